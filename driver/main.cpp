@@ -1,0 +1,154 @@
+// The entry points.  This file is compiled twice: into brenvik_core without
+// the log redirection, and with BRENVIK_LOG_REDIRECT into brenvik_main, whose
+// entry sends standard output to the log file for the length of the call.
+#include <climits>
+#include <cstring>
+
+#include "brenvik.h"
+#include "pipeline.h"
+
+#ifdef BRENVIK_LOG_REDIRECT
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void intake(BRENVIK_ENTRY_PARAMS)
+{
+    (void)l_LOGFILE; // read by the redirection only
+    MIN_CNUM = *l_MIN_CNUM;
+    MAX_CNUM = *l_MAX_CNUM;
+    N_SIMS = *l_N_SIMS;
+    READ_LENGTH = *l_READ_LENGTH;
+    MAX_GAP = *l_MAX_GAP;
+    MIN_FDR = *l_MIN_FDR;
+    MAX_COUNT = *l_MAX_COUNT;
+    W_SIZE = *l_W_SIZE;
+    W_PER_C = *l_W_PER_C;
+    BIN_SIZE = *l_BIN_SIZE;
+    BIN_SIZE_M = *l_BIN_SIZE_M;
+    EXTENDED_REGION_SIZE = *l_EXTENDED_REGION_SIZE;
+    PVAL_THRESH = *l_PVAL_THRESH;
+    MAX_REG_EXT = *l_MAX_REG_EXT;
+    ELAND_PREFIX = *l_ELAND_PREFIX;
+    ELAND_SUFFIX = *l_ELAND_SUFFIX;
+    SGR_PREFIX = *l_SGR_PREFIX;
+    SGR_SUFFIX = *l_SGR_SUFFIX;
+    MAP_FILENAME = *l_MAP_FILENAME;
+    INPUT_PREFIX = *l_INPUT_PREFIX;
+    INPUT_SUFFIX = *l_INPUT_SUFFIX;
+    OUTPUT = *l_OUTPUT;
+    FINAL = *l_FINAL;
+    MIN_THRESH = *l_MIN_THRESH;
+    MAX_THRESH = *l_MAX_THRESH;
+    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
+    N_CHRS = MAX_CNUM - MIN_CNUM + 1;
+    N_BINS = (W_PER_C * W_SIZE) / (BIN_SIZE != 0 ? BIN_SIZE : 1); // BIN_SIZE 0 is refused below
+    FILENAME_LENGTH = *l_FILENAME_LENGTH;
+    START = *l_START;
+    STOP = *l_STOP;
+}
+
+void requirePositive(const char* name, int value)
+{
+    if (value <= 0) fatal("Invalid parameter %s = %d: it must be positive.", name, value);
+}
+
+// Refuses what would divide by zero, overflow or size an array negatively,
+// before any file is opened.
+void checkConfiguration(void)
+{
+    requirePositive("W_SIZE", W_SIZE);
+    requirePositive("BIN_SIZE", BIN_SIZE);
+    requirePositive("BIN_SIZE_M", BIN_SIZE_M);
+    if (W_PER_C < 0) fatal("Invalid parameter W_PER_C = %d: it must not be negative.", W_PER_C);
+    if ((long long)W_PER_C * W_SIZE > INT_MAX)
+        fatal("Invalid parameter W_PER_C = %d: W_PER_C x W_SIZE (%d) exceeds %d positions.", W_PER_C, W_SIZE,
+              INT_MAX);
+    if (MIN_THRESH > MAX_THRESH)
+        fatal("Invalid parameter MIN_THRESH = %d: it must not exceed MAX_THRESH (%d).", MIN_THRESH, MAX_THRESH);
+    if ((long long)MAX_THRESH - MIN_THRESH + 1 > INT_MAX)
+        fatal("Invalid parameter MAX_THRESH = %d: the threshold range from MIN_THRESH (%d) is too wide.", MAX_THRESH,
+              MIN_THRESH);
+    if ((long long)MAX_CNUM - MIN_CNUM + 1 < 0)
+        fatal("Invalid parameter MIN_CNUM = %d: it must not exceed MAX_CNUM + 1 (MAX_CNUM = %d).", MIN_CNUM, MAX_CNUM);
+    if ((long long)MAX_CNUM - MIN_CNUM + 1 > INT_MAX)
+        fatal("Invalid parameter MAX_CNUM = %d: the chromosome range from MIN_CNUM (%d) is too wide.", MAX_CNUM,
+              MIN_CNUM);
+}
+
+#ifdef BRENVIK_LOG_REDIRECT
+// Standard output sent to the log file, and what is needed to give it back.
+struct LogRedirection {
+    int saved_fd = -1; // duplicate of the former standard output; -1 when nothing was redirected
+    fpos_t pos;
+    bool have_pos = false;
+};
+
+LogRedirection redirectToLog(const char* path)
+{
+    LogRedirection r;
+    fflush(stdout);
+    r.have_pos = fgetpos(stdout, &r.pos) == 0; // fails harmlessly on pipes and terminals
+    r.saved_fd = dup(fileno(stdout));
+    if (r.saved_fd < 0) {
+        fprintf(stderr, "Warning: cannot redirect standard output to log file %s (%s); output stays where it was.\n",
+                path, strerror(errno));
+        return r;
+    }
+    // Opened beside standard output, not in its place, so a failure leaves it intact.
+    int log_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (log_fd < 0 || dup2(log_fd, fileno(stdout)) < 0) {
+        fprintf(stderr, "Warning: cannot open log file %s (%s); output stays where it was.\n", path,
+                strerror(errno));
+        if (log_fd >= 0) close(log_fd);
+        close(r.saved_fd);
+        r.saved_fd = -1;
+        return r;
+    }
+    close(log_fd);
+    return r;
+}
+
+void restoreFromLog(LogRedirection const& r)
+{
+    if (r.saved_fd < 0) return;
+    fflush(stdout);
+    dup2(r.saved_fd, fileno(stdout));
+    close(r.saved_fd);
+    clearerr(stdout);
+    if (r.have_pos) fsetpos(stdout, &r.pos);
+}
+#endif
+
+// One whole call; a null seed seeds the generator from the clock.
+void run(BRENVIK_ENTRY_PARAMS, const int* seed)
+{
+    intake(BRENVIK_ENTRY_ARGS);
+    checkConfiguration();
+#ifdef BRENVIK_LOG_REDIRECT
+    LogRedirection redirection = redirectToLog(*l_LOGFILE);
+#endif
+    if (seed != NULL)
+        RandomizeSeed(*seed);
+    else
+        Randomize();
+    runPipeline();
+#ifdef BRENVIK_LOG_REDIRECT
+    restoreFromLog(redirection);
+#endif
+}
+
+} // namespace
+
+void BrenvikMain(BRENVIK_ENTRY_PARAMS)
+{
+    run(BRENVIK_ENTRY_ARGS, NULL);
+}
+
+void BrenvikMainSeeded(BRENVIK_ENTRY_PARAMS, int* seed)
+{
+    run(BRENVIK_ENTRY_ARGS, seed);
+}

@@ -1,0 +1,8 @@
+// The chromosome pipeline.
+#include "pipeline.h"
+
+#include "brenvik.h"
+
+void runPipeline(void)
+{
+}

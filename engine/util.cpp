@@ -1,0 +1,30 @@
+// The fatal error, the system's only way of giving up, and allocation that
+// never hands a null block to its caller.
+#include <cstdarg>
+#include <cstdlib>
+
+#include "brenvik.h"
+
+void fatal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    exit(1); // the normal exit path flushes the output files and a redirected stdout
+}
+
+void* safe_malloc(size_t size)
+{
+    void* block = malloc(size);
+    if (block == NULL) fatal("safe_malloc: Out of memory");
+    return block;
+}
+
+void* safe_realloc(void* ptr, size_t size)
+{
+    void* block = realloc(ptr, size);
+    if (block == NULL) fatal("safe_realloc: Out of memory");
+    return block;
+}
