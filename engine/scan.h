@@ -15,6 +15,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+
+#include "brenvik.h"
 
 class LineScanner {
 public:
@@ -60,5 +63,27 @@ private:
     long long before_; // stream characters held before buf_[0]
     bool drained_;     // the stream has reported its end
 };
+
+// The aligned-read readers' loop over `in` to its end: each accepted read's
+// start goes to store(start); a line that holds no forward or reverse read is
+// skipped with `error` on standard output.  A reverse read is moved so that a
+// fragment of READ_LENGTH bases from its start ends at the read's last base.
+template <class Store>
+void forEachReadStart(FILE* in, const char* error, Store store)
+{
+    LineScanner scanner(in);
+    char sequence[99];
+    int pos;
+    char strand;
+    while (!scanner.atEnd()) {
+        if (scanner.scanAlignedRecord(sequence, &pos, &strand) < 3 || (strand != 'F' && strand != 'R')) {
+            scanner.skipLine();
+            puts(error);
+            continue;
+        }
+        store(strand == 'F' ? pos : pos + (int)strlen(sequence) - READ_LENGTH);
+        scanner.skipLine();
+    }
+}
 
 #endif
