@@ -8,7 +8,7 @@
 #include <htslib/cram.h>
 #include <htslib/sam.h>
 
-#include "error.h"
+#include "failure.h"
 #include "text.h"
 
 namespace {

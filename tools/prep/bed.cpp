@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "error.h"
+#include "failure.h"
 #include "genome.h"
 
 bool BedReader::next(BedRecord& record, bool need_strand)

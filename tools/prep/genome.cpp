@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "failure.h"
 #include "text.h"
 
 int chromNumber(const char* name, size_t length)

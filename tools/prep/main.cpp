@@ -4,7 +4,7 @@
 
 #include <htslib/hts_log.h>
 
-#include "error.h"
+#include "failure.h"
 #include "prep.h"
 
 int main(int argc, char** argv)

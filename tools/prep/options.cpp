@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "error.h"
+#include "failure.h"
 #include "prep.h"
 
 const char* const PREP_VERSION = "0.1.0";

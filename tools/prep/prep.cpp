@@ -12,12 +12,12 @@
 
 #include "alignments.h"
 #include "bed.h"
-#include "error.h"
+#include "failure.h"
 #include "genome.h"
 #include "mappability.h"
 #include "readfiles.h"
 #include "rundir.h"
-#include "signal.h"
+#include "coverage.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "failure.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
                                          "unnumbered_chromosome", "not_in_genome", "beyond_chromosome_end"};

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "error.h"
+#include "failure.h"
 
 namespace fs = std::filesystem;
 

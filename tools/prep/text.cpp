@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "error.h"
+#include "failure.h"
 
 htsFile* openHts(const std::string& path)
 {
@@ -19,14 +19,25 @@ LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path)
 LineReader::~LineReader()
 {
     ks_free(&line_);
+    ks_free(&ahead_);
     hts_close(fp_);
 }
 
 bool LineReader::next()
 {
-    int r = hts_getline(fp_, '\n', &line_);
-    if (r == -1) return false;
-    if (r < -1) throw PrepError(path_ + ": read error after line " + std::to_string(number_) + " (truncated or corrupt file?)");
+    // A cut gzip stream hands out its last, partial line before it reports
+    // the error, so reading runs one line ahead: the error comes first.
+    if (!started_) {
+        state_ = hts_getline(fp_, '\n', &ahead_);
+        started_ = true;
+    }
+    if (state_ == -1) return false;
+    if (state_ >= 0) {
+        std::swap(line_, ahead_);
+        state_ = hts_getline(fp_, '\n', &ahead_);
+    }
+    if (state_ < -1)
+        throw PrepError(path_ + ": read error after line " + std::to_string(number_) + " (truncated or corrupt file?)");
     number_++;
     return true;
 }

@@ -28,7 +28,9 @@ public:
 private:
     std::string path_;
     htsFile* fp_ = nullptr;
-    kstring_t line_ = KS_INITIALIZE;
+    kstring_t line_ = KS_INITIALIZE, ahead_ = KS_INITIALIZE;
+    bool started_ = false;
+    int state_ = -1;  // of the line read ahead: its length, -1 at the end, below -1 on error
     int64_t number_ = 0;
 };
 

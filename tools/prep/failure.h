@@ -1,7 +1,7 @@
 // Every failure of the preparation is a PrepError carrying the message the user
 // sees; the tool catches it once, removes its unfinished output and exits 1.
-#ifndef BRENVIK_PREP_ERROR_H
-#define BRENVIK_PREP_ERROR_H
+#ifndef BRENVIK_PREP_FAILURE_H
+#define BRENVIK_PREP_FAILURE_H
 
 #include <stdexcept>
 #include <string>

@@ -1,8 +1,8 @@
 // The ChIP signal track: read coverage with every read extended to the
 // fragment length, written as change points ("chrN position height"), one
 // line wherever the height changes, the height holding up to the next line.
-#ifndef BRENVIK_PREP_SIGNAL_H
-#define BRENVIK_PREP_SIGNAL_H
+#ifndef BRENVIK_PREP_COVERAGE_H
+#define BRENVIK_PREP_COVERAGE_H
 
 #include <cstdint>
 #include <cstdio>
