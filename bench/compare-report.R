@@ -79,13 +79,13 @@ for (s in sizes) {
     peaks <- if (nrow(good) == 0L) NA_integer_ else if (tool == "ours") nrow(ours_peaks) else nrow(ref_peaks)
     figures[[tool]] <- c(wall = med("wall"), cpu = med("cpu"), rss = med("rss_kb") / 1024, peaks = peaks)
     rows[[length(rows) + 1L]] <- data.frame(
-      size = paste0(s, "x"), reads = t$reads[1], tool = tool, runs = sprintf("%d/%d", nrow(good), nrow(t)),
+      size = paste0(s, "x"), chip_reads = t$reads[1], tool = tool, runs = sprintf("%d/%d", nrow(good), nrow(t)),
       wall_s = fmt(figures[[tool]][["wall"]]), cpu_s = fmt(figures[[tool]][["cpu"]]),
       peak_rss_MB = fmt(figures[[tool]][["rss"]], 0), peaks = fmt(peaks, 0),
       wall_s_per_M_reads = fmt(figures[[tool]][["wall"]] / (t$reads[1] / 1e6)))
   }
   rows[[length(rows) + 1L]] <- data.frame(
-    size = paste0(s, "x"), reads = "", tool = "ours/reference", runs = "",
+    size = paste0(s, "x"), chip_reads = "", tool = "ours/reference", runs = "",
     wall_s = ratio(paired_ratio(timings, s, "wall")), cpu_s = ratio(paired_ratio(timings, s, "cpu")),
     peak_rss_MB = ratio(figures$ours[["rss"]] / figures$reference[["rss"]]),
     peaks = ratio(figures$ours[["peaks"]] / figures$reference[["peaks"]]), wall_s_per_M_reads = "")
