@@ -1,6 +1,7 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
-# the demo end to end.
+# the demo end to end, `make compare` times the whole job against the
+# reference caller.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -8,7 +9,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test demo clean
+.PHONY: all build asan fuzz deps test demo compare clean
 
 all: build
 
@@ -37,6 +38,10 @@ test: deps build asan
 
 demo: deps build
 	Rscript --vanilla tools/smoke.R $(BUILD)
+
+# Needs the Debian packages macs, time and linux-perf; not part of `make test`.
+compare: build
+	bench/compare $(COMPARE_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
