@@ -1,8 +1,10 @@
 // The window simulation against the plain event-list version in the same run:
 // single windows at realistic sizes and a whole chromosome's windows, then a
-// table of time per window, time per simulated read and the speed-up.
+// table of time per window, time per simulated read (with the generator's own
+// cost per draw beside it) and the speed-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -75,6 +77,14 @@ void configure(const Scenario& s)
     N_SIMS = s.n_sims;
 }
 
+// The floor under any implementation: the draws alone, one per read.
+void drawsOnly(Window w, Thresh*)
+{
+    int length = (int)(getWMapFract(w) * (double)W_SIZE);
+    for (int sim = 0; sim < N_SIMS; sim++)
+        for (int i = 0; i < getWNReads(w); i++) benchmark::DoNotOptimize(RandomInteger(0, length));
+}
+
 void run(benchmark::State& state, Scenario s, Simulation simulation)
 {
     configure(s);
@@ -92,15 +102,19 @@ void run(benchmark::State& state, Scenario s, Simulation simulation)
     }
 }
 
-// Seconds per iteration of every finished benchmark, by name.
+// Seconds per iteration of every finished benchmark, by name; with
+// --benchmark_repetitions the fastest repetition, the one least disturbed.
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.run_name.function_name] = r.real_accumulated_time / (double)r.iterations;
+        for (const auto& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            double t = r.real_accumulated_time / (double)r.iterations;
+            auto [it, fresh] = seconds.emplace(r.run_name.function_name, t);
+            if (!fresh) it->second = std::min(it->second, t);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -110,7 +124,8 @@ public:
 int main(int argc, char** argv)
 {
     std::vector<Scenario> scenarios = {oneWindow(200), oneWindow(2000), chromosome()};
-    const std::pair<const char*, Simulation> impls[] = {{"engine", simulator}, {"event-list", reference::simulator}};
+    const std::pair<const char*, Simulation> impls[] = {
+        {"engine", simulator}, {"event-list", reference::simulator}, {"draws only", drawsOnly}};
     for (const auto& s : scenarios)
         for (const auto& [impl, sim] : impls)
             benchmark::RegisterBenchmark((s.name + " / " + impl).c_str(), run, s, sim)
@@ -121,15 +136,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    printf("\n%-62s %14s %14s %12s %12s %9s\n", "scenario", "engine/window", "lists/window", "engine/read",
-           "lists/read", "speed-up");
+    printf("\n%-62s %14s %14s %12s %12s %12s %9s\n", "scenario", "engine/window", "lists/window", "engine/read",
+           "lists/read", "draws/read", "speed-up");
     for (const auto& s : scenarios) {
         auto e = collector.seconds.find(s.name + " / engine");
         auto r = collector.seconds.find(s.name + " / event-list");
-        if (e == collector.seconds.end() || r == collector.seconds.end()) continue; // filtered out
+        auto d = collector.seconds.find(s.name + " / draws only");
+        auto none = collector.seconds.end();
+        if (e == none || r == none || d == none) continue; // filtered out
         double windows = (double)s.simulatedWindows(), reads = (double)s.simulatedReads();
-        printf("%-62s %11.1f us %11.1f us %9.2f ns %9.2f ns %8.1fx\n", s.name.c_str(), e->second / windows * 1e6,
-               r->second / windows * 1e6, e->second / reads * 1e9, r->second / reads * 1e9, r->second / e->second);
+        printf("%-62s %11.1f us %11.1f us %9.2f ns %9.2f ns %9.2f ns %8.1fx\n", s.name.c_str(),
+               e->second / windows * 1e6, r->second / windows * 1e6, e->second / reads * 1e9, r->second / reads * 1e9,
+               d->second / reads * 1e9, r->second / e->second);
     }
     return 0;
 }
