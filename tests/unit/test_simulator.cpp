@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"negative_gap", 100, 0.5, 2000, 20, -1, 1, -1, 1, 6, 20},
         Shape{"weighted_events_negative_heights", 150, 0.7, 5000, 80, 30, 2, -3, -6, 6, 20},
         Shape{"zero_read_length", 120, 0.3, 3000, 0, 5, 1, -1, 0, 4, 20},
+        Shape{"zero_read_length_all_at_zero", 30, 0.0, 1000, 0, 5, 1, -1, 0, 3, 5},
         Shape{"negative_read_length", 80, 0.6, 5000, -40, 10, 1, -1, 1, 5, 20},
         Shape{"negative_read_length_crowded", 100, 0.02, 1000, -7, 2, 1, -1, 1, 8, 20},
         Shape{"ends_wrap_past_largest_position", 60, 0.5, 1000, INT_MAX - 200, 10, 1, -1, 1, 5, 20},
