@@ -7,12 +7,23 @@
 
 #include "brenvik.h"
 
-// A read-start list holding `positions` as given (callers pass them sorted).
+// A read-start list holding `positions` as given (callers pass them sorted),
+// built here so these tests do not lean on the list's own operations.
 inline Starts startsOf(const std::vector<int>& positions)
 {
-    Starts starts = newStarts();
-    for (int pos : positions) insertStart(starts, pos);
+    Starts starts = (Starts)safe_malloc(sizeof(struct starts));
+    starts->nps = (int)positions.size();
+    starts->size = starts->nps + 1;
+    starts->ps = (int*)safe_malloc(starts->size * sizeof(int));
+    for (int k = 0; k < starts->nps; k++) starts->ps[k] = positions[k];
+    starts->i = 0;
     return starts;
+}
+
+inline void releaseStarts(Starts starts)
+{
+    free(starts->ps);
+    free(starts);
 }
 
 // `count` copies of each position from `first` to `last`.

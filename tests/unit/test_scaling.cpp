@@ -72,8 +72,8 @@ TEST(ScalingFactor, SlopeOfBinnedCounts)
             EXPECT_EQ(factor, c.factor) << c.name << ": " << (double)factor;
         EXPECT_EQ(control->i, 0) << c.name; // where the tag counts begin
         EXPECT_EQ(sample->i, 0) << c.name;
-        freeStarts(control);
-        freeStarts(sample);
+        releaseStarts(control);
+        releaseStarts(sample);
     }
 }
 

@@ -22,7 +22,7 @@ TEST(TagSearch, WorkedExamples)
     // An empty segment has no element and gives its edge without reading the list.
     EXPECT_EQ(getStopIndex(starts, 20, 3, 2), 2);
     EXPECT_EQ(getStartIndex(starts, 20, 3, 2), 3);
-    freeStarts(starts);
+    releaseStarts(starts);
 }
 
 // Against the definitions themselves, on lists with runs of repeats and on
@@ -49,7 +49,7 @@ TEST(TagSearch, AgreesWithLinearScanOnEverySegment)
                 }
             }
         }
-        freeStarts(starts);
+        releaseStarts(starts);
     }
 }
 
@@ -78,7 +78,7 @@ TEST(TagCount, PlainCountTakesTheReadLengthBeforeTheRegionAndCapsRepeats)
         if (c.tags == 0) {
             EXPECT_EQ(starts->i, 0) << c.name;
         }
-        freeStarts(starts);
+        releaseStarts(starts);
     }
 }
 
@@ -91,7 +91,7 @@ TEST(TagCount, CursorRestsOnTheLastStartOfTheRegion)
     EXPECT_EQ(starts->i, 1);
     EXPECT_EQ(getTags(starts, 1010, 1100), 2); // 960, 1020; 950 lies in range but before the cursor
     EXPECT_EQ(starts->i, 2);
-    freeStarts(starts);
+    releaseStarts(starts);
 }
 
 TEST(TagCount, ExtendedCountScalesTheWidenedCountToTheRegion)
@@ -116,7 +116,7 @@ TEST(TagCount, ExtendedCountScalesTheWidenedCountToTheRegion)
         EXTENDED_REGION_SIZE = c.ext;
         Starts starts = startsOf(c.positions);
         EXPECT_EQ(getTagsExtended(starts, 1000, 1099), c.expected) << c.name;
-        freeStarts(starts);
+        releaseStarts(starts);
     }
 }
 
@@ -132,7 +132,7 @@ TEST(TagCount, ExtendedCountLooksBehindTheCursor)
     // widened: 850 ... 1100 = 9, scaled 4.5; own range from 900: 900, 1000, 1099 = 3
     EXPECT_EQ(getTagsExtended(starts, 1000, 1099), 4.5L);
     EXPECT_EQ(starts->i, 7);
-    freeStarts(starts);
+    releaseStarts(starts);
 }
 
 } // namespace
