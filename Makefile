@@ -1,11 +1,12 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
-# normal and a sanitizer build, `make demo` runs the demo end to end.
+# normal and a sanitizer build, `make demo` runs the demo end to end,
+# `make compare` times the whole job against the reference caller.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan deps test demo clean
+.PHONY: all build asan deps test demo compare clean
 
 all: build
 
@@ -26,6 +27,10 @@ test: deps build asan
 
 demo: deps build
 	Rscript --vanilla tools/smoke.R $(BUILD)
+
+# Needs the Debian packages macs, time and linux-perf; not part of `make test`.
+compare: build
+	bench/compare $(COMPARE_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
