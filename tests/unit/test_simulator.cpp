@@ -231,6 +231,36 @@ TEST(Simulator, RegionWithinMaxGapOfThePreviousContinuesIt)
     }
 }
 
+TEST(Simulator, LonePlacementWithoutSimulationsTalliesButAveragesNothing)
+{
+    setTestConfig();
+    N_SIMS = 0; // nothing to divide the counts by
+    struct window rec = windowOf(1, 0.5);
+    Tallies t;
+    RandomizeSeed(4);
+    simulate(&rec, t.ta);
+    EXPECT_EQ(t.ta[0]->count, 1);
+    EXPECT_EQ(t.ta[0]->avg, 0.0);
+}
+
+TEST(Simulator, InvertedThresholdRangeHasNoTallies)
+{
+    setTestConfig();
+    MIN_THRESH = 5;
+    MAX_THRESH = 3;
+    deriveConfig();
+    ASSERT_LT(N_THRESHES, 0);
+    struct window rec = windowOf(6, 0.5);
+    Thresh* ta = newThreshArray(); // empty: any tally touched is out of bounds
+    RandomizeSeed(9);
+    simulator(&rec, ta);
+    int after = rand();
+    RandomizeSeed(9);
+    for (int i = 0; i < 6 * N_SIMS; i++) rand();
+    EXPECT_EQ(after, rand()) << "the reads are still drawn";
+    freeThreshArray(ta);
+}
+
 TEST(SimulatorDeathTest, MappableLengthBeyondPositionsEndsTheRun)
 {
     for (double fract : {1e9, -1e9, (double)NAN}) {
