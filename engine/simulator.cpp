@@ -126,10 +126,26 @@ void freeScratch(Scratch& s)
         free(p);
 }
 
+// Least-significant-digit radix sort in `passes` digits of `width` bits,
+// every digit counted in one read of the data; the pass count is a constant
+// so the counting loop unrolls.
+template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int width)
+{
+    const unsigned mask = (1u << width) - 1;
+    int bucket[passes][257] = {};
+    for (int i = 0; i < n; i++)
+        for (int p = 0; p < passes; p++) bucket[p][((v[i] >> (p * width)) & mask) + 1]++;
+    for (int p = 0; p < passes; p++) {
+        int* b = bucket[p];
+        for (unsigned d = 1; d <= mask; d++) b[d] += b[d - 1];
+        for (int i = 0; i < n; i++) spare[b[(v[i] >> (p * width)) & mask]++] = v[i];
+        std::swap(v, spare);
+    }
+}
+
 // Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
-// lists take an insertion sort, longer ones a least-significant-digit radix
-// sort with as few passes of at most 8 bits as `top` needs (two of 7 bits
-// for a 10 kb window), every pass counted in one read of the data.
+// lists take an insertion sort, longer ones a radix sort with as few digits
+// of at most 8 bits as `top` needs (two of 7 bits for a 10 kb window).
 void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 {
     if (n < 48) {
@@ -143,17 +159,13 @@ void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
     }
     int bits = 0;
     while (bits < 32 && (top >> bits) != 0) bits++;
-    if (bits == 0) return; // all equal
-    const int passes = (bits + 7) / 8, width = (bits + passes - 1) / passes;
-    const unsigned mask = (1u << width) - 1;
-    int bucket[4][257] = {};
-    for (int i = 0; i < n; i++)
-        for (int p = 0; p < passes; p++) bucket[p][((v[i] >> (p * width)) & mask) + 1]++;
-    for (int p = 0; p < passes; p++) {
-        int* b = bucket[p];
-        for (unsigned d = 1; d <= mask; d++) b[d] += b[d - 1];
-        for (int i = 0; i < n; i++) spare[b[(v[i] >> (p * width)) & mask]++] = v[i];
-        std::swap(v, spare);
+    const int passes = (bits + 7) / 8, width = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    switch (passes) {
+    case 0: return; // all equal
+    case 1: return radixSort<1>(v, spare, n, width);
+    case 2: return radixSort<2>(v, spare, n, width);
+    case 3: return radixSort<3>(v, spare, n, width);
+    default: return radixSort<4>(v, spare, n, width);
     }
 }
 

@@ -143,6 +143,17 @@ void simulateOnce(Window w, Thresh* ta, int seed)
     simulate(w, ta);
 }
 
+// Whether `run` takes exactly `draws` values from the generator seeded with `seed`.
+template <typename Run> bool drawsExactly(int seed, int draws, Run run)
+{
+    RandomizeSeed(seed);
+    run();
+    int after = rand();
+    RandomizeSeed(seed);
+    for (int i = 0; i < draws; i++) rand();
+    return after == rand();
+}
+
 TEST(Simulator, OneReadAveragesToOneRegionAtTheFirstThreshold)
 {
     // The mean is N_SIMS additions of 1 / N_SIMS, with their rounding.
@@ -174,12 +185,8 @@ TEST(Simulator, DrawsOneValuePerReadAndSimulation)
         N_SIMS = c.n_sims;
         struct window rec = windowOf(c.reads, 0.9);
         Tallies t;
-        RandomizeSeed(11);
-        simulator(&rec, t.ta);
-        int after = rand();
-        RandomizeSeed(11);
-        for (int i = 0; i < c.reads * std::max(c.n_sims, 0); i++) rand();
-        EXPECT_EQ(after, rand()) << c.reads << " reads, N_SIMS " << c.n_sims;
+        EXPECT_TRUE(drawsExactly(11, c.reads * std::max(c.n_sims, 0), [&] { simulator(&rec, t.ta); }))
+            << c.reads << " reads, N_SIMS " << c.n_sims;
         if (c.reads == 0 || c.n_sims <= 0) {
             for (int k = 0; k < N_THRESHES; k++) EXPECT_EQ(t.ta[k]->avg, 0.0);
         }
@@ -229,6 +236,31 @@ TEST(Simulator, RegionWithinMaxGapOfThePreviousContinuesIt)
         EXPECT_EQ(t.ta[0]->stop, second + READ_LENGTH) << "a region closes at the first position below";
         EXPECT_EQ(t.ta[0]->flag, 0);
     }
+}
+
+TEST(Simulator, LonePlacementWithoutSimulationsTalliesButAveragesNothing)
+{
+    setTestConfig();
+    N_SIMS = 0; // nothing to divide the counts by
+    struct window rec = windowOf(1, 0.5);
+    Tallies t;
+    RandomizeSeed(4);
+    simulate(&rec, t.ta);
+    EXPECT_EQ(t.ta[0]->count, 1);
+    EXPECT_EQ(t.ta[0]->avg, 0.0);
+}
+
+TEST(Simulator, InvertedThresholdRangeHasNoTallies)
+{
+    setTestConfig();
+    MIN_THRESH = 5;
+    MAX_THRESH = 3;
+    deriveConfig();
+    ASSERT_LT(N_THRESHES, 0);
+    struct window rec = windowOf(6, 0.5);
+    Thresh* ta = newThreshArray(); // empty: any tally touched is out of bounds
+    EXPECT_TRUE(drawsExactly(9, 6 * N_SIMS, [&] { simulator(&rec, ta); })) << "the reads are still drawn";
+    freeThreshArray(ta);
 }
 
 TEST(SimulatorDeathTest, MappableLengthBeyondPositionsEndsTheRun)
