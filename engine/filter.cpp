@@ -361,7 +361,7 @@ long double binom(long double* zscore, long double* pCache, long double* factCac
             }
         } else {
             // Past the factorials the term-by-term product costs n steps per
-            // term and, from about 76,000 tags, drops through the subnormal
+            // term and, from about 75,000 tags, drops through the subnormal
             // range; one ratio pass gives the sum without reading any cache.
             pval = binomialTail(n, top);
         }

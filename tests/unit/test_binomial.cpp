@@ -139,8 +139,9 @@ TEST(Binomial, SmallCachesAreNeverReadPastTheirSize)
 
 // The term-by-term sum beyond the factorials, as each term is made by the
 // chunked product, against the one-pass sum that replaces it: the same
-// p-values at the printed precision, from the first n past the factorials to
-// where the product itself starts losing digits (about 76,000 tags).
+// p-values at the printed precision, from the first n past the factorials and
+// from far below to far above the middle.  (From about 75,000 tags the product
+// itself passes through the subnormal range and loses its digits.)
 long double termByTerm(Caches& caches, int sample_tags, int adj_control_tags)
 {
     int n = sample_tags + adj_control_tags;
