@@ -17,8 +17,10 @@ plot.brenvik_result <- function(x, ...) {
   barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions",
           col = "steelblue", ...)
   # On a log scale: strong data put every p-value in the first bin of a linear one.
-  p <- peak_file_log10(x$neg_log10_p)
-  p <- p[p >= 0]
+  # Underflowed p-values are drawn with the most significant finite ones.
+  p <- x$neg_log10_p[!is.na(x$neg_log10_p)]
+  finite <- is.finite(p)
+  p[!finite] <- if (any(finite)) max(p[finite]) else underflow_neg_log10
   hist(p, breaks = 20L, main = "p-values of the regions", xlab = "-log10 p-value", col = "grey80", ...)
   invisible(x)
 }
