@@ -1,13 +1,15 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
-# normal and a sanitizer build, `make demo` runs the demo end to end,
-# `make realdata` calls peaks on real CTCF reads,
+# normal and a sanitizer build and fuzzes the input readers, `make demo` runs
+# the demo end to end, `make realdata` calls peaks on real CTCF reads,
 # `make compare` times the whole job against the reference caller.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan deps test rpkg demo realdata compare clean
+.PHONY: all build asan fuzz deps test rpkg demo realdata compare clean
 
 all: build
 
@@ -22,9 +24,17 @@ asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBRENVIK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The readers under libFuzzer with clang, FUZZ_SECONDS per target, all at once.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DBRENVIK_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
 test: deps build asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
 
 # The R package, installed into the build with the engine copied in.
 rpkg: build
@@ -49,4 +59,4 @@ compare: build
 	bench/compare $(COMPARE_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -28,23 +28,23 @@ overlap_fraction <- function(a, b) {
   mean(hit)
 }
 
+no_peaks <- data.frame(chr = character(), start = numeric(), end = numeric(), qvalue = numeric())
+
+# Already ranked, most significant first.
 read_ours <- function(path) {
-  if (!file.exists(path) || file.size(path) == 0) return(data.frame(chr = character(), start = numeric(),
-                                                                   end = numeric()))
-  p <- read.delim(path, header = FALSE, col.names = c("chr", "start", "end", "pvalue"),
-                  colClasses = c("character", "numeric", "numeric", "numeric"))
-  p[, c("chr", "start", "end")]
+  if (!file.exists(path) || file.size(path) == 0) return(no_peaks)
+  read.delim(path, header = FALSE, col.names = names(no_peaks),
+             colClasses = c("character", "numeric", "numeric", "numeric"))
 }
 
 # Ranked by the p-value column (-log10), then the fold enrichment.
 read_reference <- function(path) {
-  if (!file.exists(path) || file.size(path) == 0) return(data.frame(chr = character(), start = numeric(),
-                                                                   end = numeric()))
+  if (!file.exists(path) || file.size(path) == 0) return(no_peaks)
   p <- read.delim(path, header = FALSE, colClasses = c("character", "numeric", "numeric", rep("NULL", 3),
-                                                       "numeric", "numeric", "NULL", "NULL"))
-  names(p) <- c("chr", "start", "end", "fold", "mlog10p")
+                                                       "numeric", "numeric", "numeric", "NULL"))
+  names(p) <- c("chr", "start", "end", "fold", "mlog10p", "mlog10q")
   p <- p[order(-p$mlog10p, -p$fold), , drop = FALSE]
-  p[, c("chr", "start", "end")]
+  data.frame(chr = p$chr, start = p$start, end = p$end, qvalue = 10^-p$mlog10q)
 }
 
 timings <- read.delim(file.path(work, "timings.tsv"), colClasses = c(tool = "character"))
@@ -76,19 +76,23 @@ for (s in sizes) {
     t <- timings[timings$size == s & timings$tool == tool, ]
     good <- t[t$status == 0L, ]
     med <- function(col) if (nrow(good) > 0L) median(good[[col]]) else NA_real_
-    peaks <- if (nrow(good) == 0L) NA_integer_ else if (tool == "ours") nrow(ours_peaks) else nrow(ref_peaks)
-    figures[[tool]] <- c(wall = med("wall"), cpu = med("cpu"), rss = med("rss_kb") / 1024, peaks = peaks)
+    called <- if (tool == "ours") ours_peaks else ref_peaks
+    peaks <- if (nrow(good) == 0L) NA_integer_ else nrow(called)
+    q05 <- if (nrow(good) == 0L) NA_integer_ else sum(called$qvalue <= 0.05)
+    figures[[tool]] <- c(wall = med("wall"), cpu = med("cpu"), rss = med("rss_kb") / 1024, peaks = peaks,
+                         q05 = q05)
     rows[[length(rows) + 1L]] <- data.frame(
       size = paste0(s, "x"), chip_reads = t$reads[1], tool = tool, runs = sprintf("%d/%d", nrow(good), nrow(t)),
       wall_s = fmt(figures[[tool]][["wall"]]), cpu_s = fmt(figures[[tool]][["cpu"]]),
-      peak_rss_MB = fmt(figures[[tool]][["rss"]], 0), peaks = fmt(peaks, 0),
+      peak_rss_MB = fmt(figures[[tool]][["rss"]], 0), peaks = fmt(peaks, 0), at_q_0.05 = fmt(q05, 0),
       wall_s_per_M_reads = fmt(figures[[tool]][["wall"]] / (t$reads[1] / 1e6)))
   }
   rows[[length(rows) + 1L]] <- data.frame(
     size = paste0(s, "x"), chip_reads = "", tool = "ours/reference", runs = "",
     wall_s = ratio(paired_ratio(timings, s, "wall")), cpu_s = ratio(paired_ratio(timings, s, "cpu")),
     peak_rss_MB = ratio(figures$ours[["rss"]] / figures$reference[["rss"]]),
-    peaks = ratio(figures$ours[["peaks"]] / figures$reference[["peaks"]]), wall_s_per_M_reads = "")
+    peaks = ratio(figures$ours[["peaks"]] / figures$reference[["peaks"]]),
+    at_q_0.05 = ratio(figures$ours[["q05"]] / figures$reference[["q05"]]), wall_s_per_M_reads = "")
   both <- !is.na(figures$ours[["peaks"]]) && !is.na(figures$reference[["peaks"]])
   percent <- function(a, b) if (both) fmt(100 * overlap_fraction(head(a, top_n), b), 1) else "-"
   quality[[length(quality) + 1L]] <- data.frame(
@@ -101,7 +105,8 @@ show <- function(title, df) {
   print(df, row.names = FALSE, right = TRUE)
 }
 
-show("Whole job, median over runs (ours: preparation + engine through R; reference: callpeak)",
+show(paste("Whole job, median over runs (ours: preparation + engine through R; reference: callpeak);",
+           "peaks: as each reports them by default"),
      do.call(rbind, rows))
 show(sprintf("Quality: %% of each caller's top %d peaks that overlap any peak of the other", top_n),
      do.call(rbind, quality))

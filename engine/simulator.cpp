@@ -71,17 +71,21 @@ struct Event {
     int score;
 };
 
-// Buffers of one window's simulations, sized by its read count.
+// Buffers of one window's simulations, sized by its read count and the
+// number of thresholds.
 struct Scratch {
-    int n;             // reads per placement
-    int length;        // mappable length: reads start at 0 .. length
-    bool keepMergeOrder; // some read ends may sort before their starts
-    int* starts;       // read starts, then sorted
-    int* spare;        // the radix sort's second buffer
-    Event* events;     // both events of every read, in merge order
-    Event* merged;     // the merge sort's second buffer
+    int n;           // reads per placement
+    int length;      // mappable length: reads start at 0 .. length
+    int* starts;     // in draw order
+    unsigned* keys;  // every event as its offset from the lowest start, doubled, plus 1 for an end
+    unsigned* spare; // the radix sort's second buffer
+    Event* events;   // every event, in merge order
+    Event* merged;   // the merge sort's second buffer
     Group* groups;
     int ngroups;
+    int* flag; // the tallies during a walk, in flat arrays
+    int* count;
+    int* stop;
 };
 
 int mappableLength(Window w)
@@ -92,83 +96,116 @@ int mappableLength(Window w)
     return (int)length;
 }
 
+template <typename T> T* newBuffer(size_t n)
+{
+    return (T*)safe_malloc(n * sizeof(T));
+}
+
 Scratch newScratch(Window w)
 {
     Scratch s = {};
     s.n = std::max(getWNReads(w), 0);
     s.length = mappableLength(w);
-    // Starts lie in 0 .. length (or length + 1 .. 0 when it is negative).
-    s.keepMergeOrder = READ_LENGTH < 0 || std::max(s.length, 0) > INT_MAX - READ_LENGTH;
-    size_t n = (size_t)s.n;
-    s.starts = (int*)safe_malloc(n * sizeof(int));
-    if (s.keepMergeOrder) {
-        s.events = (Event*)safe_malloc(2 * n * sizeof(Event));
-        s.merged = (Event*)safe_malloc(2 * n * sizeof(Event));
-    } else {
-        s.spare = (int*)safe_malloc(n * sizeof(int));
-    }
-    s.groups = (Group*)safe_malloc(2 * n * sizeof(Group));
+    size_t n = (size_t)s.n, nt = (size_t)tallyCount();
+    s.starts = newBuffer<int>(n);
+    s.keys = newBuffer<unsigned>(2 * n);
+    s.spare = newBuffer<unsigned>(2 * n);
+    s.events = newBuffer<Event>(2 * n);
+    s.merged = newBuffer<Event>(2 * n);
+    s.groups = newBuffer<Group>(2 * n);
+    s.flag = newBuffer<int>(nt);
+    s.count = newBuffer<int>(nt);
+    s.stop = newBuffer<int>(nt);
     return s;
 }
 
 void freeScratch(Scratch& s)
 {
-    free(s.starts);
-    free(s.spare);
-    free(s.events);
-    free(s.merged);
-    free(s.groups);
+    for (void* p : {(void*)s.starts, (void*)s.keys, (void*)s.spare, (void*)s.events, (void*)s.merged,
+                    (void*)s.groups, (void*)s.flag, (void*)s.count, (void*)s.stop})
+        free(p);
 }
 
-// Sorts v[0..n) ascending; `spare` holds n more ints.  Short lists take an
-// insertion sort, longer ones a least-significant-byte radix sort on the
-// offset from the minimum, which needs only as many passes as the span of the
-// positions has bytes (two for a 10 kb or 50 kb window).
-void sortPositions(int*& v, int*& spare, int n)
+// Least-significant-digit radix sort in `passes` digits of `width` bits,
+// every digit counted in one read of the data; the pass count is a constant
+// so the counting loop unrolls.
+template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int width)
+{
+    const unsigned mask = (1u << width) - 1;
+    int bucket[passes][257] = {};
+    for (int i = 0; i < n; i++)
+        for (int p = 0; p < passes; p++) bucket[p][((v[i] >> (p * width)) & mask) + 1]++;
+    for (int p = 0; p < passes; p++) {
+        int* b = bucket[p];
+        for (unsigned d = 1; d <= mask; d++) b[d] += b[d - 1];
+        for (int i = 0; i < n; i++) spare[b[(v[i] >> (p * width)) & mask]++] = v[i];
+        std::swap(v, spare);
+    }
+}
+
+// Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
+// lists take an insertion sort, longer ones a radix sort with as few digits
+// of at most 8 bits as `top` needs (two of 8 bits for a 10 kb window, three of 6
+// for 100 kb).
+void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 {
     if (n < 48) {
         for (int i = 1; i < n; i++) {
-            int x = v[i];
+            unsigned x = v[i];
             int j = i;
             for (; j > 0 && v[j - 1] > x; j--) v[j] = v[j - 1];
             v[j] = x;
         }
         return;
     }
-    int lo = *std::min_element(v, v + n);
-    int hi = *std::max_element(v, v + n);
-    unsigned span = (unsigned)hi - (unsigned)lo; // order-preserving offsets, no signed overflow
-    for (int shift = 0; shift < 32 && (span >> shift) != 0; shift += 8) {
-        int bucket[257] = {0};
-        for (int i = 0; i < n; i++) bucket[((((unsigned)v[i] - (unsigned)lo) >> shift) & 0xFF) + 1]++;
-        for (int b = 1; b < 257; b++) bucket[b] += bucket[b - 1];
-        for (int i = 0; i < n; i++) spare[bucket[(((unsigned)v[i] - (unsigned)lo) >> shift) & 0xFF]++] = v[i];
-        std::swap(v, spare);
+    int bits = 0;
+    while (bits < 32 && (top >> bits) != 0) bits++;
+    const int passes = (bits + 7) / 8, width = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    switch (passes) {
+    case 0: return; // all equal
+    case 1: return radixSort<1>(v, spare, n, width);
+    case 2: return radixSort<2>(v, spare, n, width);
+    case 3: return radixSort<3>(v, spare, n, width);
+    default: return radixSort<4>(v, spare, n, width);
     }
 }
 
-// Every read's end lies READ_LENGTH >= 0 past its start without wrapping, so
-// the ends are the sorted starts shifted: one merge of the two gives the groups.
-void groupSorted(Scratch& s)
+// Every read ends READ_LENGTH >= 0 past its start and the whole span of
+// positions fits 31 bits, so every event's position is a small offset from
+// the lowest start: one radix sort of the 2n offsets, tagged start or end,
+// gives the sorted events, and runs of equal positions become groups.  The
+// grouping is written with selects, not branches: whether a group ends is a
+// coin toss when reads are dense.
+void groupByRadix(Scratch& s, int lo, int hi)
 {
-    sortPositions(s.starts, s.spare, s.n);
-    const int* st = s.starts;
-    const int n = s.n;
-    int i = 0, j = 0, ng = 0;
-    while (i < n || j < n) {
-        int pos = (j == n || (i < n && st[i] <= st[j] + READ_LENGTH)) ? st[i] : st[j] + READ_LENGTH;
-        int delta = 0;
-        for (; i < n && st[i] == pos; i++) delta += START;
-        for (; j < n && st[j] + READ_LENGTH == pos; j++) delta += STOP;
-        s.groups[ng++] = {pos, delta};
+    const int n = s.n, length = READ_LENGTH, up = START, down = STOP;
+    unsigned* keys = s.keys;
+    for (int i = 0; i < n; i++) {
+        unsigned offset = (unsigned)s.starts[i] - (unsigned)lo;
+        keys[2 * i] = offset << 1;
+        keys[2 * i + 1] = (offset + (unsigned)length) << 1 | 1u;
     }
-    s.ngroups = ng;
+    sortKeys(s.keys, s.spare, 2 * n, ((unsigned)hi - (unsigned)lo + (unsigned)length) << 1 | 1u);
+    keys = s.keys;
+    Group* groups = s.groups;
+    int g = -1, delta = 0;
+    unsigned prev = ~0u; // no offset reaches it
+    for (int e = 0; e < 2 * n; e++) {
+        unsigned offset = keys[e] >> 1;
+        bool fresh = offset != prev;
+        g += fresh;
+        delta = (fresh ? 0 : delta) + (keys[e] & 1u ? down : up);
+        groups[g] = {(int)((unsigned)lo + offset), delta};
+        prev = offset;
+    }
+    s.ngroups = g + 1;
 }
 
 // Top-down merge sort of the events of reads first .. first + num - 1: the
 // first part gets num / 2 reads and a left event goes first only when its
-// position is strictly smaller.  With ends before starts the leaves are out
-// of order and the result is not sorted; this keeps exactly that order.
+// position is strictly smaller.  When ends can come before starts the leaves
+// are out of order and the result is not sorted; this keeps exactly that
+// order.
 void mergeSortEvents(Scratch& s, int first, int num)
 {
     if (num == 1) return;
@@ -209,55 +246,77 @@ void groupInMergeOrder(Scratch& s)
 // merge sort meets its leaves.
 void placeReads(Scratch& s)
 {
-    for (int i = 0; i < s.n; i++) s.starts[i] = RandomInteger(0, s.length);
-    if (s.keepMergeOrder)
-        groupInMergeOrder(s);
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int i = 0; i < s.n; i++) {
+        int p = RandomInteger(0, s.length);
+        s.starts[i] = p;
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+    if (READ_LENGTH >= 0 && (long long)hi + READ_LENGTH - lo <= INT_MAX)
+        groupByRadix(s, lo, hi);
     else
-        groupSorted(s);
+        groupInMergeOrder(s);
 }
 
-// The tally rule at one group: below t a region closes at the group's
-// position, at or above t one opens and is counted unless it continues the
-// previous one within MAX_GAP.
-inline void applyHeight(Thresh t, long long threshold, int height, int pos)
+// Runs the height profile group by group.  At each group and threshold t:
+// below t a region closes at the group's position, at or above t one opens
+// and is counted unless it continues the previous one within MAX_GAP.
+void walkGroups(Scratch& s)
 {
-    if (height < threshold) {
-        if (t->flag == 1) {
-            t->flag = 0;
-            t->stop = pos;
+    const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
+    int* flag = s.flag;
+    int* count = s.count;
+    int* stop = s.stop;
+    if (s.ngroups == 0) return;
+    // The first group meets the flags as the caller left them.
+    int height = s.groups[0].delta;
+    for (int k = 0; k < nt; k++) {
+        int pos = s.groups[0].pos;
+        if (height < (long long)lowest + k) {
+            if (flag[k] == 1) {
+                flag[k] = 0;
+                stop[k] = pos;
+            }
+        } else {
+            if (flag[k] == 0 && pos - stop[k] > gap) count[k]++;
+            flag[k] = 1;
         }
-    } else {
-        if (t->flag == 0 && pos - t->stop > MAX_GAP) t->count++;
-        t->flag = 1;
     }
-}
-
-// Runs the height profile group by group.  After the first group every flag
-// says whether the height reaches its threshold, so a later group can change
-// only the thresholds between the old and the new height: the walk visits
-// just those instead of all N_THRESHES.
-void walkGroups(const Scratch& s, Thresh* ta)
-{
-    const long long last = tallyCount() - 1;
-    int height = 0;
-    for (int g = 0; g < s.ngroups; g++) {
-        int before = height;
+    // From here on a threshold is open exactly when the height reaches it, so
+    // a group changes only the thresholds between the old and the new height:
+    // on a rise they open, on a fall they close.
+    for (int g = 1; g < s.ngroups; g++) {
+        const int before = height, pos = s.groups[g].pos;
         height += s.groups[g].delta;
-        long long lo = 0, hi = last;
-        if (g > 0) {
-            lo = std::max(lo, (long long)std::min(before, height) + 1 - MIN_THRESH);
-            hi = std::min(hi, (long long)std::max(before, height) - MIN_THRESH);
+        const bool rise = height > before;
+        long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
+        long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
+        for (long long k = lo; k <= hi; k++) {
+            count[k] += rise & (pos - stop[k] > gap);
+            stop[k] = rise ? stop[k] : pos;
         }
-        for (long long k = lo; k <= hi; k++) applyHeight(ta[k], MIN_THRESH + k, height, s.groups[g].pos);
     }
+    for (int k = 0; k < nt; k++) flag[k] = height >= (long long)lowest + k;
 }
 
 void simulateWith(Scratch& s, Thresh* ta)
 {
+    const int nt = tallyCount();
+    for (int k = 0; k < nt; k++) {
+        s.flag[k] = ta[k]->flag;
+        s.count[k] = ta[k]->count;
+        s.stop[k] = ta[k]->stop;
+    }
     placeReads(s);
-    walkGroups(s, ta);
+    walkGroups(s);
+    for (int k = 0; k < nt; k++) {
+        ta[k]->flag = s.flag[k];
+        ta[k]->count = s.count[k];
+        ta[k]->stop = s.stop[k];
+    }
     if (N_SIMS == 0) return; // a lone placement with no simulations to average over
-    for (int k = 0; k < tallyCount(); k++) ta[k]->avg = (double)ta[k]->count / (double)N_SIMS + ta[k]->avg;
+    for (int k = 0; k < nt; k++) ta[k]->avg = (double)ta[k]->count / (double)N_SIMS + ta[k]->avg;
 }
 
 } // namespace

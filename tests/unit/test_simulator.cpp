@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"negative_gap", 100, 0.5, 2000, 20, -1, 1, -1, 1, 6, 20},
         Shape{"weighted_events_negative_heights", 150, 0.7, 5000, 80, 30, 2, -3, -6, 6, 20},
         Shape{"zero_read_length", 120, 0.3, 3000, 0, 5, 1, -1, 0, 4, 20},
+        Shape{"zero_read_length_all_at_zero", 30, 0.0, 1000, 0, 5, 1, -1, 0, 3, 5},
         Shape{"negative_read_length", 80, 0.6, 5000, -40, 10, 1, -1, 1, 5, 20},
         Shape{"negative_read_length_crowded", 100, 0.02, 1000, -7, 2, 1, -1, 1, 8, 20},
         Shape{"ends_wrap_past_largest_position", 60, 0.5, 1000, INT_MAX - 200, 10, 1, -1, 1, 5, 20},
@@ -140,6 +141,17 @@ void simulateOnce(Window w, Thresh* ta, int seed)
     initializeThreshArray(ta);
     RandomizeSeed(seed);
     simulate(w, ta);
+}
+
+// Whether `run` takes exactly `draws` values from the generator seeded with `seed`.
+template <typename Run> bool drawsExactly(int seed, int draws, Run run)
+{
+    RandomizeSeed(seed);
+    run();
+    int after = rand();
+    RandomizeSeed(seed);
+    for (int i = 0; i < draws; i++) rand();
+    return after == rand();
 }
 
 TEST(Simulator, OneReadAveragesToOneRegionAtTheFirstThreshold)
@@ -173,12 +185,8 @@ TEST(Simulator, DrawsOneValuePerReadAndSimulation)
         N_SIMS = c.n_sims;
         struct window rec = windowOf(c.reads, 0.9);
         Tallies t;
-        RandomizeSeed(11);
-        simulator(&rec, t.ta);
-        int after = rand();
-        RandomizeSeed(11);
-        for (int i = 0; i < c.reads * std::max(c.n_sims, 0); i++) rand();
-        EXPECT_EQ(after, rand()) << c.reads << " reads, N_SIMS " << c.n_sims;
+        EXPECT_TRUE(drawsExactly(11, c.reads * std::max(c.n_sims, 0), [&] { simulator(&rec, t.ta); }))
+            << c.reads << " reads, N_SIMS " << c.n_sims;
         if (c.reads == 0 || c.n_sims <= 0) {
             for (int k = 0; k < N_THRESHES; k++) EXPECT_EQ(t.ta[k]->avg, 0.0);
         }
@@ -228,6 +236,31 @@ TEST(Simulator, RegionWithinMaxGapOfThePreviousContinuesIt)
         EXPECT_EQ(t.ta[0]->stop, second + READ_LENGTH) << "a region closes at the first position below";
         EXPECT_EQ(t.ta[0]->flag, 0);
     }
+}
+
+TEST(Simulator, LonePlacementWithoutSimulationsTalliesButAveragesNothing)
+{
+    setTestConfig();
+    N_SIMS = 0; // nothing to divide the counts by
+    struct window rec = windowOf(1, 0.5);
+    Tallies t;
+    RandomizeSeed(4);
+    simulate(&rec, t.ta);
+    EXPECT_EQ(t.ta[0]->count, 1);
+    EXPECT_EQ(t.ta[0]->avg, 0.0);
+}
+
+TEST(Simulator, InvertedThresholdRangeHasNoTallies)
+{
+    setTestConfig();
+    MIN_THRESH = 5;
+    MAX_THRESH = 3;
+    deriveConfig();
+    ASSERT_LT(N_THRESHES, 0);
+    struct window rec = windowOf(6, 0.5);
+    Thresh* ta = newThreshArray(); // empty: any tally touched is out of bounds
+    EXPECT_TRUE(drawsExactly(9, 6 * N_SIMS, [&] { simulator(&rec, ta); })) << "the reads are still drawn";
+    freeThreshArray(ta);
 }
 
 TEST(SimulatorDeathTest, MappableLengthBeyondPositionsEndsTheRun)

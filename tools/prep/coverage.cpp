@@ -1,7 +1,8 @@
 #include "coverage.h"
 
 #include <algorithm>
-#include <cinttypes>
+
+#include "text.h"
 
 int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& starts, int fragment_length,
                     int64_t size)
@@ -24,7 +25,7 @@ int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& s
         for (; i < n && std::max<int64_t>(starts[i], 0) == at; i++) height++;
         for (; j < n && std::min<int64_t>(int64_t{starts[j]} + fragment_length, size) == at; j++) height--;
         if (height != before) {
-            std::fprintf(out, "%s\t%" PRId64 "\t%" PRId64 "\n", cname.c_str(), at, height);
+            putLine(out, cname, at, height);
             lines++;
         }
     }

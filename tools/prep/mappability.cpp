@@ -1,7 +1,6 @@
 #include "mappability.h"
 
 #include <algorithm>
-#include <cinttypes>
 
 #include "bed.h"
 #include "text.h"
@@ -69,5 +68,5 @@ std::vector<int64_t> mappableBases(int64_t size, int window_size, const std::vec
 
 void writeMappability(FILE* out, const std::string& cname, const std::vector<int64_t>& bases)
 {
-    for (size_t w = 0; w < bases.size(); w++) std::fprintf(out, "%s\t%zu\t%" PRId64 "\n", cname.c_str(), w, bases[w]);
+    for (size_t w = 0; w < bases.size(); w++) putLine(out, cname, static_cast<int64_t>(w), bases[w]);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
                                          "unnumbered_chromosome", "not_in_genome", "beyond_chromosome_end"};
@@ -22,22 +23,6 @@ int64_t SampleCounts::totalKept() const
     for (int64_t k : kept) total += k;
     return total;
 }
-
-namespace {
-
-char* putInt(char* p, uint32_t v)
-{
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) *p++ = digits[--n];
-    return p;
-}
-
-}  // namespace
 
 ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int first, int last, int fragment_length,
                      bool keep_fragments)
@@ -74,7 +59,7 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     const std::string& tail = tail_[cnum];
     std::memcpy(p, tail.data(), tail.size());
     p += tail.size();
-    p = putInt(p, static_cast<uint32_t>(five_prime));
+    p = putInt(p, five_prime);
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';

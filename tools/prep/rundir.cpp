@@ -43,6 +43,10 @@ RunDir::RunDir(const std::string& target) : target_(trimmed(target))
 {
     if (target_.empty()) throw PrepError("--outdir must not be empty");
     checkReplaceable(target_);
+    fs::path parent = fs::path(target_).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !fs::create_directories(parent, ec) && ec)
+        throw PrepError("cannot create " + parent.string() + ": " + ec.message());
     temp_ = makeTemp(target_ + ".tmp-XXXXXX");
 }
 

@@ -8,7 +8,7 @@
 
 class RunDir {
 public:
-    // Creates TARGET.tmp-XXXXXX.  Throws when the target exists and is neither
+    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.  Throws when the target exists and is neither
     // empty nor an earlier run directory (it holds no manifest.tsv), so a
     // mistyped --outdir never replaces a user's own directory.
     explicit RunDir(const std::string& target);

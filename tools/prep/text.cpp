@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,4 +78,18 @@ int64_t parseCount(const LineReader& in, const Field& field, const char* what)
     }
     if (!ok) throw PrepError(in.where() + ": " + what + " is not a whole number: '" + field.str() + "'");
     return value;
+}
+
+void putLine(FILE* out, const std::string& name, int64_t a, int64_t b)
+{
+    char line[96];
+    size_t n = std::min<size_t>(name.size(), 48);
+    std::memcpy(line, name.data(), n);
+    char* p = line + n;
+    *p++ = '\t';
+    p = putInt(p, a);
+    *p++ = '\t';
+    p = putInt(p, b);
+    *p++ = '\n';
+    fwrite_unlocked(line, 1, static_cast<size_t>(p - line), out);
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,25 @@ void splitFields(const kstring_t& line, std::vector<Field>& fields);
 
 // A non-negative decimal integer; throws naming the file, line and `what`.
 int64_t parseCount(const LineReader& in, const Field& field, const char* what);
+
+// Writes the decimal digits of `v` at `p`; gives the end.  The output files
+// hold one line per read or change point, where printf's cost shows.
+inline char* putInt(char* p, int64_t v)
+{
+    char digits[20];
+    int n = 0;
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+    return p;
+}
+
+// "name <tab> a <tab> b" and a newline, through the stream's buffer.
+void putLine(FILE* out, const std::string& name, int64_t a, int64_t b);
 
 // The file could be opened as htslib's input; throws naming it otherwise.
 htsFile* openHts(const std::string& path);

@@ -232,6 +232,13 @@ TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
     EXPECT_EQ(manifestOf(options.outdir)["chip_reads_kept"], "1");
 }
 
+TEST_F(Prep, MissingParentDirectoriesAreMade)
+{
+    options.outdir = tmp.path("results/sample 1/run");
+    run();
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/manifest.tsv"));
+}
+
 TEST_F(Prep, ADirectoryThatIsNoRunIsNeverReplaced)
 {
     fs::create_directory(options.outdir);

@@ -1,0 +1,187 @@
+// The input readers on 10-million-line files, side by side with a plain
+// sequential read of the same file into memory.  Prints each reader's time,
+// the raw read's time and their ratio; the readers are meant to reach at least
+// a third of the raw speed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "brenvik.h"
+
+namespace {
+
+const int LINES = 10 * 1000 * 1000;
+std::string alignedPath, signalPath;
+
+void configure()
+{
+    READ_LENGTH = 200;
+    W_SIZE = 10000;
+    W_PER_C = 25000; // a 250-megabase chromosome
+    MAX_GAP = 200;
+    MIN_THRESH = 2;
+    MAX_THRESH = 12;
+    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
+}
+
+// Reads uniquely aligned at random positions, in no particular order, as an
+// aligner writes them.
+void writeAligned(const std::string& path)
+{
+    FILE* out = fopen(path.c_str(), "w");
+    std::mt19937 rng(1);
+    const char* bases = "ACGT";
+    char sequence[37];
+    sequence[36] = '\0';
+    for (int n = 0; n < LINES; n++) {
+        for (int k = 0; k < 36; k++) sequence[k] = bases[rng() & 3];
+        fprintf(out, "HWI-EAS%d_%d\t%s\tU%d\t1\t0\t0\tchr1.fa\t%d\t%c\t..\t%dA\n", (int)(rng() % 400), n, sequence,
+                (int)(rng() % 3), (int)(rng() % 249000000), rng() & 1 ? 'F' : 'R', (int)(rng() % 36));
+    }
+    fclose(out);
+}
+
+// A signal track: ascending positions, heights drifting up and down.
+void writeSignal(const std::string& path)
+{
+    FILE* out = fopen(path.c_str(), "w");
+    std::mt19937 rng(2);
+    int pos = 0, height = 0;
+    for (int n = 0; n < LINES; n++) {
+        pos += 1 + (int)(rng() % 40);
+        height += (int)(rng() % 5) - 2;
+        if (height < 0) height = 0;
+        if (height > 20) height = 20;
+        fprintf(out, "chr1\t%d\t%d\n", pos, height);
+    }
+    fclose(out);
+}
+
+void rawRead(benchmark::State& state, const std::string* path)
+{
+    static char buffer[1 << 18];
+    for (auto _ : state) {
+        FILE* in = fopen(path->c_str(), "r");
+        size_t total = 0, got;
+        while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) total += got;
+        fclose(in);
+        benchmark::DoNotOptimize(total);
+        state.SetBytesProcessed(state.bytes_processed() + (int64_t)total);
+    }
+}
+
+Window* newRow()
+{
+    Window* row = (Window*)safe_malloc(W_PER_C * sizeof(Window));
+    for (int wi = 0; wi < W_PER_C; wi++) row[wi] = newWindow();
+    return row;
+}
+
+void freeRow(Window* row)
+{
+    for (int wi = 0; wi < W_PER_C; wi++) free(row[wi]);
+    free(row);
+}
+
+void sampleReader(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window* row = newRow();
+        Starts starts = newStarts();
+        FILE* in = fopen(alignedPath.c_str(), "r");
+        state.ResumeTiming();
+        getNreadsStarts(in, row, starts);
+        state.PauseTiming();
+        fclose(in);
+        freeStarts(starts);
+        freeRow(row);
+        state.ResumeTiming();
+    }
+}
+
+void controlReader(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Starts starts = newStarts();
+        FILE* in = fopen(alignedPath.c_str(), "r");
+        state.ResumeTiming();
+        getStarts(in, starts);
+        state.PauseTiming();
+        fclose(in);
+        freeStarts(starts);
+        state.ResumeTiming();
+    }
+}
+
+void signalScan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window* row = newRow();
+        ActThresh* ata = newActThreshArray();
+        FILE* in = fopen(signalPath.c_str(), "r");
+        state.ResumeTiming();
+        getActCounts(in, row, ata);
+        state.PauseTiming();
+        fclose(in);
+        freeActThreshArray(ata);
+        freeCounts(row);
+        freeRow(row);
+        state.ResumeTiming();
+    }
+}
+
+// Keeps each run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char dir[] = "/tmp/brenvik_bench_XXXXXX";
+    if (mkdtemp(dir) == NULL) return 1;
+    alignedPath = std::string(dir) + "/aligned.txt";
+    signalPath = std::string(dir) + "/signal.sgr";
+    configure();
+    writeAligned(alignedPath);
+    writeSignal(signalPath);
+
+    benchmark::RegisterBenchmark("raw_read/aligned", rawRead, &alignedPath)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("sample_reader", sampleReader)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("control_reader", controlReader)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw_read/signal", rawRead, &signalPath)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("signal_scan", signalScan)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    struct Pair { const char* reader; const char* raw; };
+    printf("\n%-16s %12s %12s %14s\n", "reader", "reader ms", "raw read ms", "speed vs raw");
+    for (Pair p : {Pair{"sample_reader", "raw_read/aligned"}, Pair{"control_reader", "raw_read/aligned"},
+                   Pair{"signal_scan", "raw_read/signal"}}) {
+        if (!reporter.seconds.count(p.reader) || !reporter.seconds.count(p.raw)) continue;
+        double reader = reporter.seconds[p.reader], raw = reporter.seconds[p.raw];
+        printf("%-16s %12.1f %12.1f %13.2fx%s\n", p.reader, reader * 1e3, raw * 1e3, raw / reader,
+               raw / reader >= 1.0 / 3 ? "" : "  (below a third)");
+    }
+    unlink(alignedPath.c_str());
+    unlink(signalPath.c_str());
+    rmdir(dir);
+    benchmark::Shutdown();
+    return 0;
+}
