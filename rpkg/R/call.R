@@ -3,7 +3,7 @@
 
 brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("brenvik-"), chrom_sizes = NULL,
                          fragment_length = 200, window_size = 100000, mappable = NULL, blacklist = NULL,
-                         min_mapq = 0, format = "auto", qvalue = 1, seed = NULL, verbose = TRUE, ...) {
+                         min_mapq = 0, format = "auto", qvalue = Inf, seed = NULL, verbose = TRUE, ...) {
   outdir <- check_outdir(outdir)
   prep <- check_prepare_args(list(chip = chip, control = control, outdir = file.path(outdir, "run"),
                                   genome = genome, chrom_sizes = chrom_sizes, fragment_length = fragment_length,
