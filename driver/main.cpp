@@ -3,6 +3,7 @@
 // entry sends standard output to the log file for the length of the call.
 #include <climits>
 #include <cstring>
+#include <unistd.h>
 
 #include "brenvik.h"
 #include "pipeline.h"
@@ -10,7 +11,6 @@
 #ifdef BRENVIK_LOG_REDIRECT
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -56,17 +56,75 @@ void requirePositive(const char* name, int value)
     if (value <= 0) fatal("Invalid parameter %s = %d: it must be positive.", name, value);
 }
 
+void requireNonNegative(const char* name, int value)
+{
+    if (value < 0) fatal("Invalid parameter %s = %d: it must not be negative.", name, value);
+}
+
+// Positions reach past the chromosome by READ_LENGTH (fragments), MAX_GAP
+// (merging) and READ_LENGTH with twice EXTENDED_REGION_SIZE (widened control
+// counts); beyond 32 bits they would wrap and silently change the result.
+void requireReach(const char* name, int value, long long reach, const char* what)
+{
+    long long length = (long long)W_PER_C * W_SIZE;
+    if (length + reach > INT_MAX)
+        fatal("Invalid parameter %s = %d: the chromosome length W_PER_C x W_SIZE (%lld) plus %s reaches positions "
+              "beyond %d.",
+              name, value, length, what, INT_MAX);
+}
+
+long double physicalMemory(void)
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page_size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && page_size > 0 ? (long double)pages * page_size : (long double)LLONG_MAX;
+}
+
+// The window array is held for the whole run and a chromosome's per-threshold
+// counts, trackers and tallies for its pass.  Refuse only when even the bare
+// blocks exceed the machine's memory, before hours of allocation end in a
+// crash; every block costs the allocator at least a two-word header.
+void requireMemory(void)
+{
+    const long double block = 2 * sizeof(void*);
+    const long double memory = physicalMemory();
+    const long double row = sizeof(Window*) + block + (long double)W_PER_C * (sizeof(Window) + sizeof(struct window) + block);
+    const long double windows = (long double)N_CHRS * row;
+    if (windows > memory) {
+        const bool by_windows = W_PER_C > 1;
+        fatal("Invalid parameter %s = %d: %d chromosomes of %d windows need %.0Lf bytes, more than this machine's "
+              "memory (%.0Lf bytes).",
+              by_windows ? "W_PER_C" : "MAX_CNUM", by_windows ? W_PER_C : MAX_CNUM, N_CHRS, W_PER_C, windows, memory);
+    }
+    const long double per_threshold = (long double)W_PER_C * sizeof(int) + sizeof(ActThresh) + sizeof(struct actThresh) +
+                                       block + 10 * sizeof(Peak) + block + sizeof(Thresh) + sizeof(struct thresh) + block;
+    const long double thresholds = per_threshold * N_THRESHES;
+    if (thresholds > memory)
+        fatal("Invalid parameter MAX_THRESH = %d: %d thresholds from MIN_THRESH (%d) over %d windows need %.0Lf "
+              "bytes, more than this machine's memory (%.0Lf bytes).",
+              MAX_THRESH, N_THRESHES, MIN_THRESH, W_PER_C, thresholds, memory);
+}
+
 // Refuses what would divide by zero, overflow or size an array negatively,
-// before any file is opened.
+// and what no run can give a meaning to, before any file is opened.
 void checkConfiguration(void)
 {
     requirePositive("W_SIZE", W_SIZE);
     requirePositive("BIN_SIZE", BIN_SIZE);
     requirePositive("BIN_SIZE_M", BIN_SIZE_M);
+    requirePositive("N_SIMS", N_SIMS);           // the simulated mean divides by it
+    requirePositive("READ_LENGTH", READ_LENGTH); // a fragment of no bases covers nothing
+    requirePositive("MAX_COUNT", MAX_COUNT);     // below 1 no tag would ever be counted
+    requireNonNegative("MAX_GAP", MAX_GAP);      // a negative one fakes a pending region at the chromosome start
+    requireNonNegative("EXTENDED_REGION_SIZE", EXTENDED_REGION_SIZE); // can make the widened length 0 or negative
     if (W_PER_C < 0) fatal("Invalid parameter W_PER_C = %d: it must not be negative.", W_PER_C);
     if ((long long)W_PER_C * W_SIZE > INT_MAX)
         fatal("Invalid parameter W_PER_C = %d: W_PER_C x W_SIZE (%d) exceeds %d positions.", W_PER_C, W_SIZE,
               INT_MAX);
+    requireReach("READ_LENGTH", READ_LENGTH, READ_LENGTH, "READ_LENGTH");
+    requireReach("MAX_GAP", MAX_GAP, MAX_GAP + 1LL, "MAX_GAP + 1");
+    requireReach("EXTENDED_REGION_SIZE", EXTENDED_REGION_SIZE, READ_LENGTH + 2LL * EXTENDED_REGION_SIZE,
+                 "READ_LENGTH and twice EXTENDED_REGION_SIZE");
     if (MIN_THRESH > MAX_THRESH)
         fatal("Invalid parameter MIN_THRESH = %d: it must not exceed MAX_THRESH (%d).", MIN_THRESH, MAX_THRESH);
     if ((long long)MAX_THRESH - MIN_THRESH + 1 > INT_MAX)
@@ -77,6 +135,7 @@ void checkConfiguration(void)
     if ((long long)MAX_CNUM - MIN_CNUM + 1 > INT_MAX)
         fatal("Invalid parameter MAX_CNUM = %d: the chromosome range from MIN_CNUM (%d) is too wide.", MAX_CNUM,
               MIN_CNUM);
+    requireMemory();
 }
 
 #ifdef BRENVIK_LOG_REDIRECT

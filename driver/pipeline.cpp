@@ -19,6 +19,7 @@ const char* const WINDOW_REPORT_HEADER = "Chr\tWindow\tAct_reads\tThresh\tFDR\tC
 const char* const CANNOT_CREATE =
     "Error opening file %s for output.\nProgram can create files but not directories. Program exiting.";
 const char* const CANNOT_OPEN = "Error opening file %s. Program exiting.";
+const char* const CANNOT_READ = "Error reading file %s. Program exiting.";
 
 // Everything a run holds.  A failure releases what exists, closes both
 // outputs (keeping the lines written so far) and ends through fatal.
@@ -56,6 +57,15 @@ struct Run {
         if (in == NULL) fail(CANNOT_OPEN, path);
         return in;
     }
+
+    // The readers take a read error (a directory, a failing disk) for the end
+    // of the file; it must not pass for a short or empty input.
+    void closeInput(FILE* in, const char* path)
+    {
+        bool failed = ferror(in) != 0;
+        fclose(in);
+        if (failed) fail(CANNOT_READ, path);
+    }
 };
 
 // prefix + chromosome name + suffix, sized from their actual lengths.
@@ -78,6 +88,13 @@ FILE* openChromosomeFile(Run& run, const char* prefix, const char* suffix)
     return in;
 }
 
+void closeChromosomeFile(Run& run, FILE* in, const char* prefix, const char* suffix)
+{
+    bool failed = ferror(in) != 0;
+    fclose(in);
+    if (failed) run.fail(CANNOT_READ, chromosomeFilename(prefix, run.cname, suffix));
+}
+
 void openRun(Run& run)
 {
     run.out = fopen(OUTPUT, "w");
@@ -96,7 +113,7 @@ void openRun(Run& run)
     run.data = newData();
     FILE* map = run.openInput(MAP_FILENAME);
     getMapFracts(map, run.wa);
-    fclose(map);
+    run.closeInput(map, MAP_FILENAME);
     fputs(WINDOW_REPORT_HEADER, stdout);
 }
 
@@ -146,12 +163,12 @@ void processChromosome(Run& run, int cnum)
     FILE* eland = openChromosomeFile(run, ELAND_PREFIX, ELAND_SUFFIX);
     run.sample_starts = newStarts();
     getNreadsStarts(eland, row, run.sample_starts);
-    fclose(eland);
+    closeChromosomeFile(run, eland, ELAND_PREFIX, ELAND_SUFFIX);
 
     FILE* input = openChromosomeFile(run, INPUT_PREFIX, INPUT_SUFFIX);
     run.control_starts = newStarts();
     getStarts(input, run.control_starts);
-    fclose(input);
+    closeChromosomeFile(run, input, INPUT_PREFIX, INPUT_SUFFIX);
 
     long double scaling_factor = getScalingFactor(run.control_starts, run.sample_starts, bin_size);
     // A regression without spread gives no factor at all; scoring against it
@@ -167,7 +184,7 @@ void processChromosome(Run& run, int cnum)
     FILE* sgr = openChromosomeFile(run, SGR_PREFIX, SGR_SUFFIX);
     ActThresh* ata = newActThreshArray();
     getActCounts(sgr, row, ata);
-    fclose(sgr);
+    closeChromosomeFile(run, sgr, SGR_PREFIX, SGR_SUFFIX);
 
     analyseWindows(run, row, ata, scaling_factor);
 

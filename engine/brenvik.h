@@ -172,12 +172,6 @@ BRENVIK_API void initializeThreshArray(Thresh* ta);
 BRENVIK_API void freeThreshArray(Thresh* ta);
 BRENVIK_API void simulator(Window w, Thresh* ta);
 BRENVIK_API void simulate(Window w, Thresh* ta);
-BRENVIK_API Ps mergesortPs(Window w, int num);
-BRENVIK_API Ps mergePs(Ps left, Ps right);
-BRENVIK_API Pos newPos(int position, int score);
-BRENVIK_API Ps newPs(int nps);
-BRENVIK_API void freePs(Ps array);
-BRENVIK_API void walk(Ps array, Thresh* ta);
 BRENVIK_API int findThresh(Window w, Thresh* ta, long double* fdrp);
 
 /* ---- Region assembly (window) ---- */

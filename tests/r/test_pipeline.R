@@ -100,21 +100,23 @@ check(file.exists(args$FINAL) && file.size(args$FINAL) == 0, "final report empty
 
 # --- Random placement: same seed, byte-identical files.
 dir <- new_run_dir()
-writeLines(sprintf("chr1 %d 1000", 0:9), file.path(dir, "map.txt"))
+writeLines(sprintf("chr1 %d 5000", 0:3), file.path(dir, "map.txt"))
 set.seed(11)
-sample_pos <- sort(c(sample(0:9999, 300, replace = TRUE), 3000L + sample(0:400, 200, replace = TRUE)))
-write_chromosome(dir, "chr1", sample = sample_pos, control = sort(sample(0:9999, 300, replace = TRUE)))
-coverage <- tabulate(unlist(lapply(sample_pos, function(p) (p:(p + 49)) + 1L)), nbins = 10100)
+sample_pos <- sort(c(sample(0:19999, 400, replace = TRUE), 3000L + sample(0:300, 150, replace = TRUE)))
+write_chromosome(dir, "chr1", sample = sample_pos, control = sort(sample(0:19999, 400, replace = TRUE)))
+coverage <- tabulate(unlist(lapply(sample_pos, function(p) (p:(p + 49)) + 1L)), nbins = 20100)
 changes <- which(diff(c(-1L, coverage)) != 0)
 writeLines(sprintf("chr1 %d %d", changes - 1L, coverage[changes]), file.path(dir, "g_chr1.sgr"))
 args <- entry_args(dir, MIN_CNUM = 1L, MAX_CNUM = 1L, N_SIMS = 20L, READ_LENGTH = 50L, MAX_COUNT = 3L,
-                   W_SIZE = 1000L, W_PER_C = 10L, BIN_SIZE = 500L, MIN_THRESH = 2L, MAX_THRESH = 12L,
+                   W_SIZE = 5000L, W_PER_C = 4L, BIN_SIZE = 500L, MIN_THRESH = 2L, MAX_THRESH = 20L,
                    PVAL_THRESH = 1)
 runs <- lapply(1:2, function(i) {
   check_equal(run_logged(args, seed = 42L)$status, 0L, "seeded random run succeeds")
   lapply(c(args$OUTPUT, args$FINAL, args$LOGFILE), readBin, what = "raw", n = 1e7)
 })
 check_equal(runs[[2]], runs[[1]], "same seed, byte-identical output, report and log")
-check(length(readLines(args$OUTPUT)) > 1, "the random fixture scores regions")
+regions <- read.delim(args$OUTPUT)
+check(any(regions$Start <= 3300 & regions$Stop >= 3000 & regions$p_value < 1e-10),
+      "the planted region of the random fixture is found")
 
 finish()

@@ -55,9 +55,10 @@ TEST(SafeAlloc, ReturnsUsableBlocks)
     free(fresh);
 }
 
+// The message is the last line; a sanitizer runtime may warn before it.
 TEST(SafeAlloc, FailedAllocationIsFatal)
 {
-    EXPECT_EXIT(safe_malloc(SIZE_MAX / 2), testing::ExitedWithCode(1), "^safe_malloc: Out of memory\n$");
+    EXPECT_EXIT(safe_malloc(SIZE_MAX / 2), testing::ExitedWithCode(1), "(^|\n)safe_malloc: Out of memory\n$");
     EXPECT_EXIT(safe_realloc(nullptr, SIZE_MAX / 2), testing::ExitedWithCode(1),
-                "^safe_realloc: Out of memory\n$");
+                "(^|\n)safe_realloc: Out of memory\n$");
 }

@@ -1,0 +1,382 @@
+// The background model of a window: its reads placed at random over its
+// mappable length N_SIMS times, the regions of each placement counted per
+// threshold, and the threshold chosen by false discovery rate.
+//
+// A placement's outcome depends only on the sequence of distinct event
+// positions and the sum of the height changes at each, so a placement is
+// reduced to that sequence of groups in buffers reused by every simulation of
+// a window, not kept as one record per event.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "brenvik.h"
+
+// ==== Tallies ====
+
+static void resetThresh(Thresh t)
+{
+    t->flag = 0;
+    t->count = 0;
+    t->stop = -MAX_GAP - 1; // so a first region opening at 0 or later is always counted
+}
+
+Thresh newThresh(void)
+{
+    Thresh t = (Thresh)safe_malloc(sizeof *t);
+    resetThresh(t); // defined even if a caller simulates before initialising
+    t->avg = 0.0;
+    return t;
+}
+
+// A negative threshold count (an inverted range) gives an empty array rather
+// than a huge allocation request.
+static int tallyCount(void)
+{
+    return N_THRESHES > 0 ? N_THRESHES : 0;
+}
+
+Thresh* newThreshArray(void)
+{
+    Thresh* ta = (Thresh*)safe_malloc((size_t)tallyCount() * sizeof *ta);
+    for (int k = 0; k < tallyCount(); k++) ta[k] = newThresh();
+    return ta;
+}
+
+void initializeThreshArray(Thresh* ta)
+{
+    for (int k = 0; k < tallyCount(); k++) resetThresh(ta[k]);
+}
+
+void freeThreshArray(Thresh* ta)
+{
+    for (int k = 0; k < tallyCount(); k++) free(ta[k]);
+    free(ta);
+}
+
+// ==== One placement ====
+
+namespace {
+
+// A run of events at one position and the sum of their height changes.
+struct Group {
+    int pos;
+    int delta;
+};
+
+struct Event {
+    int pos;
+    int score;
+};
+
+// Buffers of one window's simulations, sized by its read count and the
+// number of thresholds.
+struct Scratch {
+    int n;           // reads per placement
+    int length;      // mappable length: reads start at 0 .. length
+    int* starts;     // in draw order
+    unsigned* keys;  // every event as its offset from the lowest start, doubled, plus 1 for an end
+    unsigned* spare; // the radix sort's second buffer
+    Event* events;   // every event, in merge order
+    Event* merged;   // the merge sort's second buffer
+    Group* groups;
+    int ngroups;
+    int* flag; // the tallies during a walk, in flat arrays
+    int* count;
+    int* stop;
+};
+
+int mappableLength(Window w)
+{
+    double length = getWMapFract(w) * (double)W_SIZE;
+    if (!(length > (double)INT_MIN - 1.0 && length < (double)INT_MAX + 1.0)) // also catches not-a-number
+        fatal("simulator: mappable length %g of a window does not fit a position", length);
+    return (int)length;
+}
+
+template <typename T> T* newBuffer(size_t n)
+{
+    return (T*)safe_malloc(n * sizeof(T));
+}
+
+Scratch newScratch(Window w)
+{
+    Scratch s = {};
+    s.n = std::max(getWNReads(w), 0);
+    s.length = mappableLength(w);
+    size_t n = (size_t)s.n, nt = (size_t)tallyCount();
+    s.starts = newBuffer<int>(n);
+    s.keys = newBuffer<unsigned>(2 * n);
+    s.spare = newBuffer<unsigned>(2 * n);
+    s.events = newBuffer<Event>(2 * n);
+    s.merged = newBuffer<Event>(2 * n);
+    s.groups = newBuffer<Group>(2 * n);
+    s.flag = newBuffer<int>(nt);
+    s.count = newBuffer<int>(nt);
+    s.stop = newBuffer<int>(nt);
+    return s;
+}
+
+void freeScratch(Scratch& s)
+{
+    for (void* p : {(void*)s.starts, (void*)s.keys, (void*)s.spare, (void*)s.events, (void*)s.merged,
+                    (void*)s.groups, (void*)s.flag, (void*)s.count, (void*)s.stop})
+        free(p);
+}
+
+// Least-significant-digit radix sort in `passes` digits of `width` bits,
+// every digit counted in one read of the data; the pass count is a constant
+// so the counting loop unrolls.
+template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int width)
+{
+    const unsigned mask = (1u << width) - 1;
+    int bucket[passes][257] = {};
+    for (int i = 0; i < n; i++)
+        for (int p = 0; p < passes; p++) bucket[p][((v[i] >> (p * width)) & mask) + 1]++;
+    for (int p = 0; p < passes; p++) {
+        int* b = bucket[p];
+        for (unsigned d = 1; d <= mask; d++) b[d] += b[d - 1];
+        for (int i = 0; i < n; i++) spare[b[(v[i] >> (p * width)) & mask]++] = v[i];
+        std::swap(v, spare);
+    }
+}
+
+// Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
+// lists take an insertion sort, longer ones a radix sort with as few digits
+// of at most 8 bits as `top` needs (two of 8 bits for a 10 kb window, three of 6
+// for 100 kb).
+void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
+{
+    if (n < 48) {
+        for (int i = 1; i < n; i++) {
+            unsigned x = v[i];
+            int j = i;
+            for (; j > 0 && v[j - 1] > x; j--) v[j] = v[j - 1];
+            v[j] = x;
+        }
+        return;
+    }
+    int bits = 0;
+    while (bits < 32 && (top >> bits) != 0) bits++;
+    const int passes = (bits + 7) / 8, width = passes == 0 ? 0 : (bits + passes - 1) / passes;
+    switch (passes) {
+    case 0: return; // all equal
+    case 1: return radixSort<1>(v, spare, n, width);
+    case 2: return radixSort<2>(v, spare, n, width);
+    case 3: return radixSort<3>(v, spare, n, width);
+    default: return radixSort<4>(v, spare, n, width);
+    }
+}
+
+// Every read ends READ_LENGTH >= 0 past its start and the whole span of
+// positions fits 31 bits, so every event's position is a small offset from
+// the lowest start: one radix sort of the 2n offsets, tagged start or end,
+// gives the sorted events, and runs of equal positions become groups.  The
+// grouping is written with selects, not branches: whether a group ends is a
+// coin toss when reads are dense.
+void groupByRadix(Scratch& s, int lo, int hi)
+{
+    const int n = s.n, length = READ_LENGTH, up = START, down = STOP;
+    unsigned* keys = s.keys;
+    for (int i = 0; i < n; i++) {
+        unsigned offset = (unsigned)s.starts[i] - (unsigned)lo;
+        keys[2 * i] = offset << 1;
+        keys[2 * i + 1] = (offset + (unsigned)length) << 1 | 1u;
+    }
+    sortKeys(s.keys, s.spare, 2 * n, ((unsigned)hi - (unsigned)lo + (unsigned)length) << 1 | 1u);
+    keys = s.keys;
+    Group* groups = s.groups;
+    int g = -1, delta = 0;
+    unsigned prev = ~0u; // no offset reaches it
+    for (int e = 0; e < 2 * n; e++) {
+        unsigned offset = keys[e] >> 1;
+        bool fresh = offset != prev;
+        g += fresh;
+        delta = (fresh ? 0 : delta) + (keys[e] & 1u ? down : up);
+        groups[g] = {(int)((unsigned)lo + offset), delta};
+        prev = offset;
+    }
+    s.ngroups = g + 1;
+}
+
+// Top-down merge sort of the events of reads first .. first + num - 1: the
+// first part gets num / 2 reads and a left event goes first only when its
+// position is strictly smaller.  When ends can come before starts the leaves
+// are out of order and the result is not sorted; this keeps exactly that
+// order.
+void mergeSortEvents(Scratch& s, int first, int num)
+{
+    if (num == 1) return;
+    int half = num / 2;
+    mergeSortEvents(s, first, half);
+    mergeSortEvents(s, first + half, num - half);
+    Event* left = s.events + 2 * first;
+    Event* right = s.events + 2 * (first + half);
+    Event* end = s.events + 2 * (first + num);
+    Event* out = s.merged;
+    Event* l = left;
+    Event* r = right;
+    while (l < right && r < end) *out++ = l->pos < r->pos ? *l++ : *r++;
+    out = std::copy(l, right, out);
+    out = std::copy(r, end, out);
+    std::copy(s.merged, out, left);
+}
+
+// Groups are runs of adjacent events at one position, as the walk meets them.
+void groupInMergeOrder(Scratch& s)
+{
+    for (int i = 0; i < s.n; i++) {
+        s.events[2 * i] = {s.starts[i], START};
+        s.events[2 * i + 1] = {s.starts[i] + READ_LENGTH, STOP};
+    }
+    if (s.n > 0) mergeSortEvents(s, 0, s.n);
+    int ng = 0;
+    for (int e = 0; e < 2 * s.n; e++) {
+        if (ng > 0 && s.groups[ng - 1].pos == s.events[e].pos)
+            s.groups[ng - 1].delta += s.events[e].score;
+        else
+            s.groups[ng++] = {s.events[e].pos, s.events[e].score};
+    }
+    s.ngroups = ng;
+}
+
+// One draw per read, first read first: the order in which the event-list
+// merge sort meets its leaves.
+void placeReads(Scratch& s)
+{
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int i = 0; i < s.n; i++) {
+        int p = RandomInteger(0, s.length);
+        s.starts[i] = p;
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+    if (READ_LENGTH >= 0 && (long long)hi + READ_LENGTH - lo <= INT_MAX)
+        groupByRadix(s, lo, hi);
+    else
+        groupInMergeOrder(s);
+}
+
+// Runs the height profile group by group.  At each group and threshold t:
+// below t a region closes at the group's position, at or above t one opens
+// and is counted unless it continues the previous one within MAX_GAP.
+void walkGroups(Scratch& s)
+{
+    const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
+    int* flag = s.flag;
+    int* count = s.count;
+    int* stop = s.stop;
+    if (s.ngroups == 0) return;
+    // The first group meets the flags as the caller left them.
+    int height = s.groups[0].delta;
+    for (int k = 0; k < nt; k++) {
+        int pos = s.groups[0].pos;
+        if (height < (long long)lowest + k) {
+            if (flag[k] == 1) {
+                flag[k] = 0;
+                stop[k] = pos;
+            }
+        } else {
+            if (flag[k] == 0 && pos - stop[k] > gap) count[k]++;
+            flag[k] = 1;
+        }
+    }
+    // From here on a threshold is open exactly when the height reaches it, so
+    // a group changes only the thresholds between the old and the new height:
+    // on a rise they open, on a fall they close.
+    for (int g = 1; g < s.ngroups; g++) {
+        const int before = height, pos = s.groups[g].pos;
+        height += s.groups[g].delta;
+        const bool rise = height > before;
+        long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
+        long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
+        for (long long k = lo; k <= hi; k++) {
+            count[k] += rise & (pos - stop[k] > gap);
+            stop[k] = rise ? stop[k] : pos;
+        }
+    }
+    for (int k = 0; k < nt; k++) flag[k] = height >= (long long)lowest + k;
+}
+
+void simulateWith(Scratch& s, Thresh* ta)
+{
+    const int nt = tallyCount();
+    for (int k = 0; k < nt; k++) {
+        s.flag[k] = ta[k]->flag;
+        s.count[k] = ta[k]->count;
+        s.stop[k] = ta[k]->stop;
+    }
+    placeReads(s);
+    walkGroups(s);
+    for (int k = 0; k < nt; k++) {
+        ta[k]->flag = s.flag[k];
+        ta[k]->count = s.count[k];
+        ta[k]->stop = s.stop[k];
+    }
+    if (N_SIMS == 0) return; // a lone placement with no simulations to average over
+    for (int k = 0; k < nt; k++) ta[k]->avg = (double)ta[k]->count / (double)N_SIMS + ta[k]->avg;
+}
+
+} // namespace
+
+void simulate(Window w, Thresh* ta)
+{
+    Scratch s = newScratch(w);
+    simulateWith(s, ta);
+    freeScratch(s);
+}
+
+void simulator(Window w, Thresh* ta)
+{
+    if (N_SIMS <= 0) return;
+    Scratch s = newScratch(w);
+    for (int sim = 0; sim < N_SIMS; sim++) {
+        initializeThreshArray(ta);
+        simulateWith(s, ta);
+    }
+    freeScratch(s);
+}
+
+// ==== Threshold choice ====
+
+// avg / count in extended precision.  An observed count of 0 gives the
+// quotient's IEEE value (+inf, -inf, or not-a-number for 0 / 0) without
+// dividing by zero.
+static long double fdrOf(double avg, int count)
+{
+    if (count != 0) return (long double)avg / (long double)count;
+    if (avg > 0) return INFINITY;
+    if (avg < 0) return -INFINITY;
+    return NAN;
+}
+
+int findThresh(Window w, Thresh* ta, long double* fdrp)
+{
+    if (N_THRESHES < 1) { // no threshold to choose from
+        *fdrp = 0;
+        return -1;
+    }
+    long double fdr = fdrOf(ta[0]->avg, getWCount(w, MIN_THRESH));
+    *fdrp = fdr;
+    // A lone threshold has no next mean to fall to: its FDR alone decides.
+    bool falls = N_THRESHES == 1 || ta[0]->avg > ta[1]->avg;
+    if (fdr <= MIN_FDR && falls) return MIN_THRESH;
+    if (N_THRESHES == 1) return -1;
+
+    int k = 1;
+    while (ta[k]->avg >= ta[k - 1]->avg) {
+        if (++k == N_THRESHES) return -1;
+    }
+    for (; k < N_THRESHES; k++) {
+        int count = getWCount(w, MIN_THRESH + k);
+        if (count == 0) {
+            *fdrp = 0;
+            return MIN_THRESH + k;
+        }
+        *fdrp = fdrOf(ta[k]->avg, count);
+        if (*fdrp <= MIN_FDR) return MIN_THRESH + k;
+    }
+    return -1;
+}

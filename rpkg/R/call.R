@@ -1,0 +1,29 @@
+# The whole job from read files: preparation into outdir/run, then the engine
+# with results in outdir.  Every argument is checked before either starts.
+
+brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("brenvik-"), chrom_sizes = NULL,
+                         fragment_length = 200, window_size = 100000, mappable = NULL, blacklist = NULL,
+                         min_mapq = 0, format = "auto", qvalue = Inf, seed = NULL, verbose = TRUE, ...) {
+  outdir <- check_outdir(outdir)
+  prep <- check_prepare_args(list(chip = chip, control = control, outdir = file.path(outdir, "run"),
+                                  genome = genome, chrom_sizes = chrom_sizes, fragment_length = fragment_length,
+                                  window_size = window_size, mappable = mappable, blacklist = blacklist,
+                                  min_mapq = min_mapq, format = format, verbose = verbose))
+  dots <- list(...)
+  engine_args <- setdiff(names(formals(brenvik_run)),
+                         c("rundir", "outdir", "qvalue", "seed", "verbose", file_settings))
+  check_dots_names(dots, engine_args, "brenvik_call")
+  p <- utils::modifyList(lapply(formals(brenvik_run)[engine_args], eval), dots)
+  p$qvalue <- qvalue
+  p <- check_engine_settings(p)
+  for (name in c("min_cnum", "max_cnum")) if (!is.null(p[[name]])) p[[name]] <- check_whole(p[[name]], name, 1L, 25L)
+  seed <- check_seed(seed)
+  for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
+
+  started <- proc.time()[["elapsed"]]
+  if (verbose) message("brenvik: preparing reads into ", prep$outdir)
+  rundir <- run_prepare(prep)
+  result <- run_engine(resolve_files(p, rundir), rundir, outdir, seed, verbose)
+  attr(result, "run")$total_seconds <- round(proc.time()[["elapsed"]] - started, 2)
+  result
+}

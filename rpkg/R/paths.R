@@ -1,0 +1,56 @@
+# Where the native parts live.  A build named by the option or the environment
+# wins over the copy made at install, so a developer can point an installed
+# package at a fresh (or sanitizer) build without reinstalling it.
+
+engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
+                  simdata = "brenvik-simdata")
+
+engine_dirs <- function() {
+  dirs <- c(getOption("brenvik.build", ""), Sys.getenv("BRENVIK_BUILD", ""),
+            system.file("engine", package = "brenvik"))
+  dirs[nzchar(dirs)]
+}
+
+# Path of one native part ("core", "main", "prep" or "simdata"); an R error
+# that says where it was looked for when it is missing.
+engine_path <- function(what) {
+  file <- engine_files[[what]]
+  dirs <- engine_dirs()
+  for (dir in dirs) {
+    path <- file.path(dir, file)
+    if (file.exists(path)) return(normalizePath(path))
+  }
+  looked <- if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", "))
+            else "no build was found at install"
+  stop(sprintf(paste0("cannot find %s (%s): run `make` in the project, then set ",
+                      "options(brenvik.build = \"<project>/build\") or BRENVIK_BUILD, or reinstall the package"),
+               file, looked), call. = FALSE)
+}
+
+brenvik_available <- function() {
+  all(vapply(names(engine_files), function(what) {
+    tryCatch(nzchar(engine_path(what)), error = function(e) FALSE)
+  }, logical(1)))
+}
+
+rscript_path <- function() file.path(R.home("bin"), "Rscript")
+
+# Runs a native tool with its output in files; gives the exit status and both
+# outputs.  With echo the tool's standard output goes to the console as it
+# comes, so long steps show their progress.
+run_tool <- function(path, args, echo = FALSE) {
+  out <- tempfile("brenvik-out-")
+  err <- tempfile("brenvik-err-")
+  on.exit(unlink(c(out, err)))
+  status <- system2(path, shQuote(args), stdout = if (echo) "" else out, stderr = err)
+  list(status = status, stdout = if (echo) character(0) else readLines(out, warn = FALSE),
+       stderr = readLines(err, warn = FALSE))
+}
+
+# The error of a failed step carries what the tool said on standard error.
+tool_error <- function(step, result) {
+  said <- result$stderr
+  if (!length(said)) said <- utils::tail(result$stdout, 5)
+  if (!length(said)) said <- sprintf("exit status %d", result$status)
+  stop(sprintf("%s failed: %s", step, paste(said, collapse = "\n")), call. = FALSE)
+}

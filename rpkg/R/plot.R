@@ -1,0 +1,110 @@
+# Pictures of a result: a genome-wide summary, and the ChIP and control
+# coverage of one region with the called regions under it.
+
+chromosome_order <- function(chr) {
+  key <- sub("^chr", "", chr)
+  num <- suppressWarnings(as.integer(key))
+  num[key == "X"] <- 23L
+  num[key == "Y"] <- 24L
+  num[key == "M"] <- 25L
+  unique(chr[order(num, chr)])
+}
+
+plot.brenvik_result <- function(x, ...) {
+  old <- par(mfrow = c(1L, 2L), mar = c(5, 4, 3, 1))
+  on.exit(par(old))
+  counts <- table(factor(x$chr, levels = chromosome_order(x$chr)))
+  barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions",
+          col = "steelblue", ...)
+  # On a log scale: strong data put every p-value in the first bin of a linear one.
+  # Underflowed p-values are drawn with the most significant finite ones.
+  p <- x$neg_log10_p[!is.na(x$neg_log10_p)]
+  finite <- is.finite(p)
+  p[!finite] <- if (any(finite)) max(p[finite]) else underflow_neg_log10
+  hist(p, breaks = 20L, main = "p-values of the regions", xlab = "-log10 p-value", col = "grey80", ...)
+  invisible(x)
+}
+
+# Coverage as a step function: heights[i] holds from positions[i] up to the
+# next position.  Gives the steps that fall inside [from, to) with the height
+# in force at `from` first.
+steps_within <- function(positions, heights, from, to) {
+  before <- which(positions <= from)
+  first <- if (length(before)) heights[max(before)] else 0
+  inside <- positions > from & positions < to
+  list(x = c(from, positions[inside], to), y = c(first, heights[inside], heights[inside][sum(inside)] %||% first))
+}
+
+`%||%` <- function(a, b) if (length(a)) a else b
+
+# The outline of the area under steps, down to 0 at both ends.
+step_outline <- function(steps) {
+  k <- length(steps$x)
+  list(x = c(steps$x[1L], rep(steps$x, each = 2L)[-c(1L, 2L * k)], steps$x[k]),
+       y = c(0, rep(steps$y[-k], each = 2L), 0))
+}
+
+# ChIP coverage from the run's signal track (one line per change point).
+signal_steps <- function(rundir, chr, from, to) {
+  path <- file.path(rundir, "signal", paste0(chr, ".sgr"))
+  if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
+  t <- scan(path, what = list(NULL, 0L, 0L), flush = TRUE, quiet = TRUE)
+  steps_within(t[[2L]], t[[3L]], from, to)
+}
+
+# Control coverage: the control's reads extended to the fragment length, as
+# the engine places them (a reverse read's fragment ends at its last base).
+control_steps <- function(rundir, chr, from, to, fragment_length) {
+  path <- file.path(rundir, "control", paste0(chr, ".txt"))
+  if (!file.exists(path)) stop(sprintf("no control reads for %s in %s", chr, rundir), call. = FALSE)
+  t <- scan(path, what = list(NULL, "", NULL, NULL, NULL, NULL, NULL, 0L, ""), flush = TRUE, quiet = TRUE)
+  reverse <- t[[9L]] == "R"
+  starts <- t[[8L]] + ifelse(reverse, pmin(nchar(t[[2L]]), 98L) - fragment_length, 0L)
+  near <- starts < to & starts + fragment_length > from
+  starts <- starts[near]
+  events <- c(starts, starts + fragment_length)
+  change <- c(rep(1L, length(starts)), rep(-1L, length(starts)))
+  o <- order(events)
+  positions <- events[o]
+  heights <- cumsum(change[o])
+  last <- !duplicated(positions, fromLast = TRUE) # the height after every event at a position
+  steps_within(positions[last], heights[last], from, to)
+}
+
+brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, rundir = NULL, flank = 2000, ...) {
+  result <- check_result(result)
+  if (is.null(rundir)) rundir <- attr(result, "run")$rundir
+  rundir <- check_text(rundir, "rundir")
+  if (!dir.exists(rundir)) arg_error("rundir", "names a directory that does not exist: ", rundir)
+  flank <- check_whole(flank, "flank", 0L)
+  if (is.null(chr)) {
+    if (!nrow(result)) arg_error("chr", "is needed when the result holds no region")
+    chr <- result$chr[1L]
+    start <- result$start[1L] - flank
+    end <- result$end[1L] + flank
+  }
+  chr <- check_text(chr, "chr")
+  start <- max(0L, check_whole(start, "start", -.Machine$integer.max))
+  end <- check_whole(end, "end", start + 1L)
+  manifest <- read_manifest(rundir)
+  fragment_length <- manifest_int(manifest, "fragment_length")
+  # Control drawn at the ChIP's depth, so equal heights mean no enrichment.
+  scale <- as.numeric(manifest["chip_reads_kept"]) / as.numeric(manifest["control_reads_kept"])
+  if (!is.finite(scale) || scale <= 0) scale <- 1
+
+  chip <- signal_steps(rundir, chr, start, end)
+  control <- control_steps(rundir, chr, start, end, fragment_length)
+  control$y <- control$y * scale
+  peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
+  top <- max(1, chip$y, control$y)
+  plot(NA, xlim = c(start, end), ylim = c(-0.12 * top, top), xlab = sprintf("%s position", chr),
+       ylab = "coverage", main = sprintf("%s:%d-%d", chr, start, end), ...)
+  polygon(step_outline(chip), col = "#4682B480", border = "steelblue")
+  lines(control$x, control$y, type = "s", col = "darkorange", lwd = 2)
+  if (nrow(peaks)) rect(pmax(peaks$start, start), -0.1 * top, pmin(peaks$end, end), -0.02 * top,
+                        col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
+  legend("topright", c("ChIP", sprintf("control (x %.2g)", scale), "regions"), bty = "n",
+         fill = c("#4682B480", NA, "firebrick"), border = c("steelblue", NA, NA),
+         lty = c(NA, 1, NA), col = c(NA, "darkorange", NA), lwd = c(NA, 2, NA))
+  invisible(peaks)
+}

@@ -1,0 +1,79 @@
+# Preparation: reads in BAM/SAM/CRAM/BED become a run directory of the files
+# the engine reads (see brenvik-prep).  Its manifest, written last, tells the
+# engine's geometry and marks the directory as complete.
+
+genomes <- c("hg19", "hg38", "mm10", "mm39")
+read_formats <- c("auto", "bam", "sam", "cram", "bed")
+
+check_prepare_args <- function(a) {
+  a$chip <- check_file(a$chip, "chip")
+  a$control <- check_file(a$control, "control")
+  a$outdir <- check_outdir(a$outdir)
+  a$genome <- check_choice(a$genome, "genome", genomes, null_ok = TRUE)
+  a$chrom_sizes <- check_file(a$chrom_sizes, "chrom_sizes", null_ok = TRUE)
+  a$fragment_length <- check_whole(a$fragment_length, "fragment_length", 1L)
+  a$window_size <- check_whole(a$window_size, "window_size", 1L)
+  a$mappable <- check_file(a$mappable, "mappable", null_ok = TRUE)
+  a$blacklist <- check_file(a$blacklist, "blacklist", null_ok = TRUE)
+  a$min_mapq <- check_whole(a$min_mapq, "min_mapq", 0L, 255L)
+  a$format <- check_choice(a$format, "format", read_formats)
+  a$verbose <- check_flag(a$verbose, "verbose")
+  a
+}
+
+run_prepare <- function(a) {
+  args <- c("--chip", a$chip, "--control", a$control, "--outdir", a$outdir,
+            "--fragment-length", a$fragment_length, "--window-size", a$window_size,
+            "--min-mapq", a$min_mapq, "--format", a$format)
+  # A sizes file is the more specific table; without either the BAM header is used.
+  if (!is.null(a$chrom_sizes)) args <- c(args, "--chrom-sizes", a$chrom_sizes)
+  else if (!is.null(a$genome)) args <- c(args, "--genome", a$genome)
+  if (!is.null(a$mappable)) args <- c(args, "--mappable", a$mappable)
+  if (!is.null(a$blacklist)) args <- c(args, "--blacklist", a$blacklist)
+  dir.create(dirname(a$outdir), recursive = TRUE, showWarnings = FALSE) # the tool builds its directory beside the target
+  result <- run_tool(engine_path("prep"), as.character(args), echo = a$verbose)
+  if (result$status != 0L) tool_error("read preparation", result)
+  read_manifest(a$outdir)
+  normalizePath(a$outdir)
+}
+
+brenvik_prepare <- function(chip, control, outdir, genome = "hg19", chrom_sizes = NULL, fragment_length = 200,
+                            window_size = 100000, mappable = NULL, blacklist = NULL, min_mapq = 0,
+                            format = "auto", verbose = TRUE) {
+  a <- check_prepare_args(list(chip = chip, control = control, outdir = outdir, genome = genome,
+                               chrom_sizes = chrom_sizes, fragment_length = fragment_length,
+                               window_size = window_size, mappable = mappable, blacklist = blacklist,
+                               min_mapq = min_mapq, format = format, verbose = verbose))
+  run_prepare(a)
+}
+
+# The manifest as a named character vector; an error when the directory was
+# never completed.
+read_manifest <- function(rundir) {
+  path <- file.path(rundir, "manifest.tsv")
+  if (!file.exists(path))
+    stop(sprintf("'%s' is not a prepared run directory: it has no manifest.tsv", rundir), call. = FALSE)
+  lines <- readLines(path, warn = FALSE)
+  fields <- strsplit(lines[nzchar(lines)], "\t", fixed = TRUE)
+  stats::setNames(vapply(fields, function(f) paste(f[-1L], collapse = "\t"), ""),
+                  vapply(fields, `[`, "", 1L))
+}
+
+manifest_int <- function(manifest, key) {
+  value <- suppressWarnings(as.integer(manifest[key]))
+  if (is.na(value)) stop(sprintf("manifest.tsv has no whole number under '%s'", key), call. = FALSE)
+  value
+}
+
+# Engine file names and geometry of a prepared directory, in brenvik_run's terms.
+rundir_settings <- function(rundir) {
+  m <- read_manifest(rundir)
+  dir <- normalizePath(rundir)
+  list(read_length = manifest_int(m, "fragment_length"), w_size = manifest_int(m, "window_size"),
+       w_per_c = manifest_int(m, "windows_per_chromosome"), min_cnum = manifest_int(m, "min_cnum"),
+       max_cnum = manifest_int(m, "max_cnum"),
+       eland_prefix = file.path(dir, "chip", ""), eland_suffix = ".txt",
+       input_prefix = file.path(dir, "control", ""), input_suffix = ".txt",
+       sgr_prefix = file.path(dir, "signal", ""), sgr_suffix = ".sgr",
+       map_filename = file.path(dir, "mappability.txt"))
+}

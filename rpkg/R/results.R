@@ -1,0 +1,123 @@
+# Reading what the engine wrote.  The report holds one line per reported
+# region, most significant first; positions are the engine's inclusive
+# 0-based range and become 0-based half-open here, as in BED.
+
+report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "Enrichment", "Excess", "p_value",
+                   "q_value")
+regions_header <- report_header[-9L]
+
+result_columns <- c("chr", "start", "end", "tags", "control", "enrichment", "excess", "pvalue", "qvalue",
+                    "neg_log10_p", "neg_log10_q")
+
+# -log10 of numbers printed by the engine, taken from the text: its p-values
+# are extended-precision and go far below the smallest double (1e-400 reads
+# as 0 in R), yet their logarithm is exact from mantissa and exponent.
+neg_log10_text <- function(text) {
+  text <- trimws(text)
+  parts <- regmatches(text, regexec("^([-+]?[0-9.]+)[eE]([-+]?[0-9]+)$", text))
+  out <- -log10(suppressWarnings(as.numeric(text)))
+  sci <- lengths(parts) == 3L
+  if (any(sci)) {
+    m <- as.numeric(vapply(parts[sci], `[`, "", 2L))
+    e <- as.numeric(vapply(parts[sci], `[`, "", 3L))
+    out[sci] <- -(log10(m) + e)
+  }
+  out
+}
+
+# Numbers as the engine prints them ("inf", "-nan" included).
+engine_number <- function(text) {
+  text <- sub("^-nan$", "nan", trimws(text), ignore.case = TRUE)
+  value <- suppressWarnings(as.numeric(text))
+  bad <- is.na(value) & !grepl("^nan$", text, ignore.case = TRUE)
+  if (any(bad)) stop(sprintf("not a number: '%s'", text[which(bad)[1L]]), call. = FALSE)
+  value
+}
+
+empty_result <- function() {
+  df <- data.frame(chr = character(0), start = integer(0), end = integer(0), tags = integer(0),
+                   control = integer(0), enrichment = numeric(0), excess = integer(0), pvalue = numeric(0),
+                   qvalue = numeric(0), neg_log10_p = numeric(0), neg_log10_q = numeric(0))
+  df
+}
+
+# One tab-separated engine table with the expected header, as text columns.
+read_engine_table <- function(path, header) {
+  if (!file.exists(path)) stop(sprintf("missing engine output: %s", path), call. = FALSE)
+  lines <- readLines(path, warn = FALSE)
+  if (!length(lines)) return(NULL) # an empty report: nothing was scored
+  if (!identical(strsplit(lines[1L], "\t", fixed = TRUE)[[1L]], header))
+    stop(sprintf("%s does not start with the engine's header line", path), call. = FALSE)
+  fields <- strsplit(lines[-1L], "\t", fixed = TRUE)
+  short <- which(lengths(fields) != length(header))
+  if (length(short))
+    stop(sprintf("%s, line %d: expected %d tab-separated fields, found %d", path, short[1L] + 1L,
+                 length(header), length(fields[[short[1L]]])), call. = FALSE)
+  columns <- lapply(seq_along(header), function(i) vapply(fields, `[`, "", i))
+  stats::setNames(columns, header)
+}
+
+whole_column <- function(text, path, what) {
+  value <- suppressWarnings(as.integer(text))
+  if (anyNA(value)) stop(sprintf("%s: %s '%s' is not a whole number", path, what, text[which(is.na(value))[1L]]),
+                         call. = FALSE)
+  value
+}
+
+# The engine's final report as a data frame, in the report's order (rank).
+read_report <- function(path) {
+  t <- read_engine_table(path, report_header)
+  if (is.null(t) || !length(t$Chr)) return(empty_result())
+  data.frame(chr = t$Chr, start = whole_column(t$Start, path, "start"),
+             end = whole_column(t$Stop, path, "stop") + 1L,
+             tags = whole_column(t$Sample_tags, path, "sample tags"),
+             control = whole_column(t$Adj_control_tags, path, "control tags"),
+             enrichment = engine_number(t$Enrichment), excess = whole_column(t$Excess, path, "excess"),
+             pvalue = engine_number(t$p_value), qvalue = engine_number(t$q_value),
+             neg_log10_p = neg_log10_text(t$p_value), neg_log10_q = neg_log10_text(t$q_value),
+             stringsAsFactors = FALSE)
+}
+
+# Number of regions in the all-regions file (every scored region).
+count_scored <- function(path) {
+  t <- read_engine_table(path, regions_header)
+  if (is.null(t)) 0L else length(t$Chr)
+}
+
+new_result <- function(df, run) structure(df, class = c("brenvik_result", "data.frame"), run = run)
+
+settings_file <- "settings.tsv"
+
+write_settings <- function(run, path) {
+  values <- vapply(run, function(v) if (is.null(v)) "" else as.character(v)[1L], "")
+  write.table(data.frame(key = names(run), value = values), path, sep = "\t", quote = FALSE,
+              row.names = FALSE, col.names = FALSE)
+}
+
+read_settings <- function(path) {
+  if (!file.exists(path)) return(list())
+  t <- read.delim(path, header = FALSE, colClasses = "character", quote = "", na.strings = character(0))
+  stats::setNames(as.list(t[[2L]]), t[[1L]])
+}
+
+brenvik_read_results <- function(outdir) {
+  outdir <- check_text(outdir, "outdir")
+  report <- file.path(outdir, "report.txt")
+  if (!file.exists(report))
+    stop(sprintf("'%s' holds no finished result (no report.txt)", outdir), call. = FALSE)
+  run <- read_settings(file.path(outdir, settings_file))
+  run$outdir <- normalizePath(outdir)
+  new_result(read_report(report), run)
+}
+
+cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)" else sprintf(" at q <= %s", qvalue)
+
+print.brenvik_result <- function(x, ...) {
+  run <- attr(x, "run")
+  scored <- if (!is.null(run$regions_scored)) sprintf(" of %s scored", run$regions_scored) else ""
+  cut <- if (!is.null(run$qvalue)) cutoff_text(as.numeric(run$qvalue)) else ""
+  cat(sprintf("brenvik result: %d regions%s%s\n", nrow(x), cut, scored))
+  if (nrow(x)) print(utils::head(as.data.frame(x), 10L), ...)
+  if (nrow(x) > 10L) cat(sprintf("... %d more\n", nrow(x) - 10L))
+  invisible(x)
+}

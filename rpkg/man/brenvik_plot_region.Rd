@@ -1,0 +1,36 @@
+\name{brenvik_plot_region}
+\alias{brenvik_plot_region}
+\alias{plot.brenvik_result}
+\title{Plots of a result}
+\description{
+\code{plot} draws a genome-wide summary: regions per chromosome and the
+histogram of their p-values (as -log10 p). \code{brenvik_plot_region} draws the ChIP
+coverage and the control coverage (scaled to the ChIP's read count) over
+one region, with the result's regions under it.
+}
+\usage{
+\method{plot}{brenvik_result}(x, ...)
+brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
+                    rundir = NULL, flank = 2000, ...)
+}
+\arguments{
+  \item{x, result}{a result of \code{\link{brenvik_call}} or
+    \code{\link{brenvik_run}}.}
+  \item{chr, start, end}{the region to draw (0-based start, exclusive end);
+    by default the top-ranked region with \code{flank} bases on each side.}
+  \item{rundir}{the prepared run directory that holds the coverage; by
+    default the one the result was computed from.}
+  \item{flank}{bases drawn on each side of the default region.}
+  \item{\dots}{graphical parameters.}
+}
+\value{\code{plot} returns \code{x}, \code{brenvik_plot_region} the regions
+  drawn, invisibly.}
+\examples{
+if (brenvik_available()) {
+  sim <- brenvik_simulate(file.path(tempdir(), "plot-example"))
+  peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
+                        chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+  plot(peaks)
+  if (nrow(peaks)) brenvik_plot_region(peaks)
+}
+}

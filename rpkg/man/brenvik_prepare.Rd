@@ -1,0 +1,31 @@
+\name{brenvik_prepare}
+\alias{brenvik_prepare}
+\title{Prepare reads for the engine}
+\description{
+Turns ChIP and control reads into a run directory of the engine's input
+files: per chromosome the ChIP and control reads and the ChIP's signal
+track, and a mappability file. The directory is complete only when its
+\code{manifest.tsv} exists; a failed preparation leaves none.
+}
+\usage{
+brenvik_prepare(chip, control, outdir, genome = "hg19", chrom_sizes = NULL,
+                fragment_length = 200, window_size = 100000, mappable = NULL,
+                blacklist = NULL, min_mapq = 0, format = "auto", verbose = TRUE)
+}
+\arguments{
+  \item{chip, control, genome, chrom_sizes, fragment_length, window_size,
+    mappable, blacklist, min_mapq, format, verbose}{as in
+    \code{\link{brenvik_call}}.}
+  \item{outdir}{the run directory to write; an existing one is replaced only
+    when the preparation succeeds.}
+}
+\value{The normalized path of the run directory.}
+\seealso{\code{\link{brenvik_run}}}
+\examples{
+if (brenvik_available()) {
+  sim <- brenvik_simulate(file.path(tempdir(), "prepare-example"))
+  rundir <- brenvik_prepare(sim$chip, sim$control, file.path(tempdir(), "prepared"),
+                            genome = NULL, chrom_sizes = sim$chrom_sizes, verbose = FALSE)
+  list.files(rundir)
+}
+}

@@ -1,0 +1,29 @@
+\name{brenvik_read_results}
+\alias{brenvik_read_results}
+\alias{print.brenvik_result}
+\title{Read a finished result back}
+\description{
+Reads the result that \code{\link{brenvik_call}} or \code{\link{brenvik_run}}
+left in a directory, with the settings of that run.
+}
+\usage{
+brenvik_read_results(outdir)
+\method{print}{brenvik_result}(x, ...)
+}
+\arguments{
+  \item{outdir}{the run's output directory.}
+  \item{x}{a result.}
+  \item{\dots}{passed to \code{print} for the table.}
+}
+\value{A \code{brenvik_result} data frame as described in
+  \code{\link{brenvik_call}}; its settings are text.}
+\examples{
+if (brenvik_available()) {
+  sim <- brenvik_simulate(file.path(tempdir(), "read-example"))
+  out <- file.path(tempdir(), "read-example-result")
+  brenvik_call(sim$chip, sim$control, genome = NULL, chrom_sizes = sim$chrom_sizes,
+               outdir = out, seed = 1, verbose = FALSE)
+  again <- brenvik_read_results(out)
+  again
+}
+}

@@ -1,0 +1,35 @@
+#include "bed.h"
+
+#include <cstring>
+
+#include "failure.h"
+#include "genome.h"
+
+bool BedReader::next(BedRecord& record, bool need_strand)
+{
+    while (in_.next()) {
+        if (in_.skippable()) continue;
+        splitFields(in_.line(), fields_);
+        if (fields_.size() < 3) throw PrepError(in_.where() + ": expected at least 3 columns (chromosome, start, end)");
+        const Field& name = fields_[0];
+        if (last_cnum_ < 0 || name.size != last_name_.size() || std::memcmp(name.data, last_name_.data(), name.size) != 0) {
+            last_name_.assign(name.data, name.size);
+            last_cnum_ = chromNumber(name.data, name.size);
+            if (last_cnum_ == 0) unnumbered_.insert(last_name_);
+        }
+        record.cnum = last_cnum_;
+        record.start = parseCount(in_, fields_[1], "start (column 2)");
+        record.end = parseCount(in_, fields_[2], "end (column 3)");
+        if (record.end <= record.start) throw PrepError(in_.where() + ": end (column 3) must be greater than start (column 2)");
+        record.reverse = false;
+        if (need_strand) {
+            if (fields_.size() < 6) throw PrepError(in_.where() + ": expected the strand (+ or -) in column 6");
+            const Field& strand = fields_[5];
+            if (strand.size != 1 || (strand.data[0] != '+' && strand.data[0] != '-'))
+                throw PrepError(in_.where() + ": strand (column 6) must be + or -, not '" + strand.str() + "'");
+            record.reverse = strand.data[0] == '-';
+        }
+        return true;
+    }
+    return false;
+}

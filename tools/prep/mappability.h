@@ -1,0 +1,34 @@
+// Mappable bases per window: the whole chromosome by default, or the regions
+// of a mappable-regions BED, less the regions of a blacklist BED.
+#ifndef BRENVIK_PREP_MAPPABILITY_H
+#define BRENVIK_PREP_MAPPABILITY_H
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "genome.h"
+
+struct Interval {
+    int64_t start, end;  // 0-based, half-open
+};
+using Regions = std::array<std::vector<Interval>, MAX_CHROM + 1>;  // by chromosome number
+
+// The BED3+ regions of numbered chromosomes; others are passed over.  Throws
+// naming the file and line for a malformed line.
+Regions readRegions(const std::string& path);
+
+// Sorted, overlaps and neighbours joined, cut to [0, size).
+std::vector<Interval> normalised(std::vector<Interval> regions, int64_t size);
+
+// Bases of `mappable` (null: all of [0, size)) outside `blacklist`, per window
+// of `window_size` bases; the last window holds the remainder.
+std::vector<int64_t> mappableBases(int64_t size, int window_size, const std::vector<Interval>* mappable,
+                                   const std::vector<Interval>* blacklist);
+
+// "chrN <tab> window <tab> mappable bases", one line per window.
+void writeMappability(FILE* out, const std::string& cname, const std::vector<int64_t>& bases);
+
+#endif

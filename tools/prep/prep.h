@@ -1,0 +1,29 @@
+// The preparation of a run directory from a ChIP and a control file.
+#ifndef BRENVIK_PREP_PREP_H
+#define BRENVIK_PREP_PREP_H
+
+#include <cstdio>
+#include <string>
+
+struct PrepOptions {
+    std::string chip, control, outdir;
+    std::string genome, chrom_sizes;     // at most one; neither: the alignment header
+    int fragment_length = 200;
+    int window_size = 100000;
+    std::string mappable, blacklist;     // BED files, optional
+    int min_mapq = 0;
+    std::string format = "auto";         // auto, bam, sam, cram or bed
+    int threads = 2;                     // decompression threads for BAM and CRAM
+};
+
+// Parses the command line; throws PrepError with the usage problem.  Sets
+// `help` for --help, `version` for --version.
+PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version);
+extern const char* const USAGE;
+extern const char* const PREP_VERSION;
+
+// Builds the run directory; progress and the summary go to `log`.  Throws
+// PrepError, leaving no run directory behind.
+void runPrep(const PrepOptions& options, FILE* log);
+
+#endif

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# brenvik-prep as a user runs it: exit status, where messages go, and the run
+# directory left behind.  Usage: cli_test.sh PREP SIMDATA
+set -u
+prep=$1
+simdata=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+printf 'chr1\t1000\nchr2\t800\n' > "$tmp/g.sizes"
+printf 'chr1\t10\t60\t.\t0\t+\nchrUn_a\t1\t40\t.\t0\t-\nchr2\t100\t150\t.\t0\t-\n' > "$tmp/chip.bed"
+printf 'chr1\t10\t60\t.\t0\t+\nchr1\tten\t60\t.\t0\t+\n' > "$tmp/bad.bed"
+cp "$tmp/chip.bed" "$tmp/control.bed"
+common=(--control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run")
+
+# description | expected exit status | text expected on stderr | arguments
+while IFS='|' read -r what status message args; do
+  eval "set -- $args"
+  "$prep" "$@" > "$tmp/out" 2> "$tmp/err"
+  got=$?
+  [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
+  grep -qF -- "$message" "$tmp/err" || fail "$what: stderr lacks '$message': $(cat "$tmp/err")"
+  [ -e "$tmp/run" ] && fail "$what: left $tmp/run behind"
+  ls -d "$tmp"/run.* > /dev/null 2>&1 && fail "$what: left a temporary directory behind"
+done <<ROWS
+missing chip file|1|cannot open $tmp/none.bed|--chip "$tmp/none.bed" "\${common[@]}"
+non-numeric start|1|$tmp/bad.bed line 2: start (column 2) is not a whole number: 'ten'|--chip "$tmp/bad.bed" "\${common[@]}"
+no sizes for BED|1|give --genome or --chrom-sizes|--chip "$tmp/chip.bed" --control "$tmp/control.bed" --outdir "$tmp/run"
+unknown genome|1|unknown genome 'hg1'|--chip "$tmp/chip.bed" --control "$tmp/control.bed" --genome hg1 --outdir "$tmp/run"
+both size sources|1|not both|--chip "$tmp/chip.bed" "\${common[@]}" --genome hg19
+bad fragment length|1|--fragment-length must be a whole number from 1|--chip "$tmp/chip.bed" "\${common[@]}" --fragment-length 0
+missing outdir|1|are required|--chip "$tmp/chip.bed" --control "$tmp/control.bed"
+unknown option|1|unknown or incomplete option '--chipp'|--chipp x
+ROWS
+
+"$prep" --chip "$tmp/chip.bed" "${common[@]}" > "$tmp/out" 2> "$tmp/err" || fail "good run: exit status $?"
+[ -s "$tmp/err" ] && fail "good run wrote to stderr: $(cat "$tmp/err")"
+for chrom in chr1 chr2; do
+  grep -qE "^  $chrom +ChIP 1, control 1 reads" "$tmp/out" || fail "no progress line for $chrom"
+done
+grep -qF "dropped, unnumbered_chromosome: ChIP 1, control 1" "$tmp/out" || fail "summary lacks the drop"
+grep -qF "chromosomes without a number (their reads dropped): 1: chrUn_a" "$tmp/out" || fail "unnumbered name not reported"
+[ "$(tail -n 1 "$tmp/run/manifest.tsv" | cut -f1)" != "" ] || fail "empty manifest"
+
+"$prep" --help | grep -q -- "--chip FILE" || fail "--help shows no usage"
+
+# The demo data set prepares cleanly and is the same for the same seed.
+"$simdata" --outdir "$tmp/sim1" --seed 3 > /dev/null || fail "simdata exit status $?"
+"$simdata" --outdir "$tmp/sim2" --seed 3 > /dev/null || fail "simdata exit status $?"
+cmp -s "$tmp/sim1/chip.bed.gz" "$tmp/sim2/chip.bed.gz" || fail "simdata differs for one seed"
+"$simdata" --outdir "$tmp/sim3" --seed x 2> "$tmp/err" && fail "simdata took --seed x"
+"$prep" --chip "$tmp/sim1/chip.bed.gz" --control "$tmp/sim1/control.bed.gz" \
+  --chrom-sizes "$tmp/sim1/genome.chrom.sizes" --outdir "$tmp/simrun" > /dev/null || fail "simdata output does not prepare"
+[ -f "$tmp/simrun/manifest.tsv" ] || fail "no manifest for the simdata run"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all checks passed"

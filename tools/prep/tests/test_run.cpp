@@ -1,0 +1,296 @@
+// Whole preparations on small fixtures: the files of a run directory, the
+// reads dropped by reason, and bad input that must leave no run directory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "failure.h"
+#include "fixtures.h"
+#include "genome.h"
+#include "prep.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const SIZES = "chr1\t1000\nchr3\t500\nchrX\t300\n";
+
+std::map<std::string, std::string> manifestOf(const std::string& dir)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream in(readText(dir + "/manifest.tsv"));
+    for (std::string line; std::getline(in, line);) {
+        size_t tab = line.find('\t');
+        values[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return values;
+}
+
+// The fragment starts of a read file, decoded as the engine documents its
+// layout: sequence in field 2, position in field 8, strand in field 9, and a
+// reverse read starting at position + sequence length − fragment length.
+std::vector<long> startsIn(const std::string& path, int fragment_length)
+{
+    std::vector<long> starts;
+    std::istringstream in(readText(path));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string f[9];
+        for (std::string& field : f) fields >> field;
+        long pos = std::stol(f[7]);
+        EXPECT_LE(f[1].size(), 98u) << line;
+        starts.push_back(f[8] == "R" ? pos + static_cast<long>(f[1].size()) - fragment_length : pos);
+    }
+    return starts;
+}
+
+class Prep : public ::testing::Test {
+protected:
+    TempDir tmp;
+    PrepOptions options;
+    void SetUp() override
+    {
+        writeText(tmp.path("g.sizes"), SIZES);
+        options.chip = tmp.path("chip.bed.gz");
+        options.control = tmp.path("control.bed");
+        options.outdir = tmp.path("run");
+        options.chrom_sizes = tmp.path("g.sizes");
+        options.window_size = 100;
+        options.fragment_length = 200;
+        writeGzip(options.chip, "chr1\t100\t136\tr1\t0\t+\nchr1\t500\t600\tr2\t0\t-\n");
+        writeText(options.control, "track name=control\nchr3\t10\t60\t.\t0\t-\n");
+    }
+    void run()
+    {
+        FILE* log = std::tmpfile();
+        runPrep(options, log);
+        std::fclose(log);
+    }
+    // The error's message; the run directory and every temporary one must be gone.
+    std::string errorOf()
+    {
+        std::string message;
+        try {
+            run();
+        } catch (const PrepError& e) {
+            message = e.what();
+        }
+        for (const auto& entry : fs::directory_iterator(tmp.dir()))
+            EXPECT_EQ(entry.path().filename().string().find("run."), std::string::npos) << entry.path();
+        return message;
+    }
+};
+
+TEST_F(Prep, EveryChromosomeOfTheRangeGetsItsFiles)
+{
+    run();
+    for (int c = 1; c <= 23; c++)
+        for (const char* file : {"chip/%s.txt", "control/%s.txt", "signal/%s.sgr"}) {
+            char rel[64];
+            std::snprintf(rel, sizeof rel, file, chromName(c).c_str());
+            EXPECT_TRUE(fs::is_regular_file(options.outdir + "/" + rel)) << rel;
+        }
+    EXPECT_FALSE(fs::exists(options.outdir + "/chip/chrY.txt"));
+    EXPECT_EQ(fs::file_size(options.outdir + "/chip/chr2.txt"), 0u);
+    EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{100, 600 - 200}));
+    EXPECT_EQ(startsIn(options.outdir + "/control/chr3.txt", 200), (std::vector<long>{60 - 200}));
+    EXPECT_EQ(readText(options.outdir + "/signal/chr1.sgr"), "chr1\t100\t1\nchr1\t300\t0\nchr1\t400\t1\nchr1\t600\t0\n");
+
+    std::string map = readText(options.outdir + "/mappability.txt");
+    EXPECT_NE(map.find("chr1\t9\t100\nchr3\t0\t100\n"), std::string::npos);
+    EXPECT_NE(map.find("chrX\t2\t100\n"), std::string::npos);
+    EXPECT_EQ(map.find("chr1\t10\t"), std::string::npos);
+
+    auto m = manifestOf(options.outdir);
+    EXPECT_EQ(m["min_cnum"], "1");
+    EXPECT_EQ(m["max_cnum"], "23");
+    EXPECT_EQ(m["windows_per_chromosome"], "10");
+    EXPECT_EQ(m["chip_reads_kept"], "2");
+    EXPECT_EQ(m["control_reads_kept"], "1");
+    EXPECT_EQ(m["chromosomes"], "chr1,chr3,chrX");
+}
+
+TEST_F(Prep, MouseRangeHasEmptyFilesForTheMissingChromosomes)
+{
+    options.chrom_sizes.clear();
+    options.genome = "mm10";
+    options.window_size = 100000000;
+    run();
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/chip/chr21.txt"));
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/signal/chr21.sgr"));
+    EXPECT_EQ(readText(options.outdir + "/mappability.txt").find("chr21"), std::string::npos);
+    EXPECT_EQ(manifestOf(options.outdir)["max_cnum"], "25");
+}
+
+TEST_F(Prep, ReadsAreDroppedByReason)
+{
+    const std::string header = "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chrUn_x\tLN:900\n"
+                               "@SQ\tSN:chr5\tLN:900\n";
+    struct {
+        const char* record;
+        const char* reason;
+    } cases[] = {{"u\t4\tchr1\t10\t0\t*\t*\t0\t0\tACGT\t*", "dropped_unmapped"},
+                 {"s\t256\tchr1\t20\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_secondary_or_supplementary"},
+                 {"p\t2048\tchr1\t30\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_secondary_or_supplementary"},
+                 {"q\t512\tchr1\t40\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_qc_fail"},
+                 {"m\t0\tchr1\t50\t5\t4M\t*\t0\t0\tACGT\t*", "dropped_low_mapq"},
+                 {"e\t0\tchr1\t1001\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_beyond_chromosome_end"},
+                 {"n\t0\tchr5\t60\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_not_in_genome"},
+                 {"x\t0\tchrUn_x\t70\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_unnumbered_chromosome"},
+                 {"k\t16\tchr1\t80\t60\t2M50D2M\t*\t0\t0\tACGT\t*", "chip_reads_kept"}};
+    options.min_mapq = 10;
+    options.control = tmp.path("control.bam");
+    writeAlignments(options.control, header, "wb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        options.chip = tmp.path("chip.sam");
+        writeAlignments(options.chip, header + c.record + "\n", "w");
+        run();
+        auto m = manifestOf(options.outdir);
+        for (const auto& [key, value] : m) {
+            if (key.rfind("dropped_", 0) == 0 || key == "chip_reads_kept") {
+                EXPECT_EQ(value, key == c.reason ? "1" : "0") << key;
+            }
+        }
+    }
+    // The kept reverse read spans 54 reference bases from 0-based 79: its
+    // fragment ends at base 132.
+    EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{79 + 54 - 200}));
+}
+
+TEST_F(Prep, EveryInputFormatGivesTheSameReadFiles)
+{
+    const std::string sam = "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr3\tLN:500\n"
+                            "a\t0\tchr1\t101\t60\t36M\t*\t0\t0\t*\t*\n"
+                            "b\t16\tchr1\t501\t60\t100M\t*\t0\t0\t*\t*\n"
+                            "c\t16\tchr3\t11\t60\t50M\t*\t0\t0\t*\t*\n";
+    run();  // the BED fixture holds the same reads
+    std::string chip = readText(options.outdir + "/chip/chr1.txt"), control = readText(options.outdir + "/control/chr3.txt");
+    ASSERT_FALSE(chip.empty());
+    for (const char* mode : {"w", "wb", "wc"}) {
+        SCOPED_TRACE(mode);
+        options.chip = options.control = tmp.path(std::string("reads.") + mode);
+        writeAlignments(options.chip, sam, mode);
+        run();
+        EXPECT_EQ(readText(options.outdir + "/chip/chr1.txt"), chip);
+        EXPECT_EQ(readText(options.outdir + "/control/chr3.txt"), control);
+    }
+}
+
+TEST_F(Prep, SizesComeFromTheAlignmentHeaderWhenNotGiven)
+{
+    options.chrom_sizes.clear();
+    options.chip = options.control = tmp.path("reads.bam");
+    writeAlignments(options.chip, "@SQ\tSN:chr2\tLN:700\n@SQ\tSN:chrUn_x\tLN:50\n@SQ\tSN:chrY\tLN:900\n", "wb");
+    run();
+    auto m = manifestOf(options.outdir);
+    EXPECT_EQ(m["chromosomes"], "chr2,chrY");
+    EXPECT_EQ(m["chromosome_sizes"], "700,900");
+    EXPECT_EQ(m["min_cnum"], "2");
+    EXPECT_EQ(m["max_cnum"], "24");
+}
+
+TEST_F(Prep, MappableRegionsLessTheBlacklistShapeTheWindows)
+{
+    options.mappable = tmp.path("mappable.bed");
+    options.blacklist = tmp.path("blacklist.bed.gz");
+    writeText(options.mappable, "chr1\t0\t150\nchrUn_x\t0\t10\nchrX\t250\t400\n");
+    writeGzip(options.blacklist, "chr1\t100\t120\tname\nchrX\t0\t10\n");
+    run();
+    std::string map = readText(options.outdir + "/mappability.txt");
+    for (const char* line : {"chr1\t0\t100\n", "chr1\t1\t30\n", "chr1\t2\t0\n", "chr3\t0\t0\n", "chrX\t0\t0\n",
+                             "chrX\t2\t50\n"})
+        EXPECT_NE(map.find(line), std::string::npos) << line;
+}
+
+TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
+{
+    std::string many = "@SQ\tSN:chr1\tLN:1000000\n";
+    for (int i = 0; i < 30000; i++) many += "r\t0\tchr1\t" + std::to_string(1 + i * 30) + "\t60\t4M\t*\t0\t0\tACGT\t*\n";
+    struct {
+        const char* what;
+        std::string chip_name;
+        std::function<void(const std::string&)> make;
+        std::string message;
+    } cases[] = {
+        {"missing file", "none.bed", [](const std::string&) {}, "cannot open "},
+        {"non-numeric start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t1\t50\t.\t0\t+\nchr1\t2x\t60\t.\t0\t+\n"); },
+         "chip.bed line 2: start (column 2) is not a whole number: '2x'"},
+        {"end before start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t70\t60\t.\t0\t+\n"); },
+         "chip.bed line 1: end (column 3) must be greater than start"},
+        {"no strand", "chip.bed", [](const std::string& p) { writeText(p, "# reads\nchr1\t1\t50\n"); },
+         "chip.bed line 2: expected the strand"},
+        {"bad strand", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t1\t50\t.\t0\t.\n"); },
+         "chip.bed line 1: strand (column 6) must be + or -, not '.'"},
+        {"truncated gzip", "chip.bed.gz",
+         [](const std::string& p) {
+             std::string text;
+             for (int i = 0; i < 20000; i++) text += "chr1\t" + std::to_string(i) + "\t" + std::to_string(i + 36) + "\t.\t0\t+\n";
+             writeGzip(p, text);
+             fs::resize_file(p, fs::file_size(p) / 2);
+         },
+         "chip.bed.gz: read error after line "},
+        {"unsorted BAM", "chip.bam",
+         [](const std::string& p) {
+             writeAlignments(p, "@SQ\tSN:chr1\tLN:1000\nb\t0\tchr1\t500\t60\t4M\t*\t0\t0\tACGT\t*\n"
+                                "a\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\t*\n", "wb");
+         },
+         "chip.bam: not sorted by coordinate: record 2 (chr1:100) comes after chr1:500"},
+        {"BAM without its end", "chip.bam",
+         [&](const std::string& p) {
+             writeAlignments(p, many, "wb");
+             fs::resize_file(p, fs::file_size(p) - 28);  // the empty end-of-file block
+         },
+         "chip.bam: truncated"},
+        {"BAM cut inside a block", "chip.bam",
+         [&](const std::string& p) {
+             writeAlignments(p, many, "wb");
+             fs::resize_file(p, fs::file_size(p) / 2);
+         },
+         "chip.bam: truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.chip = tmp.path(c.chip_name);
+        c.make(options.chip);
+        std::string message = errorOf();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find(tmp.path(c.chip_name)), std::string::npos) << message;
+        EXPECT_FALSE(fs::exists(options.outdir));
+        fs::remove(options.chip);
+    }
+}
+
+TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
+{
+    run();
+    writeText(options.outdir + "/manifest.tsv", "earlier\n");
+    writeText(options.chip, "chr1\tx\t1\t.\t0\t+\n");
+    EXPECT_NE(errorOf(), "");
+    EXPECT_EQ(readText(options.outdir + "/manifest.tsv"), "earlier\n");
+
+    writeGzip(options.chip, "chr1\t100\t136\tr1\t0\t+\n");
+    run();
+    EXPECT_EQ(manifestOf(options.outdir)["chip_reads_kept"], "1");
+}
+
+TEST_F(Prep, MissingParentDirectoriesAreMade)
+{
+    options.outdir = tmp.path("results/sample 1/run");
+    run();
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/manifest.tsv"));
+}
+
+TEST_F(Prep, ADirectoryThatIsNoRunIsNeverReplaced)
+{
+    fs::create_directory(options.outdir);
+    writeText(options.outdir + "/thesis.tex", "mine\n");
+    std::string message = errorOf();
+    EXPECT_NE(message.find("is not a run directory"), std::string::npos) << message;
+    EXPECT_EQ(readText(options.outdir + "/thesis.tex"), "mine\n");
+}
+
+}  // namespace
