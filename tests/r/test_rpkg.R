@@ -171,12 +171,13 @@ signal <- brenvik:::signal_steps(rundir, "chr1", 950, 1200)
 check_equal(vapply(c(950, 999, 1000, 1099, 1100), function(x) height_at(signal, x), 0), c(2, 2, 5, 5, 0),
             "signal coverage from change points, height in force at the start first")
 chr1_result <- brenvik:::new_result(result[result$chr == "chr1", ], list(rundir = rundir))
-for (draw in list(function() plot(result), function() brenvik_plot_region(chr1_result, flank = 100))) {
+for (draw in list(function() plot(result), function() plot(brenvik:::new_result(empty, list())),
+                  function() brenvik_plot_region(chr1_result, flank = 100))) {
   png_file <- tempfile(fileext = ".png")
   png(png_file, width = 600, height = 300)
   draw()
   dev.off()
-  check(file.exists(png_file) && file.size(png_file) > 1000, "plot written as a non-empty PNG")
+  check(file.exists(png_file) && file.size(png_file) > 1000, paste("plot written as a non-empty PNG:", deparse1(body(draw))))
 }
 
 # --- A fatal engine error becomes an R error with the engine's message; the
