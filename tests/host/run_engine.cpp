@@ -5,7 +5,7 @@
 // The run directory has the prepared layout (chip/, control/, signal/,
 // mappability.txt); its manifest.tsv, when present, gives the window geometry,
 // the fragment length and the chromosome range; NAME=VALUE overrides any
-// parameter, SEED included.
+// parameter, SEED included.  The other defaults are the R package's.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -24,14 +24,14 @@ typedef std::map<std::string, std::string> Settings;
 
 Settings defaults(const std::string& dir)
 {
-    return {{"MIN_CNUM", "1"}, {"MAX_CNUM", "25"}, {"N_SIMS", "10"}, {"READ_LENGTH", "200"}, {"MAX_GAP", "200"},
-            {"MIN_FDR", "0.01"}, {"MAX_COUNT", "3"}, {"W_SIZE", "100000"}, {"W_PER_C", "2500"},
+    return {{"MIN_CNUM", "1"}, {"MAX_CNUM", "25"}, {"N_SIMS", "100"}, {"READ_LENGTH", "200"}, {"MAX_GAP", "200"},
+            {"MIN_FDR", "0.05"}, {"MAX_COUNT", "3"}, {"W_SIZE", "100000"}, {"W_PER_C", "2500"},
             {"BIN_SIZE", "10000"}, {"BIN_SIZE_M", "1000"}, {"EXTENDED_REGION_SIZE", "1000"},
             {"PVAL_THRESH", "0.05"}, {"MAX_REG_EXT", "1000"}, {"ELAND_PREFIX", dir + "/chip/"},
             {"ELAND_SUFFIX", ".txt"}, {"SGR_PREFIX", dir + "/signal/"}, {"SGR_SUFFIX", ".sgr"},
             {"MAP_FILENAME", dir + "/mappability.txt"}, {"INPUT_PREFIX", dir + "/control/"},
             {"INPUT_SUFFIX", ".txt"}, {"OUTPUT", dir + "/regions.txt"}, {"FINAL", dir + "/final.txt"},
-            {"MIN_THRESH", "1"}, {"MAX_THRESH", "100"}, {"FILENAME_LENGTH", "4096"}, {"START", "1"},
+            {"MIN_THRESH", "2"}, {"MAX_THRESH", "20"}, {"FILENAME_LENGTH", "4096"}, {"START", "1"},
             {"STOP", "-1"}, {"LOGFILE", dir + "/run.log"}, {"SEED", "1"}};
 }
 
