@@ -11,6 +11,11 @@ chromosome_order <- function(chr) {
 }
 
 plot.brenvik_result <- function(x, ...) {
+  if (!nrow(x)) {
+    graphics::plot.new()
+    graphics::title(main = "No regions were scored")
+    return(invisible(x))
+  }
   old <- par(mfrow = c(1L, 2L), mar = c(5, 4, 3, 1))
   on.exit(par(old))
   counts <- table(factor(x$chr, levels = chromosome_order(x$chr)))

@@ -66,8 +66,8 @@ planted regions):
     0.01 precision falls below 0.9 for some seeds; at 0.001 it is at least
     0.94 over seeds 1 to 5 with every planted region found, while the real
     reads still give 12,259 regions, 83\% of them confirmed.
-  \item \code{n_sims = 100}: background means to 0.01 regions; 200 changed
-    the real-data result by 6\% at twice the time.
+  \item \code{n_sims = 100}: background means to 0.01 regions; 200 gave 6\%
+    fewer regions on the real reads (11,527) and took a quarter longer.
   \item \code{min_thresh = 2}, \code{max_thresh = 20}: coverage levels of
     shallow to moderately deep data. Raise \code{max_thresh} for deep data: a
     window whose highest threshold still fails \code{min_fdr} gets no region.

@@ -31,7 +31,9 @@ regions_of <- function(x) {
 }
 again <- brenvik_run(run$rundir, outdir = tempfile("rpkg-again-"), seed = 1, verbose = FALSE)
 check_equal(regions_of(again), regions_of(result), "same seed, same regions")
-cut <- stats::median(result$qvalue)
+# The cut lies halfway between two printed q-values, clear of their rounding.
+qs <- sort(unique(result$qvalue))
+cut <- mean(qs[length(qs) %/% 2 + 0:1])
 strict <- brenvik_run(run$rundir, outdir = tempfile("rpkg-strict-"), seed = 1, qvalue = cut, verbose = FALSE)
 located <- function(x) paste(x$chr, x$start, x$end)
 check_equal(located(strict), located(result[result$qvalue <= cut, ]), "q-value cut-off")
