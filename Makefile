@@ -1,7 +1,7 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
-# the demo end to end, `make compare` times the whole job against the
-# reference caller.
+# the demo end to end, `make realdata` calls peaks on real CTCF reads,
+# `make compare` times the whole job against the reference caller.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test demo compare clean
+.PHONY: all build asan fuzz deps test rpkg demo realdata compare clean
 
 all: build
 
@@ -36,8 +36,23 @@ test: deps build asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-demo: deps build
-	Rscript --vanilla tools/smoke.R $(BUILD)
+# The R package, installed into the build with the engine copied in.
+rpkg: build
+	mkdir -p $(BUILD)/rlib
+	BRENVIK_BUILD=$(abspath $(BUILD)) R CMD INSTALL --no-multiarch -l $(BUILD)/rlib rpkg
+
+demo: deps build rpkg
+	Rscript --vanilla tools/demo.R $(BUILD)
+
+# Real CTCF reads (never copied into the project); the comparison needs the
+# Debian package macs and is skipped without it.
+REALDATA ?= ../shared/data
+realdata: deps build rpkg
+	@if [ -x /usr/bin/time ]; then \
+	  /usr/bin/time -f "whole job: %e s, peak memory %M kB (largest process)" \
+	    Rscript --vanilla tools/realdata.R call $(BUILD) $(REALDATA); \
+	else Rscript --vanilla tools/realdata.R call $(BUILD) $(REALDATA); fi
+	Rscript --vanilla tools/realdata.R compare $(BUILD) $(REALDATA)
 
 # Needs the Debian packages macs, time and linux-perf; not part of `make test`.
 compare: build

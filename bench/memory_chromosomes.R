@@ -26,31 +26,33 @@ for (c in 1:8) {
   writeLines(sprintf("%s %d %d", name, 0:(w_per_c - 1L), w_size), file.path(dir, sprintf("map_%d.txt", c)))
 }
 map <- file.path(dir, "map.txt")
-file.create(map)
-for (c in 1:8) file.append(map, file.path(dir, sprintf("map_%d.txt", c)))
+invisible(file.create(map))
+for (c in 1:8) invisible(file.append(map, file.path(dir, sprintf("map_%d.txt", c))))
 
 child <- function(n_chr) {
   script <- file.path(dir, "run.R")
   writeLines(c(
     sprintf('dyn.load("%s", local = FALSE)', file.path(build_dir, "brenvik_core.so")),
     sprintf('d <- "%s"', dir),
+    'kb <- function(field) as.numeric(gsub("[^0-9]", "", grep(field, readLines("/proc/self/status"), value = TRUE)))',
+    'before <- kb("^VmRSS")',
     sprintf('t <- system.time(invisible(.C("BrenvikMainSeeded", 1L, %dL, 20L, 200L, 100L, 0.05, 3L, %dL, %dL, 10000L,', n_chr,
             w_size, w_per_c),
     '  1000L, 200L, 0.05, 1000L, paste0(d, "/s_"), ".txt", paste0(d, "/g_"), ".sgr", paste0(d, "/map.txt"),',
     '  paste0(d, "/c_"), ".txt", paste0(d, "/out.txt"), paste0(d, "/final.txt"), 2L, 20L, 256L, 1L, -1L,',
     '  paste0(d, "/run.log"), 1L, PACKAGE = "brenvik_core")))[["elapsed"]]',
-    'hwm <- grep("^VmHWM", readLines("/proc/self/status"), value = TRUE)',
-    'cat(t, as.numeric(gsub("[^0-9]", "", hwm)) / 1024, "\\n")'), script)
+    'cat(t, kb("^VmHWM") / 1024, (kb("^VmHWM") - before) / 1024, "\\n")'), script)
   out <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", script), stdout = TRUE)
   as.numeric(strsplit(trimws(out[length(out)]), " +")[[1]])
 }
 
 cat(sprintf("%d sample and %d control reads per chromosome, %d windows of %d\n", reads, reads, w_per_c, w_size))
-cat(sprintf("%-12s %10s %14s %22s\n", "chromosomes", "time (s)", "peak RSS (MB)", "RSS / 1-chromosome run"))
+cat(sprintf("%-12s %10s %14s %18s %22s\n", "chromosomes", "time (s)", "peak RSS (MB)", "of it the run (MB)",
+            "run / 1-chromosome run"))
 reference <- NULL
 for (n_chr in c(1L, 2L, 4L, 8L)) {
   r <- child(n_chr)
-  if (is.null(reference)) reference <- r[2]
-  cat(sprintf("%-12d %10.2f %14.1f %22.2f\n", n_chr, r[1], r[2], r[2] / reference))
+  if (is.null(reference)) reference <- r[3]
+  cat(sprintf("%-12d %10.2f %14.1f %18.1f %22.2f\n", n_chr, r[1], r[2], r[3], r[3] / reference))
 }
 unlink(dir, recursive = TRUE)

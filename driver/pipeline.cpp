@@ -144,10 +144,13 @@ void analyseWindows(Run& run, Window* row, ActThresh* ata, long double scaling_f
                        last_start, last_stop, scaling_factor, run.max_fact, run.max_exp, run.cname);
 }
 
-void releaseChromosome(Run& run)
+// The chromosome's structures, in the fixed order: read-start lists, window
+// counts (when the signal was scanned), name.
+void releaseChromosome(Run& run, Window* scanned_row)
 {
     freeStarts(run.sample_starts);
     freeStarts(run.control_starts);
+    if (scanned_row != NULL) freeCounts(scanned_row);
     free(run.cname);
     run.sample_starts = run.control_starts = NULL;
     run.cname = NULL;
@@ -177,7 +180,7 @@ void processChromosome(Run& run, int cnum)
         printf(scaling_factor < 0 ? "Error: Scaling factor negative on chromosome %s.  Chromosome skipped.\n"
                                   : "Error: Scaling factor not a number on chromosome %s.  Chromosome skipped.\n",
                run.cname);
-        releaseChromosome(run);
+        releaseChromosome(run, NULL);
         return;
     }
 
@@ -189,8 +192,7 @@ void processChromosome(Run& run, int cnum)
     analyseWindows(run, row, ata, scaling_factor);
 
     freeActThreshArray(ata);
-    freeCounts(row);
-    releaseChromosome(run);
+    releaseChromosome(run, row);
 }
 
 // A full disk or a failed write must not pass for a finished result.

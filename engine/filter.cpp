@@ -50,30 +50,45 @@ int* newCopy(const int* values, int num)
 void mergeInto(int* out, const int* left, const int* right, int lnum, int rnum)
 {
     int i = 0, j = 0, k = 0;
-    while (i < lnum && j < rnum) out[k++] = left[i] < right[j] ? left[i++] : right[j++];
+    while (i < lnum && j < rnum) { // without a branch on the comparison, which random starts make unpredictable
+        int l = left[i], r = right[j];
+        bool takeLeft = l < r;
+        out[k++] = takeLeft ? l : r;
+        i += takeLeft;
+        j += !takeLeft;
+    }
     memcpy(out + k, left + i, (lnum - i) * sizeof(int));
     memcpy(out + k + lnum - i, right + j, (rnum - j) * sizeof(int));
 }
 
-// The same top-down sort (first part floor(num / 2), same merge) in place,
-// with one scratch array instead of a new array at every level.
-void sortInPlace(int* values, int* scratch, int num)
+// The same top-down sort (first part floor(num / 2), same merge) on two
+// arrays that start out equal, merging back and forth between them instead of
+// making a new array at every level; the sorted values end in `values`.
+void sortBetween(int* values, int* other, int num)
 {
-    if (num < 2) return;
+    if (num <= 16) { // a short run: insertion gives the same values without the calls
+        for (int k = 1; k < num; k++) {
+            int v = values[k], m = k;
+            for (; m > 0 && values[m - 1] > v; m--) values[m] = values[m - 1];
+            values[m] = v;
+        }
+        return;
+    }
     int half = num >> 1;
-    sortInPlace(values, scratch, half);
-    sortInPlace(values + half, scratch + half, num - half);
-    if (values[half - 1] <= values[half]) return; // in order already: the merge would give the same values
-    memcpy(scratch, values, num * sizeof(int));
-    mergeInto(values, scratch, scratch + half, half, num - half);
+    sortBetween(other, values, half);
+    sortBetween(other + half, values + half, num - half);
+    if (other[half - 1] <= other[half]) // in order already: the merge would give the same values
+        memcpy(values, other, num * sizeof(int));
+    else
+        mergeInto(values, other, other + half, half, num - half);
 }
 
 int* sortedCopy(const int* values, int num)
 {
     int* sorted = newCopy(values, num);
-    int* scratch = (int*)safe_malloc((num > 0 ? num : 1) * sizeof(int));
-    sortInPlace(sorted, scratch, num);
-    free(scratch);
+    int* other = newCopy(values, num);
+    sortBetween(sorted, other, num);
+    free(other);
     return sorted;
 }
 

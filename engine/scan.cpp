@@ -8,7 +8,13 @@
 
 #include "brenvik.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+const size_t PAD = 16; // readable bytes after a block's end, for a 16-byte load
 
 inline bool isSpace(int c) { return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t'; }
 inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
@@ -16,7 +22,7 @@ inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
 } // namespace
 
 LineScanner::LineScanner(FILE* in, size_t block)
-    : in_(in), block_(block), buf_((unsigned char*)safe_malloc(block)), cur_(buf_), end_(buf_), before_(0), drained_(false)
+    : in_(in), block_(block), buf_((unsigned char*)safe_malloc(block + PAD)), cur_(buf_), end_(buf_), before_(0), drained_(false)
 {
 }
 
@@ -35,6 +41,16 @@ bool LineScanner::fill()
 
 void LineScanner::skipLine()
 {
+#if defined(__SSE2__)
+    if (cur_ < end_) { // the usual line end is a few characters away
+        __m128i bytes = _mm_loadu_si128((const __m128i*)cur_);
+        unsigned bits = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (bits != 0 && cur_ + __builtin_ctz(bits) < end_) {
+            cur_ += __builtin_ctz(bits) + 1;
+            return;
+        }
+    }
+#endif
     for (;;) {
         const void* newline = memchr(cur_, '\n', end_ - cur_);
         if (newline != NULL) {
@@ -117,6 +133,66 @@ LineScanner::Outcome LineScanner::readChar(char* into)
     return DONE;
 }
 
+
+// ---- The fast path ----
+// A whole record scanned inside the block, without the refill checks.  It
+// only completes a record whose every field ends before the block's end (so
+// nothing past the block could change it) and converts cleanly; otherwise it
+// gives up (NULL) and the path above scans the record again from its start,
+// assigning the same fields on the way.
+namespace {
+
+// The first character at or after p that is (with `space`) or is not white
+// space, when one lies before `end`.
+inline const unsigned char* findClass(const unsigned char* p, const unsigned char* end, bool space)
+{
+    while (p < end && isSpace(*p) != space) p++;
+    return p < end ? p : NULL;
+}
+
+inline const unsigned char* skipToken(const unsigned char* p, const unsigned char* end)
+{
+    p = findClass(p, end, false);
+    return p == NULL ? NULL : findClass(p, end, true);
+}
+
+inline const unsigned char* readToken(const unsigned char* p, const unsigned char* end, char* into, int width)
+{
+    const unsigned char* start = findClass(p, end, false);
+    if (start == NULL) return NULL;
+    p = findClass(start, end, true);
+    if (p == NULL || p - start > width) return NULL;
+    memcpy(into, start, p - start);
+    into[p - start] = '\0';
+    return p;
+}
+
+// Up to 18 digits, which need no saturation.
+inline const unsigned char* readInt(const unsigned char* p, const unsigned char* end, int* value)
+{
+    p = findClass(p, end, false);
+    if (p == NULL) return NULL;
+    bool negative = *p == '-';
+    if (negative || *p == '+') p++;
+    const unsigned char* digits = p;
+    const unsigned char* last = end - digits > 18 ? digits + 18 : end;
+    long long magnitude = 0;
+    while (p < last && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
+    if (p == digits || p == end || isDigit(*p)) return NULL;
+    *value = (int)(negative ? -magnitude : magnitude);
+    return p;
+}
+
+inline const unsigned char* readChar(const unsigned char* p, const unsigned char* end, char* into)
+{
+    p = findClass(p, end, false);
+    if (p == NULL) return NULL;
+    *into = (char)*p;
+    return p + 1;
+}
+
+} // namespace
+
 namespace {
 
 // What fscanf returns when a directive stops the scan: the fields assigned,
@@ -127,6 +203,11 @@ inline int stopped(int assigned, bool ended) { return ended && assigned == 0 ? E
 
 int LineScanner::scanMapRecord(char* name, int* window, int* count)
 {
+    const unsigned char* p = ::readToken(cur_, end_, name, 5);
+    if (p != NULL && (p = ::readInt(p, end_, window)) != NULL && (p = ::readInt(p, end_, count)) != NULL) {
+        cur_ = p;
+        return 3;
+    }
     Outcome o;
     if ((o = readToken(name, 5)) != DONE) return stopped(0, o == ENDED);
     if ((o = readInt(window)) != DONE) return stopped(1, o == ENDED);
@@ -136,6 +217,11 @@ int LineScanner::scanMapRecord(char* name, int* window, int* count)
 
 int LineScanner::scanSignalRecord(int* pos, int* height)
 {
+    const unsigned char* p = ::skipToken(cur_, end_);
+    if (p != NULL && (p = ::readInt(p, end_, pos)) != NULL && (p = ::readInt(p, end_, height)) != NULL) {
+        cur_ = p;
+        return 2;
+    }
     Outcome o;
     if ((o = skipToken()) != DONE) return stopped(0, o == ENDED);
     if ((o = readInt(pos)) != DONE) return stopped(0, o == ENDED);
@@ -145,6 +231,13 @@ int LineScanner::scanSignalRecord(int* pos, int* height)
 
 int LineScanner::scanAlignedRecord(char* sequence, int* pos, char* strand)
 {
+    const unsigned char* p = ::skipToken(cur_, end_);
+    if (p != NULL) p = ::readToken(p, end_, sequence, 98);
+    for (int field = 3; field <= 7 && p != NULL; field++) p = ::skipToken(p, end_);
+    if (p != NULL && (p = ::readInt(p, end_, pos)) != NULL && (p = ::readChar(p, end_, strand)) != NULL) {
+        cur_ = p;
+        return 3;
+    }
     Outcome o;
     if ((o = skipToken()) != DONE) return stopped(0, o == ENDED);
     if ((o = readToken(sequence, 98)) != DONE) return stopped(0, o == ENDED);

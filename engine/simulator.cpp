@@ -145,7 +145,8 @@ template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int 
 
 // Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
 // lists take an insertion sort, longer ones a radix sort with as few digits
-// of at most 8 bits as `top` needs (two of 7 bits for a 10 kb window).
+// of at most 8 bits as `top` needs (two of 8 bits for a 10 kb window, three of 6
+// for 100 kb).
 void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 {
     if (n < 48) {

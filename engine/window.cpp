@@ -189,12 +189,26 @@ void finishRegions(Window* wa, ActThresh* ata, int last_pos)
     }
 }
 
+// One record at the thresholds from..to-1, upward; false when it stopped short.
+bool stepTrackers(Window* wa, ActThresh* ata, int from, int to, int height, int pos)
+{
+    for (int ti = from; ti < to; ti++)
+        if (!stepTracker(wa, ata[ti], ti, height, pos)) return false;
+    return true;
+}
+
+// How many thresholds, from the lowest, a height reaches.
+int levelOf(int height)
+{
+    long long level = (long long)height - MIN_THRESH + 1;
+    return level < 0 ? 0 : level > N_THRESHES ? N_THRESHES : (int)level;
+}
+
 } // namespace
 
 void process(Window* wa, ActThresh* ata, int const height, int const pos)
 {
-    for (int ti = 0; ti < N_THRESHES; ti++)
-        if (!stepTracker(wa, ata[ti], ti, height, pos)) break;
+    stepTrackers(wa, ata, 0, N_THRESHES, height, pos);
 }
 
 void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
@@ -206,9 +220,22 @@ void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
     LineScanner scanner(sgr);
     int pos = 0; // the last position read, also from a line then rejected for its height
     int height;
+    // After a record that went through every threshold, exactly the first
+    // `level` trackers are inside a stretch; the next record then changes only
+    // the trackers between its level and that one (every other threshold
+    // stays inside, or outside, without an action), so only those are visited,
+    // upward, as process would.  A record that stopped short leaves the states
+    // unknown until a record goes through all of them again.
+    int level = 0;
+    bool known = true;
     while (!scanner.atEnd()) {
         if (scanner.scanSignalRecord(&pos, &height) == 2) {
-            process(wa, ata, height, pos);
+            int next = levelOf(height);
+            if (!known)
+                known = stepTrackers(wa, ata, 0, N_THRESHES, height, pos);
+            else if (next != level)
+                known = stepTrackers(wa, ata, next < level ? next : level, next < level ? level : next, height, pos);
+            level = next;
             scanner.skipLine();
         } else {
             scanner.skipLine();

@@ -3,7 +3,7 @@
 
 brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("brenvik-"), chrom_sizes = NULL,
                          fragment_length = 200, window_size = 100000, mappable = NULL, blacklist = NULL,
-                         min_mapq = 0, format = "auto", qvalue = 1, seed = NULL, verbose = TRUE, ...) {
+                         min_mapq = 0, format = "auto", qvalue = Inf, seed = NULL, verbose = TRUE, ...) {
   outdir <- check_outdir(outdir)
   prep <- check_prepare_args(list(chip = chip, control = control, outdir = file.path(outdir, "run"),
                                   genome = genome, chrom_sizes = chrom_sizes, fragment_length = fragment_length,
@@ -16,7 +16,10 @@ brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("bren
   p <- utils::modifyList(lapply(formals(brenvik_run)[engine_args], eval), dots)
   p$qvalue <- qvalue
   p <- check_engine_settings(p)
-  for (name in c("min_cnum", "max_cnum")) if (!is.null(p[[name]])) p[[name]] <- check_whole(p[[name]], name, 1L, 25L)
+  # The prepared genome may narrow this range further; that is checked once it is known.
+  if (!is.null(p$min_cnum)) p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, 25L)
+  if (!is.null(p$max_cnum))
+    p$max_cnum <- check_whole(p$max_cnum, "max_cnum", if (is.null(p$min_cnum)) 1L else p$min_cnum, 25L)
   seed <- check_seed(seed)
   for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
 

@@ -30,7 +30,7 @@ brenvik_demo <- function(outdir = file.path(tempdir(), "brenvik-demo"), seed = 1
   score <- recall_precision(result, truth)
   run <- attr(result, "run")
   say("#3 results in %s", run$outdir)
-  say("regions scored: %d; peaks called (q <= %s): %d", run$regions_scored, format(run$qvalue), nrow(result))
+  say("regions scored: %d; peaks called%s: %d", run$regions_scored, cutoff_text(run$qvalue), nrow(result))
   say("recall:    %.3f (%d of %d planted regions found)", score$recall, score$truth_found, score$truth)
   say("precision: %.3f (%d of %d peaks on a planted region)", score$precision, score$calls_right, score$calls)
   say("time: %.1f s in all, %.1f s in the engine", run$total_seconds, run$elapsed_seconds)

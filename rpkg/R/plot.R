@@ -11,14 +11,22 @@ chromosome_order <- function(chr) {
 }
 
 plot.brenvik_result <- function(x, ...) {
+  if (!nrow(x)) {
+    graphics::plot.new()
+    graphics::title(main = "No regions were scored")
+    return(invisible(x))
+  }
   old <- par(mfrow = c(1L, 2L), mar = c(5, 4, 3, 1))
   on.exit(par(old))
   counts <- table(factor(x$chr, levels = chromosome_order(x$chr)))
   barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions",
           col = "steelblue", ...)
-  p <- x$pvalue[is.finite(x$pvalue)]
-  hist(p, breaks = seq(0, max(1, p), length.out = 21L), main = "p-values of the regions", xlab = "p-value",
-       col = "grey80", ...)
+  # On a log scale: strong data put every p-value in the first bin of a linear one.
+  # Underflowed p-values are drawn with the most significant finite ones.
+  p <- x$neg_log10_p[!is.na(x$neg_log10_p)]
+  finite <- is.finite(p)
+  p[!finite] <- if (any(finite)) max(p[finite]) else underflow_neg_log10
+  hist(p, breaks = 20L, main = "p-values of the regions", xlab = "-log10 p-value", col = "grey80", ...)
   invisible(x)
 }
 
@@ -99,7 +107,7 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   polygon(step_outline(chip), col = "#4682B480", border = "steelblue")
   lines(control$x, control$y, type = "s", col = "darkorange", lwd = 2)
   if (nrow(peaks)) rect(pmax(peaks$start, start), -0.1 * top, pmin(peaks$end, end), -0.02 * top,
-                        col = "firebrick", border = NA)
+                        col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
   legend("topright", c("ChIP", sprintf("control (x %.2g)", scale), "regions"), bty = "n",
          fill = c("#4682B480", NA, "firebrick"), border = c("steelblue", NA, NA),
          lty = c(NA, 1, NA), col = c(NA, "darkorange", NA), lwd = c(NA, 2, NA))

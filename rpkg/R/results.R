@@ -110,10 +110,12 @@ brenvik_read_results <- function(outdir) {
   new_result(read_report(report), run)
 }
 
+cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)" else sprintf(" at q <= %s", qvalue)
+
 print.brenvik_result <- function(x, ...) {
   run <- attr(x, "run")
   scored <- if (!is.null(run$regions_scored)) sprintf(" of %s scored", run$regions_scored) else ""
-  cut <- if (!is.null(run$qvalue)) sprintf(" at q <= %s", run$qvalue) else ""
+  cut <- if (!is.null(run$qvalue)) cutoff_text(as.numeric(run$qvalue)) else ""
   cat(sprintf("brenvik result: %d regions%s%s\n", nrow(x), cut, scored))
   if (nrow(x)) print(utils::head(as.data.frame(x), 10L), ...)
   if (nrow(x) > 10L) cat(sprintf("... %d more\n", nrow(x) - 10L))

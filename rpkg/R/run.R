@@ -54,8 +54,8 @@ resolve_files <- function(p, rundir) {
   check_geometry(p)
 }
 
-brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.05, max_gap = 200,
-                        min_thresh = 2, max_thresh = 20, max_count = 3, bin_size = 10000, bin_size_m = 1000,
+brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.001, max_gap = 200,
+                        min_thresh = 2, max_thresh = 20, max_count = 3, bin_size = 100000, bin_size_m = 1000,
                         extended_region_size = 1000, max_reg_ext = 1000, qvalue = Inf, start_score = 1,
                         stop_score = -1, min_cnum = NULL, max_cnum = NULL, read_length = NULL, w_size = NULL,
                         w_per_c = NULL, eland_prefix = NULL, eland_suffix = NULL, input_prefix = NULL,
@@ -109,8 +109,8 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   if (!all(file.rename(staged, file.path(outdir, result_files))))
     stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)
   run$outdir <- normalizePath(outdir)
-  if (verbose) message(sprintf("brenvik: %d regions reported at q <= %s of %d scored, in %.1f s", nrow(result),
-                               format(p$qvalue), run$regions_scored, elapsed))
+  if (verbose) message(sprintf("brenvik: %d regions reported%s of %d scored, in %.1f s", nrow(result),
+                               cutoff_text(p$qvalue), run$regions_scored, elapsed))
   new_result(result, run)
 }
 

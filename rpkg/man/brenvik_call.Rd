@@ -11,7 +11,7 @@ BED file and the engine's own tables.
 brenvik_call(chip, control, genome = "hg19", outdir = tempfile("brenvik-"),
              chrom_sizes = NULL, fragment_length = 200, window_size = 100000,
              mappable = NULL, blacklist = NULL, min_mapq = 0, format = "auto",
-             qvalue = 1, seed = NULL, verbose = TRUE, ...)
+             qvalue = Inf, seed = NULL, verbose = TRUE, ...)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM
@@ -34,7 +34,8 @@ brenvik_call(chip, control, genome = "hg19", outdir = tempfile("brenvik-"),
     dropped.}
   \item{format}{input format, \code{"auto"} to detect it.}
   \item{qvalue}{cut-off: the result holds the regions whose q-value is at or
-    below it. \code{Inf} returns every scored region. See Details.}
+    below it. The default \code{Inf} returns every scored region. See
+    Details.}
   \item{seed}{a whole number to make the simulated background reproducible;
     \code{NULL} seeds from the clock.}
   \item{verbose}{print progress.}
@@ -47,18 +48,26 @@ starts; a wrong value is an R error naming the argument. The engine runs in a
 child process: if it stops on an error the R session goes on and gets an R
 error carrying the engine's message, and \code{outdir} holds no result files.
 
-The q-value of a region is \eqn{p N / r}{p * N / r}, where \eqn{N} is the
-number of scored regions and \eqn{r} the region's rank by p-value (regions
-whose p-value underflowed come first with q-value 0). \eqn{N} counts every
-candidate region of the whole genome, most of them a handful of reads at a
-low threshold, and shallow data give even the real sites p-values that are
-only moderately small, so a conventional cut-off of 0.05 keeps only the
-strongest few sites. The default cut-off of 1 keeps the regions that are
-more significant than their rank would be under no enrichment at all; on
-shallow real data these are the well-supported sites (see the package's
-README for the measured agreement with an independent caller), and the
-result is ordered by significance, so a stricter set is \code{head()} or
-\code{subset(result, qvalue <= 0.05)} away.
+Which regions exist is decided per window, by the Monte Carlo false
+discovery rate of its signal threshold (\code{min_fdr}); each region is then
+scored with a binomial test against the scaled control. The result holds
+every scored region, most significant first, each with its p-value and its
+q-value \eqn{p N / r}{p * N / r}, where \eqn{N} is the number of scored
+regions and \eqn{r} the region's rank (regions whose p-value underflowed come
+first with q-value 0).
+
+Why no q-value cut-off by default: \eqn{N} counts every region of the
+genome, and on shallow data even real sites have only moderately small
+p-values. On 200,000 CTCF ChIP reads against 200,000 control reads (hg19),
+the default settings score 12,259 regions; 97.6\% of the top 1,000 and 83\%
+of all of them overlap the peaks of an independent, widely used caller run on
+the same reads, yet only 50 have \eqn{q \le 0.05}{q <= 0.05}. On the
+simulated data of \code{\link{brenvik_demo}} the same settings give recall
+and precision of 1 against the planted regions with or without a cut-off.
+A strict \code{min_fdr} (0.001) keeps the regions few enough that the whole
+ranked list is worth having; \code{qvalue = 0.05} (or
+\code{subset(result, qvalue <= 0.05)}, or \code{head()}) gives a stricter
+set.
 
 Defaults of the engine settings are those of \code{\link{brenvik_run}}.
 }

@@ -4,7 +4,7 @@
 \title{Plots of a result}
 \description{
 \code{plot} draws a genome-wide summary: regions per chromosome and the
-histogram of their p-values. \code{brenvik_plot_region} draws the ChIP
+histogram of their p-values (as -log10 p). \code{brenvik_plot_region} draws the ChIP
 coverage and the control coverage (scaled to the ChIP's read count) over
 one region, with the result's regions under it.
 }

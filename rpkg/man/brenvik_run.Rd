@@ -7,9 +7,9 @@ Runs the peak-calling engine on a run directory made by
 the engine's formats, with every engine setting given directly.
 }
 \usage{
-brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.05,
+brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.001,
             max_gap = 200, min_thresh = 2, max_thresh = 20, max_count = 3,
-            bin_size = 10000, bin_size_m = 1000, extended_region_size = 1000,
+            bin_size = 100000, bin_size_m = 1000, extended_region_size = 1000,
             max_reg_ext = 1000, qvalue = Inf, start_score = 1, stop_score = -1,
             min_cnum = NULL, max_cnum = NULL, read_length = NULL, w_size = NULL,
             w_per_c = NULL, eland_prefix = NULL, eland_suffix = NULL,
@@ -55,15 +55,36 @@ brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.05,
 }
 \details{
 The defaults were chosen on real CTCF ChIP-seq reads (200,000 reads of ChIP
-and of control, hg19): \code{n_sims = 100} gives stable background means at
-a time that stays a few minutes genome-wide; thresholds 2 to 20 cover the
-coverage range of shallow and moderately deep data; \code{min_fdr = 0.05} is
-the usual false discovery target; \code{max_gap = 200} joins stretches within
-one fragment length; \code{max_count = 3} limits PCR duplicates without
-flattening strong sites; 10 kb regression bins hold enough reads at low depth;
-a 1 kb control flank for regions up to 1 kb gives short regions a local
-control estimate. Result files are written into a hidden directory inside
-\code{outdir} and moved into place only when the whole run succeeded.
+and of control, hg19, compared with the peaks of an independent caller) and
+on the simulated data of \code{\link{brenvik_demo}} (compared with the
+planted regions):
+\itemize{
+  \item \code{min_fdr = 0.001}: a window's threshold must be one at which
+    random placement of its reads (almost) never gives a region. At 0.05 the
+    demo's shared background stretches (open-chromatin-like regions raised in
+    ChIP and control alike) come out as 19 of 84 regions (precision 0.77); at
+    0.01 precision falls below 0.9 for some seeds; at 0.001 it is at least
+    0.94 over seeds 1 to 5 with every planted region found, while the real
+    reads still give 12,259 regions, 83\% of them confirmed.
+  \item \code{n_sims = 100}: background means to 0.01 regions; 200 gave 6\%
+    fewer regions on the real reads (11,527) and took a quarter longer.
+  \item \code{min_thresh = 2}, \code{max_thresh = 20}: coverage levels of
+    shallow to moderately deep data. Raise \code{max_thresh} for deep data: a
+    window whose highest threshold still fails \code{min_fdr} gets no region.
+  \item \code{max_gap = 200}: stretches within one fragment length are one
+    region; 500 or 1000 changed the real-data result by under 1\%.
+  \item \code{max_count = 3}: a guard against PCR duplicates that leaves
+    strong sites their height; 1 changed little.
+  \item \code{bin_size = 100000}: the control's scaling factor is a
+    regression slope over bins, which noisy counts pull towards 0; bins of
+    10 kb hold less than one read each at shallow depth, 1 Mb bins leave short
+    chromosomes too few bins.
+  \item \code{extended_region_size = 1000}, \code{max_reg_ext = 1000}:
+    regions up to 1 kb also get a control estimate from 1 kb flanks.
+}
+Result files are written into a hidden directory inside \code{outdir} and
+moved into place only when the whole run succeeded; a failed run leaves no
+result files there.
 }
 \value{A \code{brenvik_result} data frame as described in
   \code{\link{brenvik_call}}.}

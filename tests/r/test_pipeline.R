@@ -15,7 +15,7 @@ write_chromosome <- function(dir, name, sample, control, signal = NULL) {
 }
 
 planted_args <- function(dir, ...)
-  entry_args(dir, MIN_CNUM = 1L, MAX_CNUM = 4L, N_SIMS = 5L, READ_LENGTH = 50L, MAX_GAP = 10L, MIN_FDR = 0.1,
+  entry_args(dir, MIN_CNUM = 1L, MAX_CNUM = 5L, N_SIMS = 5L, READ_LENGTH = 50L, MAX_GAP = 10L, MIN_FDR = 0.1,
              MAX_COUNT = 20000L, W_SIZE = 1000L, W_PER_C = 3L, BIN_SIZE = 500L, EXTENDED_REGION_SIZE = 50L,
              MAX_REG_EXT = 50L, PVAL_THRESH = 0.05, MIN_THRESH = 1L, MAX_THRESH = 20003L, ...)
 
@@ -27,6 +27,8 @@ planted_args <- function(dir, ...)
 # chr2: bins (1, 10) and (2, 2) -> (28 - 36) / (10 - 9) = -8: skipped, no signal file.
 # chr3, chr4: 20,000 and 18,000 reads stacked at 150, bins (1, 1) and (2, 2) -> factor 1;
 #   the p-values underflow to 0 and the z-scores order them.
+# chr5: no control reads, so no bin enters and the factor is not a number:
+#   skipped like a negative one, its signal file never opened.
 build_planted <- function() {
   dir <- new_run_dir()
   write_chromosome(dir, "chr1", sample = c(seq(100L, 190L, 10L), 600L, 700L, seq(2010L, 2030L, 5L)),
@@ -36,6 +38,7 @@ build_planted <- function() {
   for (case in list(c(3, 20000), c(4, 18000)))
     write_chromosome(dir, paste0("chr", case[1]), sample = c(rep(150L, case[2]), 600L, 700L),
                      control = c(400L, 600L, 650L), signal = rbind(c(100, 30000), c(200, 0)))
+  write_chromosome(dir, "chr5", sample = c(100L, 600L), control = integer(0))
   dir
 }
 
@@ -54,7 +57,8 @@ window_lines <- c(
   "chr1\t2\t5\t6\t0\t1",
   "Error: Scaling factor negative on chromosome chr2.  Chromosome skipped.",
   "chr3\t0\t20002\t20003\t0\t1",
-  "chr4\t0\t18002\t18003\t0\t1")
+  "chr4\t0\t18002\t18003\t0\t1",
+  "Error: Scaling factor not a number on chromosome chr5.  Chromosome skipped.")
 final_lines <- c(
   "Chr\tStart\tStop\tSample_tags\tAdj_control_tags\tEnrichment\tExcess\tp_value\tq_value",
   # zero block by z-score: (1 - 10000.5) / sqrt(5000.25) = -141.4 before (1 - 9000.5) / sqrt(4500.25) = -134.2
@@ -81,7 +85,10 @@ check_equal(readLines(args$FINAL), final_lines, "final report")
 check_equal(readLines(args$LOGFILE), window_lines, "window report and notices")
 
 # Same inputs, clock-seeded entry: this fixture does not depend on the draws.
+# A FILENAME_LENGTH far below the paths' lengths changes nothing either: names
+# are sized from what they hold.
 first <- lapply(c(args$OUTPUT, args$FINAL, args$LOGFILE), readBin, what = "raw", n = 1e7)
+args$FILENAME_LENGTH <- 4L
 child <- run_child(c("load_engine()", sprintf("args <- %s", deparse1(args)), "invisible(call_entry(args))"))
 again <- lapply(c(args$OUTPUT, args$FINAL, args$LOGFILE), readBin, what = "raw", n = 1e7)
 check_equal(again, first, "clock-seeded run gives the same files")
@@ -89,11 +96,11 @@ check_equal(again, first, "clock-seeded run gives the same files")
 # --- A missing signal file after finished chromosomes ends the run: earlier
 # region lines stay, the final report stays empty.
 dir <- build_planted()
-write_chromosome(dir, "chr5", sample = c(100L, 600L), control = c(400L, 600L, 650L))
-args <- planted_args(dir, MAX_CNUM = 5L)
+write_chromosome(dir, "chr6", sample = c(100L, 600L), control = c(400L, 600L, 650L)) # factor 0 goes on
+args <- planted_args(dir, MAX_CNUM = 6L)
 child <- run_logged(args, seed = 3L)
 check_equal(child$status, 1L, "missing signal file is fatal")
-check_equal(child$stderr, sprintf("Error opening file %s. Program exiting.", file.path(dir, "g_chr5.sgr")),
+check_equal(child$stderr, sprintf("Error opening file %s. Program exiting.", file.path(dir, "g_chr6.sgr")),
             "message names the signal file")
 check_equal(readLines(args$OUTPUT), c(output_header, region_lines), "finished chromosomes keep their lines")
 check(file.exists(args$FINAL) && file.size(args$FINAL) == 0, "final report empty after a fatal error")

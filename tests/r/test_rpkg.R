@@ -30,6 +30,7 @@ call_cases <- list(
   list(list(max_count = c(1, 2)), "'max_count' must be a single whole number, not c(1, 2)"),
   list(list(stop_score = 1), "'stop_score' must be at most -1, not 1"),
   list(list(max_cnum = 26), "'max_cnum' must be between 1 and 25, not 26"),
+  list(list(min_cnum = 5, max_cnum = 4), "'max_cnum' must be between 5 and 25, not 4"),
   list(list(seed = "a"), "'seed' must be a single whole number, not \"a\""),
   list(list(verbose = NA), "'verbose' must be TRUE or FALSE, not NA"),
   list(list(bogus = 1), "brenvik_call: unknown argument 'bogus'"),
@@ -56,6 +57,8 @@ run_cases <- list(
        "'map_filename' is required when no rundir is given"),
   list(c(list(outdir = "out"), utils::modifyList(direct, list(w_size = 100000, w_per_c = 30000))),
        "'w_per_c' times w_size must fit in 32-bit positions (2147483647), not 3000000000"),
+  list(c(list(outdir = "out", max_gap = 100000), utils::modifyList(direct, list(w_size = 100000, w_per_c = 21474))),
+       "'max_gap' makes positions reach beyond 2147483647 on chromosomes of 2147400000 bases"),
   list(c(list(outdir = "out"), utils::modifyList(direct, list(min_cnum = 5, max_cnum = 4))),
        "'max_cnum' must be between 5 and 25, not 4"),
   list(list(rundir = rundir, w_size = 500), "'w_size' is fixed by the run directory (1000)"),
@@ -98,7 +101,8 @@ check(inherits(result, "brenvik_result") && any(grepl("4 regions", capture.outpu
 
 bad_reports <- list(
   list(c("Chr\tStart\tStop", report_rows[1]), "does not start with the engine's header line"),
-  list(c(report_header, report_rows[1], "chr1\t5\t9\t1\t1\t1\t0\t0.5"), "line 3: expected 9 tab-separated fields, found 8"),
+  list(c(report_header, report_rows[1], "chr1\t5\t9\t1\t1\t1\t0\t0.5"),
+       "line 3: expected 9 tab-separated fields, found 8"),
   list(c(report_header, sub("1000", "1e3x", report_rows[2])), "start '1e3x' is not a whole number"),
   list(c(report_header, sub("0.1875", "n/a", report_rows[3])), "not a number: 'n/a'"))
 for (case in bad_reports) {
@@ -167,12 +171,13 @@ signal <- brenvik:::signal_steps(rundir, "chr1", 950, 1200)
 check_equal(vapply(c(950, 999, 1000, 1099, 1100), function(x) height_at(signal, x), 0), c(2, 2, 5, 5, 0),
             "signal coverage from change points, height in force at the start first")
 chr1_result <- brenvik:::new_result(result[result$chr == "chr1", ], list(rundir = rundir))
-for (draw in list(function() plot(result), function() brenvik_plot_region(chr1_result, flank = 100))) {
+for (draw in list(function() plot(result), function() plot(brenvik:::new_result(empty, list())),
+                  function() brenvik_plot_region(chr1_result, flank = 100))) {
   png_file <- tempfile(fileext = ".png")
   png(png_file, width = 600, height = 300)
   draw()
   dev.off()
-  check(file.exists(png_file) && file.size(png_file) > 1000, "plot written as a non-empty PNG")
+  check(file.exists(png_file) && file.size(png_file) > 1000, paste("plot written as a non-empty PNG:", deparse1(body(draw))))
 }
 
 # --- A fatal engine error becomes an R error with the engine's message; the

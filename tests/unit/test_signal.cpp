@@ -2,7 +2,9 @@
 // per-threshold region counts, in one pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,4 +160,93 @@ TEST(SignalScan, TrackersStartOutsideWithRoomForTenRegions)
     ActThresh* ata = (ActThresh*)malloc(sizeof(ActThresh));
     ata[0] = at;
     freeActThreshArray(ata);
+}
+
+namespace {
+
+// The scan done the plain way: every record through process, then each
+// threshold's last region finished as the file's end finishes it.
+struct PlainScan {
+    std::vector<Regions> regions;
+    std::vector<std::vector<int>> counts; // [threshold][window]
+};
+
+PlainScan scanPlainly(const std::vector<std::pair<int, int>>& posHeight)
+{
+    Window row[5];
+    for (Window& w : row) {
+        w = newWindow();
+        w->counts = (int*)calloc(N_THRESHES, sizeof(int));
+    }
+    ActThresh* ata = newActThreshArray();
+    int last = 0;
+    for (auto [pos, height] : posHeight) {
+        process(row, ata, height, pos);
+        last = pos;
+    }
+    PlainScan plain;
+    for (int ti = 0; ti < N_THRESHES; ti++) {
+        ActThresh at = ata[ti];
+        if (at->nps > 0) {
+            Peak p = at->ps[at->nps - 1];
+            if (at->stop > p->start) {
+                p->stop = at->stop;
+            } else {
+                p->stop = last;
+                for (int wi = std::max(at->w + 1, 0); wi <= std::min(last / W_SIZE, W_PER_C - 1); wi++)
+                    row[wi]->counts[ti]++;
+            }
+        }
+        Regions regions;
+        for (int k = 0; k < at->nps; k++) regions.push_back({at->ps[k]->start, at->ps[k]->stop});
+        plain.regions.push_back(regions);
+        std::vector<int> counts;
+        for (Window w : row) counts.push_back(w->counts[ti]);
+        plain.counts.push_back(counts);
+    }
+    freeActThreshArray(ata);
+    freeCounts(row);
+    for (Window w : row) free(w);
+    return plain;
+}
+
+} // namespace
+
+// The scan visits only the thresholds a record can change; on any file,
+// sorted or not, in range or not, it must end where the plain scan ends.
+TEST(SignalScan, SameResultAsProcessingEveryThresholdOfEveryRecord)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; round++) {
+        setSignalConfig(1 + (int)(rng() % 3), 3 + (int)(rng() % 5));
+        std::vector<std::pair<int, int>> posHeight;
+        int pos = (int)(rng() % 50) - 20;
+        for (int n = rng() % 30; n > 0; n--) {
+            switch (rng() % 10) {
+            case 0: pos = (int)(rng() % 1200) - 300; break; // jump anywhere, backwards too
+            case 1: pos = (int)rng(); break;                 // anywhere in 32 bits
+            default: pos += (int)(rng() % 25);
+            }
+            posHeight.push_back({pos, (int)(rng() % 10) - 1});
+        }
+        PlainScan plain = scanPlainly(posHeight);
+
+        Window row[5];
+        for (Window& w : row) w = newWindow();
+        ActThresh* ata = newActThreshArray();
+        FILE* in = streamOf(records(posHeight));
+        getActCounts(in, row, ata);
+        fclose(in);
+        for (int ti = 0; ti < N_THRESHES; ti++) {
+            Regions regions;
+            for (int k = 0; k < ata[ti]->nps; k++) regions.push_back({ata[ti]->ps[k]->start, ata[ti]->ps[k]->stop});
+            ASSERT_EQ(regions, plain.regions[ti]) << "round " << round << ", threshold index " << ti;
+            std::vector<int> counts;
+            for (Window w : row) counts.push_back(w->counts[ti]);
+            ASSERT_EQ(counts, plain.counts[ti]) << "round " << round << ", threshold index " << ti;
+        }
+        freeActThreshArray(ata);
+        freeCounts(row);
+        for (Window w : row) free(w);
+    }
 }

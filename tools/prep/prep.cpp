@@ -4,17 +4,15 @@
 #include "prep.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "alignments.h"
 #include "bed.h"
 #include "failure.h"
 #include "genome.h"
 #include "mappability.h"
+#include "outfile.h"
 #include "readfiles.h"
 #include "rundir.h"
 #include "coverage.h"
@@ -22,34 +20,6 @@
 namespace {
 
 constexpr int RUN_DIR_VERSION = 1;
-
-// A file of the run directory, written through a large buffer.
-class OutFile {
-public:
-    explicit OutFile(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "w"))
-    {
-        if (f_ == nullptr) throw PrepError("cannot create " + path + ": " + std::strerror(errno));
-        std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
-    }
-    ~OutFile()
-    {
-        if (f_ != nullptr) std::fclose(f_);
-    }
-    OutFile(const OutFile&) = delete;
-    OutFile& operator=(const OutFile&) = delete;
-    FILE* get() const { return f_; }
-    void close()
-    {
-        bool failed = std::ferror(f_) != 0;
-        failed = std::fclose(f_) != 0 || failed;
-        f_ = nullptr;
-        if (failed) throw PrepError("cannot write " + path_ + ": " + std::strerror(errno));
-    }
-
-private:
-    std::string path_;
-    FILE* f_;
-};
 
 Genome chooseGenome(const PrepOptions& o, bool chip_aligned, bool control_aligned)
 {

@@ -8,10 +8,8 @@
 // files stay small and quick to parse.
 #include "readfiles.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include "failure.h"
 #include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
@@ -27,21 +25,13 @@ int64_t SampleCounts::totalKept() const
 ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int first, int last, int fragment_length,
                      bool keep_fragments)
     : genome_(genome), first_(first), last_(last), fragment_length_(fragment_length),
-      keep_fragments_(keep_fragments), dir_(dir)
+      keep_fragments_(keep_fragments)
 {
     for (int c = first_; c <= last_; c++) {
-        std::string name = chromName(c), path = dir_ + "/" + name + ".txt";
-        files_[c] = std::fopen(path.c_str(), "w");
-        if (files_[c] == nullptr) throw PrepError("cannot create " + path + ": " + std::strerror(errno));
-        std::setvbuf(files_[c], nullptr, _IOFBF, 1 << 18);
+        std::string name = chromName(c);
+        files_[c] = std::make_unique<OutFile>(dir + "/" + name + ".txt", 1 << 18);
         tail_[c] = "\tU0\t1\t0\t0\t" + name + ".fa\t";
     }
-}
-
-ReadFiles::~ReadFiles()
-{
-    for (FILE*& f : files_)
-        if (f != nullptr) std::fclose(f);
 }
 
 void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
@@ -63,17 +53,12 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';
-    fwrite_unlocked(line, 1, static_cast<size_t>(p - line), files_[cnum]);
+    fwrite_unlocked(line, 1, static_cast<size_t>(p - line), files_[cnum]->get());
     counts.kept[cnum]++;
     if (keep_fragments_) fragments_[cnum].push_back(static_cast<int32_t>(fragment));
 }
 
 void ReadFiles::close()
 {
-    for (int c = first_; c <= last_; c++) {
-        bool failed = std::ferror(files_[c]) != 0;
-        failed = std::fclose(files_[c]) != 0 || failed;
-        files_[c] = nullptr;
-        if (failed) throw PrepError("cannot write " + dir_ + "/" + chromName(c) + ".txt: " + std::strerror(errno));
-    }
+    for (int c = first_; c <= last_; c++) files_[c]->close();
 }

@@ -4,12 +4,13 @@
 #define BRENVIK_PREP_READFILES_H
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "genome.h"
+#include "outfile.h"
 
 enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_UNNUMBERED, DROP_NOT_IN_GENOME,
             DROP_BEYOND_END, N_DROPS };
@@ -29,9 +30,6 @@ public:
     // With `keep_fragments` the fragment starts are kept for the signal track.
     ReadFiles(const std::string& dir, const Genome& genome, int first, int last, int fragment_length,
               bool keep_fragments);
-    ~ReadFiles();
-    ReadFiles(const ReadFiles&) = delete;
-    ReadFiles& operator=(const ReadFiles&) = delete;
 
     // One aligned read: 0-based leftmost position and the reference bases it
     // covers.  Reads off the genome are counted as dropped.
@@ -46,8 +44,7 @@ private:
     const Genome& genome_;
     int first_, last_, fragment_length_;
     bool keep_fragments_;
-    std::string dir_;
-    FILE* files_[MAX_CHROM + 1] = {};
+    std::unique_ptr<OutFile> files_[MAX_CHROM + 1];
     std::string tail_[MAX_CHROM + 1];  // the fields between sequence and position
     std::vector<int32_t> fragments_[MAX_CHROM + 1];
 };

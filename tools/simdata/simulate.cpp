@@ -41,23 +41,37 @@ int64_t fragmentLength(Random& random, int mean)
     return std::max<int64_t>(60, std::llround(mean + 0.1 * mean * random.normal()));
 }
 
-// Broad stretches of higher coverage in both samples, as open chromatin and
-// copy-number gains give; the control is what tells them from enrichment.
-struct Bump {
+// The background as stretches of even read density, laid down alike in both
+// samples: long segments of varying depth, as mappability, base composition
+// and copy number give, with short bumps of open chromatin on top.  That the
+// control shares them is what lets its counts scale to the sample's.
+struct Stretch {
     int64_t start, end;
-    double extra;  // added reads per base
+    double density;  // fragments per base
 };
 
-void addBackground(Random& random, const SimSettings& s, int chrom, int64_t reads, const std::vector<Bump>& bumps,
+std::vector<Stretch> backgroundOf(Random& random, int64_t size, double density)
+{
+    std::vector<Stretch> stretches;
+    for (int64_t at = 0; at < size;) {
+        int64_t end = std::min(size, at + 300000 + random.below(400000));
+        stretches.push_back(Stretch{at, end, density * (0.7 + 0.6 * random.uniform())});
+        at = end;
+    }
+    for (int64_t at = 0; at + 50000 < size; at += 250000 + random.below(250000)) {
+        int64_t start = at + random.below(50000);
+        int64_t end = std::min(size, start + 5000 + random.below(20000));
+        stretches.push_back(Stretch{start, end, density * (0.2 + 0.4 * random.uniform())});
+    }
+    return stretches;
+}
+
+void addBackground(Random& random, const SimSettings& s, int chrom, const std::vector<Stretch>& stretches,
                    std::vector<SimRead>& out)
 {
     int64_t size = s.chroms[static_cast<size_t>(chrom)].size;
-    for (int64_t i = 0; i < reads; i++) {
-        int64_t length = fragmentLength(random, s.fragment_length);
-        addFragment(random, chrom, size, random.below(size - length + 1), length, out);
-    }
-    for (const Bump& b : bumps) {
-        int64_t n = std::llround(b.extra * static_cast<double>(b.end - b.start));
+    for (const Stretch& b : stretches) {
+        int64_t n = std::llround(b.density * static_cast<double>(b.end - b.start));
         for (int64_t i = 0; i < n; i++) {
             int64_t length = fragmentLength(random, s.fragment_length);
             addFragment(random, chrom, size, b.start + random.below(b.end - b.start), length, out);
@@ -77,16 +91,9 @@ SimData simulate(const SimSettings& s)
 
     for (int chrom = 0; chrom < static_cast<int>(s.chroms.size()); chrom++) {
         int64_t size = s.chroms[static_cast<size_t>(chrom)].size;
-        int64_t reads = std::llround(density * static_cast<double>(size));
-
-        std::vector<Bump> bumps;
-        for (int64_t at = 0; at + 50000 < size; at += 250000 + random.below(250000)) {
-            int64_t length = 5000 + random.below(20000);
-            bumps.push_back(Bump{at + random.below(50000), 0, density * (0.5 + random.uniform())});
-            bumps.back().end = std::min(size, bumps.back().start + length);
-        }
-        addBackground(random, s, chrom, reads, bumps, data.chip);
-        addBackground(random, s, chrom, reads, bumps, data.control);
+        std::vector<Stretch> background = backgroundOf(random, size, density);
+        addBackground(random, s, chrom, background, data.chip);
+        addBackground(random, s, chrom, background, data.control);
 
         // Planted regions, kept apart so that each stands alone.  A region's
         // fragments centre on a spread around its middle; the region is where

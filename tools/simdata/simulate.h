@@ -16,7 +16,7 @@ struct SimChrom {
 struct SimSettings {
     uint64_t seed = 1;
     std::vector<SimChrom> chroms = {{"chr1", 5000000}, {"chr2", 3500000}, {"chr3", 2000000}};
-    int64_t background_reads = 100000;  // per sample, spread over the genome by length
+    int64_t background_reads = 70000;   // per sample, spread over the genome by length
     int64_t peak_spacing = 150000;      // one planted region per this many bases, on average
     int fragment_length = 200;          // mean; each fragment varies around it
 };

@@ -5,10 +5,11 @@
 job <- readRDS(commandArgs(trailingOnly = TRUE)[1L])
 dyn.load(job$core, local = FALSE) # brenvik_main binds to the engine's names in the core
 dyn.load(job$main)
+# NAOK: an infinite q-value cut-off (report every region) is a valid setting.
 if (is.null(job$seed)) {
-  invisible(do.call(.C, c(list("BrenvikMain"), job$args, PACKAGE = "brenvik_main")))
+  invisible(do.call(.C, c(list("BrenvikMain"), job$args, NAOK = TRUE, PACKAGE = "brenvik_main")))
 } else {
-  invisible(do.call(.C, c(list("BrenvikMainSeeded"), job$args, list(job$seed), PACKAGE = "brenvik_main")))
+  invisible(do.call(.C, c(list("BrenvikMainSeeded"), job$args, list(job$seed), NAOK = TRUE, PACKAGE = "brenvik_main")))
 }
 status <- readLines("/proc/self/status")
 writeLines(sub("^VmHWM:\\s*", "", grep("^VmHWM:", status, value = TRUE)), job$memory_file)

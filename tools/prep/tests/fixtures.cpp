@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <htslib/cram.h>
 #include <htslib/sam.h>
 
 TempDir::TempDir()
@@ -47,14 +48,16 @@ std::string readText(const std::string& path)
     return s.str();
 }
 
-void writeAlignments(const std::string& path, const std::string& sam, bool bam)
+void writeAlignments(const std::string& path, const std::string& sam, const char* mode)
 {
     std::string header, records;
     std::istringstream in(sam);
     for (std::string line; std::getline(in, line);) (line[0] == '@' ? header : records) += line + "\n";
-    samFile* out = sam_open(path.c_str(), bam ? "wb" : "w");
+    samFile* out = sam_open(path.c_str(), mode);
+    if (out == nullptr) throw std::runtime_error("cannot write " + path);
+    if (hts_get_format(out)->format == cram) hts_set_opt(out, CRAM_OPT_NO_REF, 1);
     sam_hdr_t* h = sam_hdr_parse(header.size(), header.c_str());
-    if (out == nullptr || h == nullptr || sam_hdr_write(out, h) < 0) throw std::runtime_error("cannot write " + path);
+    if (h == nullptr || sam_hdr_write(out, h) < 0) throw std::runtime_error("cannot write " + path);
     bam1_t* b = bam_init1();
     std::istringstream rs(records);
     for (std::string line; std::getline(rs, line);) {

@@ -22,7 +22,8 @@ void writeText(const std::string& path, const std::string& content);
 void writeGzip(const std::string& path, const std::string& content);  // plain gzip, as most BED downloads
 std::string readText(const std::string& path);
 
-// A SAM text (header lines and records) written as SAM, or as BAM when `bam`.
-void writeAlignments(const std::string& path, const std::string& sam, bool bam);
+// A SAM text (header lines and records) written with htslib's mode: "w" SAM,
+// "wb" BAM, "wc" CRAM (its sequences stored without a reference).
+void writeAlignments(const std::string& path, const std::string& sam, const char* mode);
 
 #endif

@@ -143,11 +143,11 @@ TEST_F(Prep, ReadsAreDroppedByReason)
                  {"k\t16\tchr1\t80\t60\t2M50D2M\t*\t0\t0\tACGT\t*", "chip_reads_kept"}};
     options.min_mapq = 10;
     options.control = tmp.path("control.bam");
-    writeAlignments(options.control, header, true);
+    writeAlignments(options.control, header, "wb");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
         options.chip = tmp.path("chip.sam");
-        writeAlignments(options.chip, header + c.record + "\n", false);
+        writeAlignments(options.chip, header + c.record + "\n", "w");
         run();
         auto m = manifestOf(options.outdir);
         for (const auto& [key, value] : m) {
@@ -159,6 +159,51 @@ TEST_F(Prep, ReadsAreDroppedByReason)
     // The kept reverse read spans 54 reference bases from 0-based 79: its
     // fragment ends at base 132.
     EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{79 + 54 - 200}));
+}
+
+TEST_F(Prep, EveryInputFormatGivesTheSameReadFiles)
+{
+    const std::string sam = "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr3\tLN:500\n"
+                            "a\t0\tchr1\t101\t60\t36M\t*\t0\t0\t*\t*\n"
+                            "b\t16\tchr1\t501\t60\t100M\t*\t0\t0\t*\t*\n"
+                            "c\t16\tchr3\t11\t60\t50M\t*\t0\t0\t*\t*\n";
+    run();  // the BED fixture holds the same reads
+    std::string chip = readText(options.outdir + "/chip/chr1.txt"), control = readText(options.outdir + "/control/chr3.txt");
+    ASSERT_FALSE(chip.empty());
+    for (const char* mode : {"w", "wb", "wc"}) {
+        SCOPED_TRACE(mode);
+        options.chip = options.control = tmp.path(std::string("reads.") + mode);
+        writeAlignments(options.chip, sam, mode);
+        run();
+        EXPECT_EQ(readText(options.outdir + "/chip/chr1.txt"), chip);
+        EXPECT_EQ(readText(options.outdir + "/control/chr3.txt"), control);
+    }
+}
+
+TEST_F(Prep, SizesComeFromTheAlignmentHeaderWhenNotGiven)
+{
+    options.chrom_sizes.clear();
+    options.chip = options.control = tmp.path("reads.bam");
+    writeAlignments(options.chip, "@SQ\tSN:chr2\tLN:700\n@SQ\tSN:chrUn_x\tLN:50\n@SQ\tSN:chrY\tLN:900\n", "wb");
+    run();
+    auto m = manifestOf(options.outdir);
+    EXPECT_EQ(m["chromosomes"], "chr2,chrY");
+    EXPECT_EQ(m["chromosome_sizes"], "700,900");
+    EXPECT_EQ(m["min_cnum"], "2");
+    EXPECT_EQ(m["max_cnum"], "24");
+}
+
+TEST_F(Prep, MappableRegionsLessTheBlacklistShapeTheWindows)
+{
+    options.mappable = tmp.path("mappable.bed");
+    options.blacklist = tmp.path("blacklist.bed.gz");
+    writeText(options.mappable, "chr1\t0\t150\nchrUn_x\t0\t10\nchrX\t250\t400\n");
+    writeGzip(options.blacklist, "chr1\t100\t120\tname\nchrX\t0\t10\n");
+    run();
+    std::string map = readText(options.outdir + "/mappability.txt");
+    for (const char* line : {"chr1\t0\t100\n", "chr1\t1\t30\n", "chr1\t2\t0\n", "chr3\t0\t0\n", "chrX\t0\t0\n",
+                             "chrX\t2\t50\n"})
+        EXPECT_NE(map.find(line), std::string::npos) << line;
 }
 
 TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
@@ -191,18 +236,18 @@ TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
         {"unsorted BAM", "chip.bam",
          [](const std::string& p) {
              writeAlignments(p, "@SQ\tSN:chr1\tLN:1000\nb\t0\tchr1\t500\t60\t4M\t*\t0\t0\tACGT\t*\n"
-                                "a\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\t*\n", true);
+                                "a\t0\tchr1\t100\t60\t4M\t*\t0\t0\tACGT\t*\n", "wb");
          },
          "chip.bam: not sorted by coordinate: record 2 (chr1:100) comes after chr1:500"},
         {"BAM without its end", "chip.bam",
          [&](const std::string& p) {
-             writeAlignments(p, many, true);
+             writeAlignments(p, many, "wb");
              fs::resize_file(p, fs::file_size(p) - 28);  // the empty end-of-file block
          },
          "chip.bam: truncated"},
         {"BAM cut inside a block", "chip.bam",
          [&](const std::string& p) {
-             writeAlignments(p, many, true);
+             writeAlignments(p, many, "wb");
              fs::resize_file(p, fs::file_size(p) / 2);
          },
          "chip.bam: truncated"},

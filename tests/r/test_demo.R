@@ -1,0 +1,41 @@
+# The built-in demo end to end through the installed package: simulated reads,
+# preparation, the engine in its child process, recall and precision against
+# the planted regions, the plots; and the seed makes a run reproducible.
+source(file.path(Sys.getenv("BRENVIK_SOURCE", "."), "tests/r/rpkg_helpers.R"))
+load_rpkg()
+
+outdir <- tempfile("rpkg-demo-")
+demo <- brenvik_demo(outdir, seed = 1, verbose = FALSE)
+check(demo$recall >= 0.9, sprintf("recall %.3f of planted regions", demo$recall))
+check(demo$precision >= 0.9, sprintf("precision %.3f against planted regions", demo$precision))
+truth <- read.delim(file.path(outdir, "data", "truth.bed"), header = FALSE)
+check_equal(demo$truth, nrow(truth), "every planted region is measured")
+for (png_file in c("summary.png", "top_region.png"))
+  check(file.size(file.path(outdir, png_file)) > 1000, paste(png_file, "written"))
+
+result <- demo$result
+run <- attr(result, "run")
+check(run$regions_scored >= nrow(result) && nrow(result) > 0, "the result holds scored regions")
+check(!is.unsorted(result$pvalue[result$pvalue > 0]), "regions come most significant first")
+check(all(result$end > result$start), "every region is at least one base long")
+narrowpeak <- read.delim(file.path(run$outdir, "peaks.narrowPeak"), header = FALSE)
+check_equal(nrow(narrowpeak), nrow(result), "narrowPeak has a line per region")
+check_equal(narrowpeak$V2, result$start, "narrowPeak starts as in the result")
+check_equal(brenvik_read_results(run$outdir)$pvalue, result$pvalue, "the result reads back from its directory")
+
+# The same seed on the prepared reads gives the same regions; the q-value
+# cut-off keeps exactly the regions at or below it.
+regions_of <- function(x) {
+  attr(x, "run") <- NULL
+  as.data.frame(x)
+}
+again <- brenvik_run(run$rundir, outdir = tempfile("rpkg-again-"), seed = 1, verbose = FALSE)
+check_equal(regions_of(again), regions_of(result), "same seed, same regions")
+# The cut lies halfway between two printed q-values, clear of their rounding.
+qs <- sort(unique(result$qvalue))
+cut <- mean(qs[length(qs) %/% 2 + 0:1])
+strict <- brenvik_run(run$rundir, outdir = tempfile("rpkg-strict-"), seed = 1, qvalue = cut, verbose = FALSE)
+located <- function(x) paste(x$chr, x$start, x$end)
+check_equal(located(strict), located(result[result$qvalue <= cut, ]), "q-value cut-off")
+
+finish()

@@ -1,0 +1,25 @@
+#include "outfile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "failure.h"
+
+OutFile::OutFile(const std::string& path, size_t buffer) : path_(path), f_(std::fopen(path.c_str(), "w"))
+{
+    if (f_ == nullptr) throw PrepError("cannot create " + path + ": " + std::strerror(errno));
+    std::setvbuf(f_, nullptr, _IOFBF, buffer);
+}
+
+OutFile::~OutFile()
+{
+    if (f_ != nullptr) std::fclose(f_);
+}
+
+void OutFile::close()
+{
+    bool failed = std::ferror(f_) != 0;
+    failed = std::fclose(f_) != 0 || failed;
+    f_ = nullptr;
+    if (failed) throw PrepError("cannot write " + path_ + ": " + std::strerror(errno));
+}

@@ -1,0 +1,23 @@
+// A file of the run directory, written through a large buffer; close()
+// reports a failed write (a full disk) naming the file.
+#ifndef BRENVIK_PREP_OUTFILE_H
+#define BRENVIK_PREP_OUTFILE_H
+
+#include <cstdio>
+#include <string>
+
+class OutFile {
+public:
+    explicit OutFile(const std::string& path, size_t buffer = 1 << 20);
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+    FILE* get() const { return f_; }
+    void close();
+
+private:
+    std::string path_;
+    FILE* f_;
+};
+
+#endif
