@@ -88,7 +88,8 @@ void requireMemory(void)
 {
     const long double block = 2 * sizeof(void*);
     const long double memory = physicalMemory();
-    const long double row = sizeof(Window*) + block + (long double)W_PER_C * (sizeof(Window) + sizeof(struct window) + block);
+    const long double row =
+        sizeof(Window*) + block + (long double)W_PER_C * (sizeof(Window) + sizeof(struct window) + block);
     const long double windows = (long double)N_CHRS * row;
     if (windows > memory) {
         const bool by_windows = W_PER_C > 1;
@@ -96,8 +97,9 @@ void requireMemory(void)
               "memory (%.0Lf bytes).",
               by_windows ? "W_PER_C" : "MAX_CNUM", by_windows ? W_PER_C : MAX_CNUM, N_CHRS, W_PER_C, windows, memory);
     }
-    const long double per_threshold = (long double)W_PER_C * sizeof(int) + sizeof(ActThresh) + sizeof(struct actThresh) +
-                                       block + 10 * sizeof(Peak) + block + sizeof(Thresh) + sizeof(struct thresh) + block;
+    const long double per_threshold = (long double)W_PER_C * sizeof(int) + sizeof(ActThresh) +
+                                      sizeof(struct actThresh) + block + 10 * sizeof(Peak) + block + sizeof(Thresh) +
+                                      sizeof(struct thresh) + block;
     const long double thresholds = per_threshold * N_THRESHES;
     if (thresholds > memory)
         fatal("Invalid parameter MAX_THRESH = %d: %d thresholds from MIN_THRESH (%d) over %d windows need %.0Lf "

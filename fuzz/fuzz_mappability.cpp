@@ -2,12 +2,6 @@
 // inside the window array, whatever the names, indices and counts.
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    silenceStandardOutput();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setFuzzConfig();

@@ -7,13 +7,6 @@
 #include "fuzz_file.h"
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    quietHtslib();
-    fuzzReadFiles();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fileOfBytes(data, size);

@@ -5,13 +5,6 @@
 #include "failure.h"
 #include "fuzz_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    quietHtslib();
-    fuzzReadFiles();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fileOfBytes(data, size);

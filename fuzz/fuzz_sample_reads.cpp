@@ -3,12 +3,6 @@
 // only starts of the windowed part of the chromosome.
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    silenceStandardOutput();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setFuzzConfig();
