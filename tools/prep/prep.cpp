@@ -53,6 +53,14 @@ void readSample(const PrepOptions& o, const std::string& path, bool aligned, con
     if (aligned) readAlignments(path, genome, o.min_mapq, o.threads, files);
     else readBedReads(path, files);
     files.close();
+    // A sample without a single usable read would pass for a run that found nothing.
+    if (files.counts.totalKept() == 0) {
+        int64_t dropped = 0;
+        for (int64_t d : files.counts.dropped) dropped += d;
+        throw PrepError(path + ": no read kept " +
+                        (dropped > 0 ? "(" + std::to_string(dropped) + " dropped: unmapped, filtered or off the genome)"
+                                     : std::string("(the file holds no reads)")));
+    }
 }
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }

@@ -141,24 +141,30 @@ TEST_F(Prep, ReadsAreDroppedByReason)
                  {"n\t0\tchr5\t60\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_not_in_genome"},
                  {"x\t0\tchrUn_x\t70\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_unnumbered_chromosome"},
                  {"k\t16\tchr1\t80\t60\t2M50D2M\t*\t0\t0\tACGT\t*", "chip_reads_kept"}};
+    // Every sample keeps one plain read besides the case, since a sample with
+    // no read kept is refused.
+    const std::string kept = "f\t0\tchr1\t5\t60\t4M\t*\t0\t0\tACGT\t*\n";
     options.min_mapq = 10;
     options.control = tmp.path("control.bam");
-    writeAlignments(options.control, header, "wb");
+    writeAlignments(options.control, header + kept, "wb");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
         options.chip = tmp.path("chip.sam");
-        writeAlignments(options.chip, header + c.record + "\n", "w");
+        writeAlignments(options.chip, header + kept + c.record + "\n", "w");
         run();
         auto m = manifestOf(options.outdir);
         for (const auto& [key, value] : m) {
-            if (key.rfind("dropped_", 0) == 0 || key == "chip_reads_kept") {
+            if (key.rfind("dropped_", 0) == 0) {
                 EXPECT_EQ(value, key == c.reason ? "1" : "0") << key;
+            }
+            if (key == "chip_reads_kept") {
+                EXPECT_EQ(value, key == c.reason ? "2" : "1") << key;
             }
         }
     }
     // The kept reverse read spans 54 reference bases from 0-based 79: its
     // fragment ends at base 132.
-    EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{79 + 54 - 200}));
+    EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{4, 79 + 54 - 200}));
 }
 
 TEST_F(Prep, EveryInputFormatGivesTheSameReadFiles)
@@ -184,7 +190,10 @@ TEST_F(Prep, SizesComeFromTheAlignmentHeaderWhenNotGiven)
 {
     options.chrom_sizes.clear();
     options.chip = options.control = tmp.path("reads.bam");
-    writeAlignments(options.chip, "@SQ\tSN:chr2\tLN:700\n@SQ\tSN:chrUn_x\tLN:50\n@SQ\tSN:chrY\tLN:900\n", "wb");
+    writeAlignments(options.chip,
+                    "@SQ\tSN:chr2\tLN:700\n@SQ\tSN:chrUn_x\tLN:50\n@SQ\tSN:chrY\tLN:900\n"
+                    "r\t0\tchr2\t10\t60\t4M\t*\t0\t0\tACGT\t*\n",
+                    "wb");
     run();
     auto m = manifestOf(options.outdir);
     EXPECT_EQ(m["chromosomes"], "chr2,chrY");
@@ -217,6 +226,9 @@ TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
         std::string message;
     } cases[] = {
         {"missing file", "none.bed", [](const std::string&) {}, "cannot open "},
+        {"empty file", "chip.bed", [](const std::string& p) { writeText(p, ""); }, "chip.bed: no read kept (the file holds no reads)"},
+        {"every read dropped", "chip.bed", [](const std::string& p) { writeText(p, "chrUn\t1\t50\t.\t0\t+\nchr1\t5000\t5050\t.\t0\t+\n"); },
+         "chip.bed: no read kept (2 dropped: unmapped, filtered or off the genome)"},
         {"non-numeric start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t1\t50\t.\t0\t+\nchr1\t2x\t60\t.\t0\t+\n"); },
          "chip.bed line 2: start (column 2) is not a whole number: '2x'"},
         {"end before start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t70\t60\t.\t0\t+\n"); },
