@@ -49,16 +49,19 @@ int* newCopy(const int* values, int num)
 // right one comes first.
 void mergeInto(int* out, const int* left, const int* right, int lnum, int rnum)
 {
-    int i = 0, j = 0, k = 0;
-    while (i < lnum && j < rnum) { // without a branch on the comparison, which random starts make unpredictable
-        int l = left[i], r = right[j];
-        bool takeLeft = l < r;
-        out[k++] = takeLeft ? l : r;
-        i += takeLeft;
-        j += !takeLeft;
+    const int* l = left;
+    const int* r = right;
+    const int* lend = left + lnum;
+    const int* rend = right + rnum;
+    while (l < lend && r < rend) { // without a branch on the comparison, which random starts make unpredictable
+        int a = *l, b = *r;
+        bool takeLeft = a < b;
+        *out++ = takeLeft ? a : b;
+        l += takeLeft;
+        r += !takeLeft;
     }
-    memcpy(out + k, left + i, (lnum - i) * sizeof(int));
-    memcpy(out + k + lnum - i, right + j, (rnum - j) * sizeof(int));
+    memcpy(out, l, (lend - l) * sizeof(int));
+    memcpy(out + (lend - l), r, (rend - r) * sizeof(int));
 }
 
 // The same top-down sort (first part floor(num / 2), same merge) on two

@@ -14,7 +14,7 @@
 
 namespace {
 
-const size_t PAD = 16; // readable bytes after a block's end, for a 16-byte load
+const size_t PAD = 16; // bytes after a block's end, for a 16-byte load
 
 inline bool isSpace(int c) { return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t'; }
 inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
@@ -35,6 +35,7 @@ bool LineScanner::fill()
     size_t got = fread(buf_, 1, block_, in_);
     cur_ = buf_;
     end_ = buf_ + got;
+    memset(buf_ + got, 0, PAD); // a line-end search past the end sees defined bytes
     drained_ = got == 0;
     return got > 0;
 }
@@ -146,6 +147,23 @@ namespace {
 // space, when one lies before `end`.
 inline const unsigned char* findClass(const unsigned char* p, const unsigned char* end, bool space)
 {
+#if defined(__SSE2__)
+    if (space && p + 4 < end && !isSpace(p[1]) && !isSpace(p[2]) && !isSpace(p[3])) { // a long token
+        for (;;) {
+            __m128i bytes = _mm_loadu_si128((const __m128i*)p);
+            __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+            __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+            control = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
+            unsigned bits = (unsigned)_mm_movemask_epi8(_mm_or_si128(blank, control));
+            if (bits != 0) {
+                p += __builtin_ctz(bits);
+                return p < end ? p : NULL;
+            }
+            p += 16;
+            if (p >= end) return NULL;
+        }
+    }
+#endif
     while (p < end && isSpace(*p) != space) p++;
     return p < end ? p : NULL;
 }
