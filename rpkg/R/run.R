@@ -103,6 +103,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
               engine_memory_kb = engine_memory(job$memory_file))
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
   result <- read_report(staged[["report"]])
+  result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix)
   write_narrowpeak(result, staged[["narrowpeak"]])
   write_bed(result, staged[["bed"]])
   write_settings(run, staged[["settings"]])

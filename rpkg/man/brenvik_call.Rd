@@ -79,7 +79,9 @@ most significant first, with columns \code{chr}, \code{start} (0-based),
 scaled to the ChIP, at least 1), \code{enrichment}, \code{excess} (tags minus
 control), \code{pvalue}, \code{qvalue}, and \code{neg_log10_p},
 \code{neg_log10_q} (exact also where the value is below the smallest
-double). Attribute \code{"run"} holds the settings, the directories,
+double), and \code{summit}, the 0-based position in the middle of the
+region's highest stretch of ChIP coverage (\code{NA} without a signal
+track). Attribute \code{"run"} holds the settings, the directories,
 \code{regions_scored}, the engine's time and peak memory.
 }
 \seealso{\code{\link{brenvik_run}}, \code{\link{brenvik_prepare}},
