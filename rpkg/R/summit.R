@@ -17,10 +17,19 @@ region_summits <- function(result, sgr_prefix, sgr_suffix) {
     path <- paste0(sgr_prefix, chr, sgr_suffix)
     if (!file.exists(path)) next
     track <- read_signal(path)
-    for (i in which(result$chr == chr)) {
-      steps <- steps_within(track$positions, track$heights, result$start[i], result$end[i])
-      top <- which.max(steps$y[-length(steps$y)])
-      summit[i] <- as.integer((steps$x[top] + steps$x[top + 1L] - 1L) %/% 2L)
+    positions <- track$positions
+    heights <- c(0L, track$heights) # index 1 stands for "before the first change point"
+    rows <- which(result$chr == chr)
+    start <- result$start[rows]
+    end <- result$end[rows]
+    first <- findInterval(start, positions) # the change point in force at the start, 0 for none
+    last <- findInterval(end - 1L, positions)
+    for (j in seq_along(rows)) {
+      points <- first[j]:last[j]
+      top <- points[which.max(heights[points + 1L])]
+      from <- if (top == 0L) start[j] else max(positions[top], start[j])
+      to <- if (top < length(positions)) min(positions[top + 1L], end[j]) else end[j]
+      summit[rows[j]] <- as.integer((from + to - 1L) %/% 2L)
     }
   }
   summit
