@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "scan.h"
 
 namespace {
 
@@ -120,6 +121,22 @@ void controlReader(benchmark::State& state)
     }
 }
 
+// The sort that ends both aligned-read readers, alone, on the same starts.
+void startSort(benchmark::State& state)
+{
+    Starts unsorted = newStarts();
+    FILE* in = fopen(alignedPath.c_str(), "r");
+    forEachReadStart(in, "", [&](int start) { insertStart(unsorted, start); }); // in file order
+    fclose(in);
+    for (auto _ : state) {
+        int* sorted = mergesortStarts(unsorted->ps, unsorted->nps);
+        state.PauseTiming();
+        free(sorted);
+        state.ResumeTiming();
+    }
+    freeStarts(unsorted);
+}
+
 void signalScan(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -138,13 +155,19 @@ void signalScan(benchmark::State& state)
     }
 }
 
-// Keeps each run's time per iteration for the ratio table.
+// Keeps each benchmark's best time per iteration over its repetitions, for the
+// ratio table: the machine is shared, and the best run is the least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            double t = run.GetAdjustedRealTime() / 1e3; // milliseconds to seconds
+            auto known = seconds.find(run.run_name.function_name);
+            if (known == seconds.end() || t < known->second) seconds[run.run_name.function_name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -161,16 +184,20 @@ int main(int argc, char** argv)
     writeAligned(alignedPath);
     writeSignal(signalPath);
 
-    benchmark::RegisterBenchmark("raw_read/aligned", rawRead, &alignedPath)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("sample_reader", sampleReader)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("control_reader", controlReader)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("raw_read/signal", rawRead, &signalPath)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("signal_scan", signalScan)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw_read/aligned", rawRead, &alignedPath)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("sample_reader", sampleReader)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("control_reader", controlReader)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_sort", startSort)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("raw_read/signal", rawRead, &signalPath)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("signal_scan", signalScan)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     struct Pair { const char* reader; const char* raw; };
+    if (reporter.seconds.count("start_sort") && reporter.seconds.count("sample_reader"))
+        printf("\nof the sample reader's time, the final sort takes %.0f%%\n",
+               100 * reporter.seconds["start_sort"] / reporter.seconds["sample_reader"]);
     printf("\n%-16s %12s %12s %14s\n", "reader", "reader ms", "raw read ms", "speed vs raw");
     for (Pair p : {Pair{"sample_reader", "raw_read/aligned"}, Pair{"control_reader", "raw_read/aligned"},
                    Pair{"signal_scan", "raw_read/signal"}}) {
