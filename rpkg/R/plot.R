@@ -107,6 +107,8 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   lines(control$x, control$y, type = "s", col = "darkorange", lwd = 2)
   if (nrow(peaks)) rect(pmax(peaks$start, start), -0.1 * top, pmin(peaks$end, end), -0.02 * top,
                         col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
+  summits <- peaks$summit[!is.na(peaks$summit)]
+  if (length(summits)) points(summits, rep(-0.01 * top, length(summits)), pch = 25L, bg = "black", cex = 0.8)
   legend("topright", c("ChIP", sprintf("control (x %.2g)", scale), "regions"), bty = "n",
          fill = c("#4682B480", NA, "firebrick"), border = c("steelblue", NA, NA),
          lty = c(NA, 1, NA), col = c(NA, "darkorange", NA), lwd = c(NA, 2, NA))
