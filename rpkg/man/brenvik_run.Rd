@@ -82,9 +82,17 @@ planted regions):
   \item \code{extended_region_size = 1000}, \code{max_reg_ext = 1000}:
     regions up to 1 kb also get a control estimate from 1 kb flanks.
 }
-Result files are written into a hidden directory inside \code{outdir} and
-moved into place only when the whole run succeeded; a failed run leaves no
-result files there.
+Files written to \code{outdir}: \code{regions.txt} (the engine's table of
+every scored region), \code{report.txt} (its final report with q-values, at
+or below \code{qvalue}), \code{engine.log} (one line per window with a
+chosen threshold), \code{peaks.narrowPeak}, \code{peaks.bed} and
+\code{settings.tsv}. The engine's output and report paths are these, and the
+capacity for per-chromosome file names is worked out from the prefixes and
+suffixes, so they are not arguments. The files are written into a hidden
+directory inside \code{outdir} and moved into place only when the whole run
+succeeded; a failed run leaves no result files there. Each call runs its own
+engine process, so several runs may go on at once in different
+\code{outdir}s.
 }
 \value{A \code{brenvik_result} data frame as described in
   \code{\link{brenvik_call}}.}
