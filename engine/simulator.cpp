@@ -328,14 +328,36 @@ void simulate(Window w, Thresh* ta)
     freeScratch(s);
 }
 
+// The window's simulations keep the tallies in the flat buffers throughout and
+// hand them back once at the end.  A placement counts at most one region per
+// group and threshold, so count / N_SIMS comes from a table of the quotients
+// of 0 .. 2n: the same doubles, added in the same order, without a division
+// per threshold and simulation.
 void simulator(Window w, Thresh* ta)
 {
     if (N_SIMS <= 0) return;
     Scratch s = newScratch(w);
+    const int nt = tallyCount(), most = 2 * s.n;
+    double* avg = newBuffer<double>((size_t)nt);
+    double* share = newBuffer<double>((size_t)most + 1);
+    for (int k = 0; k < nt; k++) avg[k] = ta[k]->avg;
+    for (int c = 0; c <= most; c++) share[c] = (double)c / (double)N_SIMS;
     for (int sim = 0; sim < N_SIMS; sim++) {
-        initializeThreshArray(ta);
-        simulateWith(s, ta);
+        std::fill(s.flag, s.flag + nt, 0);
+        std::fill(s.count, s.count + nt, 0);
+        std::fill(s.stop, s.stop + nt, -MAX_GAP - 1);
+        placeReads(s);
+        walkGroups(s);
+        for (int k = 0; k < nt; k++) avg[k] = share[s.count[k]] + avg[k];
     }
+    for (int k = 0; k < nt; k++) {
+        ta[k]->flag = s.flag[k];
+        ta[k]->count = s.count[k];
+        ta[k]->stop = s.stop[k];
+        ta[k]->avg = avg[k];
+    }
+    free(share);
+    free(avg);
     freeScratch(s);
 }
 

@@ -16,7 +16,10 @@ brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("bren
   p <- utils::modifyList(lapply(formals(brenvik_run)[engine_args], eval), dots)
   p$qvalue <- qvalue
   p <- check_engine_settings(p)
-  for (name in c("min_cnum", "max_cnum")) if (!is.null(p[[name]])) p[[name]] <- check_whole(p[[name]], name, 1L, 25L)
+  # The prepared genome may narrow this range further; that is checked once it is known.
+  if (!is.null(p$min_cnum)) p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, 25L)
+  if (!is.null(p$max_cnum))
+    p$max_cnum <- check_whole(p$max_cnum, "max_cnum", if (is.null(p$min_cnum)) 1L else p$min_cnum, 25L)
   seed <- check_seed(seed)
   for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
 

@@ -30,7 +30,8 @@ run_prepare <- function(a) {
   else if (!is.null(a$genome)) args <- c(args, "--genome", a$genome)
   if (!is.null(a$mappable)) args <- c(args, "--mappable", a$mappable)
   if (!is.null(a$blacklist)) args <- c(args, "--blacklist", a$blacklist)
-  dir.create(dirname(a$outdir), recursive = TRUE, showWarnings = FALSE) # the tool builds its directory beside the target
+  # The tool builds the directory beside its target, so the parent must exist.
+  dir.create(dirname(a$outdir), recursive = TRUE, showWarnings = FALSE)
   result <- run_tool(engine_path("prep"), as.character(args), echo = a$verbose)
   if (result$status != 0L) tool_error("read preparation", result)
   read_manifest(a$outdir)

@@ -99,6 +99,15 @@ check_geometry <- function(p) {
               format(as.double(p$w_size) * p$w_per_c, scientific = FALSE))
   p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, 25L)
   p$max_cnum <- check_whole(p$max_cnum, "max_cnum", p$min_cnum, 25L)
+  # Fragments, merging and widened control counts reach past the chromosome's
+  # end; positions beyond 32 bits would wrap.
+  length <- as.double(p$w_size) * p$w_per_c
+  reach <- c(read_length = p$read_length, max_gap = p$max_gap + 1,
+             extended_region_size = p$read_length + 2 * p$extended_region_size)
+  for (name in names(reach))
+    if (length + reach[[name]] > .Machine$integer.max)
+      arg_error(name, "makes positions reach beyond ", .Machine$integer.max, " on chromosomes of ",
+                format(length, scientific = FALSE), " bases (w_per_c x w_size)")
   p
 }
 

@@ -127,6 +127,11 @@ void readAlignments(const std::string& path, const Genome& genome, int min_mapq,
             if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) { files.drop(DROP_SECONDARY); continue; }
             if (c.flag & BAM_FQCFAIL) { files.drop(DROP_QC_FAIL); continue; }
             if (c.qual < min_mapq) { files.drop(DROP_LOW_MAPQ); continue; }
+            // htslib adds the references that a cut header lacks as records name them.
+            for (size_t tid = cnum_of.size(); tid <= static_cast<size_t>(c.tid); tid++) {
+                cnum_of.push_back(chromNumber(sam_hdr_tid2name(in.header, static_cast<int>(tid))));
+                noted.push_back(0);
+            }
             int cnum = cnum_of[static_cast<size_t>(c.tid)];
             if (cnum == 0) {
                 files.drop(DROP_UNNUMBERED);
