@@ -233,6 +233,26 @@ inline const unsigned char* readToken(const unsigned char* p, const unsigned cha
     return p;
 }
 
+// How many of the 8 characters at p are leading decimal digits, with their
+// value: all 8 at once, without a branch per digit.
+inline int leadingDigits(const unsigned char* p, unsigned long long* value)
+{
+    const unsigned long long ONES = 0x0101010101010101ULL;
+    unsigned long long x;
+    memcpy(&x, p, 8); // p[0] in the lowest byte
+    unsigned long long d = x - '0' * ONES;
+    // A byte's top bit set when it is no digit; a borrow or carry only ever
+    // spoils the bytes after the first such byte, which are not used.
+    unsigned long long other = (d | (d + (128 - 10) * ONES)) & (0x80 * ONES);
+    int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
+    if (n == 0) return 0;
+    d <<= 8 * (8 - n); // the digits to the top bytes, zeros (leading noughts) below
+    d = (d & 0x0F0F0F0F0F0F0F0FULL) * (10 * 256 + 1) >> 8;
+    d = (d & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1) >> 16;
+    *value = (d & 0x0000FFFF0000FFFFULL) * (10000 * 4294967296ULL + 1) >> 32;
+    return n;
+}
+
 // Up to 18 digits, which need no saturation.
 inline const unsigned char* readInt(const unsigned char* p, const unsigned char* end, int* value)
 {
@@ -241,10 +261,15 @@ inline const unsigned char* readInt(const unsigned char* p, const unsigned char*
     bool negative = *p == '-';
     if (negative || *p == '+') p++;
     const unsigned char* digits = p;
+    unsigned long long head;
+    int n = leadingDigits(p, &head); // reads into the zeroed bytes after the block's end at most
+    if (n == 0) return NULL;
+    long long magnitude = (long long)head;
+    p += n;
     const unsigned char* last = end - digits > 18 ? digits + 18 : end;
-    long long magnitude = 0;
-    while (p < last && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
-    if (p == digits || p == end || isDigit(*p)) return NULL;
+    if (n == 8)
+        while (p < last && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
+    if (p >= end || isDigit(*p)) return NULL;
     *value = (int)(negative ? -magnitude : magnitude);
     return p;
 }
