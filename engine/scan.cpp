@@ -14,7 +14,10 @@
 
 namespace {
 
-const size_t PAD = 64; // bytes after a block's end, for the 64-byte masks
+// Zeroed bytes after the end of what a block holds: the fast path's loads
+// reach up to 64 bytes past a position before the end, and a zero byte is
+// neither white space nor a digit.
+const size_t PAD = 64;
 
 inline bool isSpace(int c) { return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t'; }
 inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
@@ -22,8 +25,10 @@ inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
 } // namespace
 
 LineScanner::LineScanner(FILE* in, size_t block)
-    : in_(in), block_(block), buf_((unsigned char*)safe_malloc(block + PAD)), cur_(buf_), end_(buf_), before_(0), drained_(false)
+    : in_(in), block_(block), buf_((unsigned char*)safe_malloc(block + PAD)), cur_(buf_), end_(buf_), before_(0),
+      drained_(false)
 {
+    memset(buf_, 0, PAD);
 }
 
 LineScanner::~LineScanner() { free(buf_); }
@@ -35,7 +40,7 @@ bool LineScanner::fill()
     size_t got = fread(buf_, 1, block_, in_);
     cur_ = buf_;
     end_ = buf_ + got;
-    memset(buf_ + got, 0, PAD); // a line-end search past the end sees defined bytes
+    memset(buf_ + got, 0, PAD);
     drained_ = got == 0;
     return got > 0;
 }
@@ -143,8 +148,6 @@ LineScanner::Outcome LineScanner::readChar(char* into)
 // assigning the same fields on the way.
 namespace {
 
-// The first character at or after p that is (with `space`) or is not white
-// space, when one lies before `end`.
 #if defined(__SSE2__)
 // Bit k set when p[k] is white space, k < 16.
 inline unsigned spaceBits16(const unsigned char* p)
@@ -281,10 +284,6 @@ inline const unsigned char* readChar(const unsigned char* p, const unsigned char
     *into = (char)*p;
     return p + 1;
 }
-
-} // namespace
-
-namespace {
 
 // What fscanf returns when a directive stops the scan: the fields assigned,
 // or EOF when the input ended before any was.
