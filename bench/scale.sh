@@ -90,7 +90,10 @@ run_case() { # label sizes-file reads
     rm -rf "$dir/run"
     measure "  brenvik-prep" "$build/brenvik-prep" --chip "$dir/chip.bed" --control "$dir/control.bed" \
         --chrom-sizes "$sizes_file" --format bed --outdir "$dir/run"
-    measure "  engine (100 simulations/window)" "$build/tests/run_engine" "$build/brenvik_core.so" "$dir/run"
+    # The R package's settings, but thresholds up to 100: the dense chromosome's
+    # background alone covers 16 reads deep.
+    measure "  engine (100 simulations/window)" "$build/tests/run_engine" "$build/brenvik_core.so" "$dir/run" \
+        MAX_THRESH=100
     echo "  regions scored: $(lines_after_header "$dir/run/regions.txt"), reported: $(lines_after_header "$dir/run/final.txt")"
     rm -f "$dir/chip.bed" "$dir/control.bed"
 }

@@ -174,7 +174,8 @@ void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 // positions fits 31 bits, so the ends come in the same order as the starts:
 // only the n starts are sorted, as small offsets from the lowest one, and the
 // starts and the ends (start + READ_LENGTH) are merged into groups of equal
-// positions.  Within a group the order of events does not matter.  The
+// positions.  Within a group the order of events does not matter, but the
+// merge ends with the last end, so it must reach every start first.  The
 // merge is written with selects, not branches: which side comes next is a
 // coin toss when reads are dense.
 void groupByRadix(Scratch& s, int lo, int hi)
@@ -189,7 +190,7 @@ void groupByRadix(Scratch& s, int lo, int hi)
     unsigned prev = ~0u; // beyond every offset, as is the exhausted starts' sentinel
     while (j < n) {
         const unsigned start = i < n ? keys[i] : ~0u, end = keys[j] + length;
-        const bool take_start = start < end;
+        const bool take_start = start <= end; // a start first on a tie, so no end comes before its read's start
         const unsigned offset = take_start ? start : end;
         i += take_start;
         j += !take_start;

@@ -45,8 +45,9 @@ extern "C" int __wrap_getMaxExp(void)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceStandardOutput();
-    char tmpl[] = "/tmp/brenvik-fuzz-pipeline-XXXXXX";
-    if (mkdtemp(tmpl) == NULL) abort();
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != NULL ? tmp : "/tmp") + "/brenvik-fuzz-pipeline-XXXXXX";
+    if (mkdtemp(&tmpl[0]) == NULL) abort();
     dir = tmpl;
     map_path = dir + "/map.txt";
     sample_prefix = dir + "/s_";

@@ -9,6 +9,7 @@ bin_dir=$1
 seconds=${2:-30}
 source_dir=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-fuzz-XXXXXX")
+mkdir -p "$work/tmp"
 
 # Big inputs built from each target's valid seed: a 10 MB token line before
 # it, its last number stretched to 10 MB of digits, 10 MB of blanks after it.
@@ -28,6 +29,7 @@ fuzz_one() {
     mkdir -p "$work/corpus/$name"
     # The sanitizers' verdicts must end the run; leaks count as findings.
     export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+    export TMPDIR=$work/tmp # the targets' scratch files go with the work directory
     "$bin_dir/$target" -artifact_prefix="$work/$name-" -rss_limit_mb=2048 -timeout=20 \
         "$work/big/$name"/* >"$log" 2>&1 &&
         "$bin_dir/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
