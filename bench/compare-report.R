@@ -127,6 +127,8 @@ if (any(file.exists(stage_files))) {
     split[[length(split) + 1L]] <- data.frame(size = paste0(sizes[k], "x"), as.list(cells),
                                               total_cpu_s = fmt(total), check.names = FALSE)
   }
-  show("Our CPU time by stage, from a profiled run (host: R start-up, loading, result writing)",
+  show(paste("Our CPU time by stage, from a profiled run (engine_other: the engine process's R start-up,",
+             "library loading and C library calls the unwinder could not place; R_session: the user's R",
+             "process: start-up, checks, reading and writing the results)"),
        do.call(rbind, split))
 }
