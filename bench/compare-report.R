@@ -28,22 +28,16 @@ overlap_fraction <- function(a, b) {
   mean(hit)
 }
 
-no_peaks <- data.frame(chr = character(), start = numeric(), end = numeric(), qvalue = numeric())
-
-# Already ranked, most significant first.
-read_ours <- function(path) {
-  if (!file.exists(path) || file.size(path) == 0) return(no_peaks)
-  read.delim(path, header = FALSE, col.names = names(no_peaks),
-             colClasses = c("character", "numeric", "numeric", "numeric"))
-}
-
-# Ranked by the p-value column (-log10), then the fold enrichment.
-read_reference <- function(path) {
-  if (!file.exists(path) || file.size(path) == 0) return(no_peaks)
+# A narrowPeak file as chr, start, end, q-value; ranked by file order (ours:
+# the report's order, most significant first) or by the p-value column
+# (-log10) and then the fold enrichment (the reference's).
+read_peaks <- function(path, by_pvalue) {
+  if (!file.exists(path) || file.size(path) == 0)
+    return(data.frame(chr = character(), start = numeric(), end = numeric(), qvalue = numeric()))
   p <- read.delim(path, header = FALSE, colClasses = c("character", "numeric", "numeric", rep("NULL", 3),
                                                        "numeric", "numeric", "numeric", "NULL"))
   names(p) <- c("chr", "start", "end", "fold", "mlog10p", "mlog10q")
-  p <- p[order(-p$mlog10p, -p$fold), , drop = FALSE]
+  if (by_pvalue) p <- p[order(-p$mlog10p, -p$fold), , drop = FALSE]
   data.frame(chr = p$chr, start = p$start, end = p$end, qvalue = 10^-p$mlog10q)
 }
 
@@ -69,8 +63,8 @@ paired_ratio <- function(t, size, column) {
 rows <- list()
 quality <- list()
 for (s in sizes) {
-  ours_peaks <- read_ours(file.path(work, "out", sprintf("ours-%sx", s), "peaks.tsv"))
-  ref_peaks <- read_reference(file.path(work, "out", sprintf("reference-%sx", s), "reference_peaks.narrowPeak"))
+  ours_peaks <- read_peaks(file.path(work, "out", sprintf("ours-%sx", s), "peaks.narrowPeak"), FALSE)
+  ref_peaks <- read_peaks(file.path(work, "out", sprintf("reference-%sx", s), "reference_peaks.narrowPeak"), TRUE)
   figures <- list()
   for (tool in c("ours", "reference")) {
     t <- timings[timings$size == s & timings$tool == tool, ]
@@ -108,6 +102,17 @@ show <- function(title, df) {
 show(paste("Whole job, median over runs (ours: preparation + engine through R; reference: callpeak);",
            "peaks: as each reports them by default"),
      do.call(rbind, rows))
+# Time against reads: linear growth keeps wall time per read flat across sizes.
+if (length(sizes) > 1L) {
+  growth <- do.call(rbind, lapply(c("ours", "reference"), function(tool) {
+    t <- timings[timings$tool == tool & timings$status == 0L, ]
+    wall <- vapply(sizes, function(s) median(t$wall[t$size == s]), numeric(1))
+    reads <- vapply(sizes, function(s) timings$reads[timings$size == s][1], numeric(1))
+    data.frame(tool = tool, size = paste0(sizes, "x"), reads_vs_smallest = ratio(reads / reads[1]),
+               wall_vs_smallest = ratio(wall / wall[1]))
+  }))
+  show("Growth of wall time with the number of reads", growth)
+}
 show(sprintf("Quality: %% of each caller's top %d peaks that overlap any peak of the other", top_n),
      do.call(rbind, quality))
 
@@ -122,6 +127,8 @@ if (any(file.exists(stage_files))) {
     split[[length(split) + 1L]] <- data.frame(size = paste0(sizes[k], "x"), as.list(cells),
                                               total_cpu_s = fmt(total), check.names = FALSE)
   }
-  show("Our CPU time by stage, from a profiled run (host: R start-up, loading, result writing)",
+  show(paste("Our CPU time by stage, from a profiled run (engine_other: the engine process's R start-up,",
+             "library loading and C library calls the unwinder could not place; R_session: the user's R",
+             "process: start-up, checks, reading and writing the results)"),
        do.call(rbind, split))
 }

@@ -46,19 +46,43 @@ int* newCopy(const int* values, int num)
 }
 
 // Takes the left value only when it is strictly smaller: of equal values the
-// right one comes first.
+// right one comes first.  The output fills from both ends at once, the
+// smallest values to the front and the largest to the back, so that two
+// independent chains of loads and comparisons run side by side; neither
+// branches on a comparison, which random starts make unpredictable.
 void mergeInto(int* out, const int* left, const int* right, int lnum, int rnum)
 {
-    int i = 0, j = 0, k = 0;
-    while (i < lnum && j < rnum) { // without a branch on the comparison, which random starts make unpredictable
-        int l = left[i], r = right[j];
-        bool takeLeft = l < r;
-        out[k++] = takeLeft ? l : r;
-        i += takeLeft;
-        j += !takeLeft;
+    if (lnum == 0 || rnum == 0) { // one side only: nothing to compare, and no back pointer before an array
+        memcpy(out, left, lnum * sizeof(int));
+        memcpy(out + lnum, right, rnum * sizeof(int));
+        return;
     }
-    memcpy(out + k, left + i, (lnum - i) * sizeof(int));
-    memcpy(out + k + lnum - i, right + j, (rnum - j) * sizeof(int));
+    const int* l = left;
+    const int* r = right;
+    const int* lback = left + lnum - 1;
+    const int* rback = right + rnum - 1;
+    int* back = out + lnum + rnum - 1;
+    while (l < lback && r < rback) { // two or more left on both sides: a front and a back step are safe
+        int a = *l, b = *r;
+        bool takeLeft = a < b;
+        *out++ = takeLeft ? a : b;
+        l += takeLeft;
+        r += !takeLeft;
+        int c = *lback, d = *rback;
+        bool takeLeftBack = c >= d; // the mirror of the front's rule: an equal right value stays in front
+        *back-- = takeLeftBack ? c : d;
+        lback -= takeLeftBack;
+        rback -= !takeLeftBack;
+    }
+    while (l <= lback && r <= rback) {
+        int a = *l, b = *r;
+        bool takeLeft = a < b;
+        *out++ = takeLeft ? a : b;
+        l += takeLeft;
+        r += !takeLeft;
+    }
+    memcpy(out, l, (lback + 1 - l) * sizeof(int));
+    memcpy(out + (lback + 1 - l), r, (rback + 1 - r) * sizeof(int));
 }
 
 // The same top-down sort (first part floor(num / 2), same merge) on two

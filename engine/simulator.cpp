@@ -77,7 +77,7 @@ struct Scratch {
     int n;           // reads per placement
     int length;      // mappable length: reads start at 0 .. length
     int* starts;     // in draw order
-    unsigned* keys;  // every event as its offset from the lowest start, doubled, plus 1 for an end
+    unsigned* keys;  // every start as its offset from the lowest start
     unsigned* spare; // the radix sort's second buffer
     Event* events;   // every event, in merge order
     Event* merged;   // the merge sort's second buffer
@@ -108,8 +108,8 @@ Scratch newScratch(Window w)
     s.length = mappableLength(w);
     size_t n = (size_t)s.n, nt = (size_t)tallyCount();
     s.starts = newBuffer<int>(n);
-    s.keys = newBuffer<unsigned>(2 * n);
-    s.spare = newBuffer<unsigned>(2 * n);
+    s.keys = newBuffer<unsigned>(n);
+    s.spare = newBuffer<unsigned>(n);
     s.events = newBuffer<Event>(2 * n);
     s.merged = newBuffer<Event>(2 * n);
     s.groups = newBuffer<Group>(2 * n);
@@ -145,7 +145,7 @@ template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int 
 
 // Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
 // lists take an insertion sort, longer ones a radix sort with as few digits
-// of at most 8 bits as `top` needs (two of 8 bits for a 10 kb window, three of 6
+// of at most 8 bits as `top` needs (two of 7 bits for a 10 kb window, three of 6
 // for 100 kb).
 void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 {
@@ -171,30 +171,32 @@ void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 }
 
 // Every read ends READ_LENGTH >= 0 past its start and the whole span of
-// positions fits 31 bits, so every event's position is a small offset from
-// the lowest start: one radix sort of the 2n offsets, tagged start or end,
-// gives the sorted events, and runs of equal positions become groups.  The
-// grouping is written with selects, not branches: whether a group ends is a
+// positions fits 31 bits, so the ends come in the same order as the starts:
+// only the n starts are sorted, as small offsets from the lowest one, and the
+// starts and the ends (start + READ_LENGTH) are merged into groups of equal
+// positions.  Within a group the order of events does not matter, but the
+// merge ends with the last end, so it must reach every start first.  The
+// merge is written with selects, not branches: which side comes next is a
 // coin toss when reads are dense.
 void groupByRadix(Scratch& s, int lo, int hi)
 {
-    const int n = s.n, length = READ_LENGTH, up = START, down = STOP;
-    unsigned* keys = s.keys;
-    for (int i = 0; i < n; i++) {
-        unsigned offset = (unsigned)s.starts[i] - (unsigned)lo;
-        keys[2 * i] = offset << 1;
-        keys[2 * i + 1] = (offset + (unsigned)length) << 1 | 1u;
-    }
-    sortKeys(s.keys, s.spare, 2 * n, ((unsigned)hi - (unsigned)lo + (unsigned)length) << 1 | 1u);
-    keys = s.keys;
+    const int n = s.n, up = START, down = STOP;
+    const unsigned length = (unsigned)READ_LENGTH;
+    for (int i = 0; i < n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
+    sortKeys(s.keys, s.spare, n, (unsigned)hi - (unsigned)lo);
+    const unsigned* keys = s.keys;
     Group* groups = s.groups;
-    int g = -1, delta = 0;
-    unsigned prev = ~0u; // no offset reaches it
-    for (int e = 0; e < 2 * n; e++) {
-        unsigned offset = keys[e] >> 1;
-        bool fresh = offset != prev;
+    int g = -1, delta = 0, i = 0, j = 0;
+    unsigned prev = ~0u; // beyond every offset, as is the exhausted starts' sentinel
+    while (j < n) {
+        const unsigned start = i < n ? keys[i] : ~0u, end = keys[j] + length;
+        const bool take_start = start <= end; // a start first on a tie, so no end comes before its read's start
+        const unsigned offset = take_start ? start : end;
+        i += take_start;
+        j += !take_start;
+        const bool fresh = offset != prev;
         g += fresh;
-        delta = (fresh ? 0 : delta) + (keys[e] & 1u ? down : up);
+        delta = (fresh ? 0 : delta) + (take_start ? up : down);
         groups[g] = {(int)((unsigned)lo + offset), delta};
         prev = offset;
     }
@@ -328,14 +330,36 @@ void simulate(Window w, Thresh* ta)
     freeScratch(s);
 }
 
+// The window's simulations keep the tallies in the flat buffers throughout and
+// hand them back once at the end.  A placement counts at most one region per
+// group and threshold, so count / N_SIMS comes from a table of the quotients
+// of 0 .. 2n: the same doubles, added in the same order, without a division
+// per threshold and simulation.
 void simulator(Window w, Thresh* ta)
 {
     if (N_SIMS <= 0) return;
     Scratch s = newScratch(w);
+    const int nt = tallyCount(), most = 2 * s.n;
+    double* avg = newBuffer<double>((size_t)nt);
+    double* share = newBuffer<double>((size_t)most + 1);
+    for (int k = 0; k < nt; k++) avg[k] = ta[k]->avg;
+    for (int c = 0; c <= most; c++) share[c] = (double)c / (double)N_SIMS;
     for (int sim = 0; sim < N_SIMS; sim++) {
-        initializeThreshArray(ta);
-        simulateWith(s, ta);
+        std::fill(s.flag, s.flag + nt, 0);
+        std::fill(s.count, s.count + nt, 0);
+        std::fill(s.stop, s.stop + nt, -MAX_GAP - 1);
+        placeReads(s);
+        walkGroups(s);
+        for (int k = 0; k < nt; k++) avg[k] = share[s.count[k]] + avg[k];
     }
+    for (int k = 0; k < nt; k++) {
+        ta[k]->flag = s.flag[k];
+        ta[k]->count = s.count[k];
+        ta[k]->stop = s.stop[k];
+        ta[k]->avg = avg[k];
+    }
+    free(share);
+    free(avg);
     freeScratch(s);
 }
 

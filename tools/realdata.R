@@ -50,3 +50,4 @@ cat(sprintf("our top %d overlapping any reference peak:      %.3f\n", top_n, ove
 cat(sprintf("reference top %d overlapping any of our regions: %.3f\n", top_n, overlap(top(reference), ours)))
 cat(sprintf("our top %d overlapping the reference top %d:    %.3f\n", top_n, top_n, overlap(top(ours), top(reference))))
 cat(sprintf("all %d of our regions overlapping a reference peak: %.3f\n", nrow(ours), overlap(ours, reference)))
+cat(sprintf("all %d reference peaks overlapping one of ours:    %.3f\n", nrow(reference), overlap(reference, ours)))

@@ -33,6 +33,12 @@ write_peak_table <- function(table, file) {
   invisible(file)
 }
 
+# The summit as narrowPeak wants it: from the start, -1 where unknown.
+summit_offsets <- function(result) {
+  if (is.null(result$summit)) return(rep(-1L, nrow(result)))
+  ifelse(is.na(result$summit), -1L, result$summit - result$start)
+}
+
 write_narrowpeak <- function(result, file) {
   result <- check_result(result)
   file <- check_text(file, "file")
@@ -42,7 +48,7 @@ write_narrowpeak <- function(result, file) {
   write_peak_table(data.frame(result$chr, result$start, result$end, peak_names(n),
                               peak_scores(result$neg_log10_p), rep(".", n), signif(enrichment, 6L),
                               peak_file_log10(result$neg_log10_p), peak_file_log10(result$neg_log10_q),
-                              rep(-1L, n)), file)
+                              summit_offsets(result)), file)
 }
 
 write_bed <- function(result, file) {

@@ -30,17 +30,16 @@ plot.brenvik_result <- function(x, ...) {
   invisible(x)
 }
 
-# Coverage as a step function: heights[i] holds from positions[i] up to the
-# next position.  Gives the steps that fall inside [from, to) with the height
-# in force at `from` first.
+# Coverage as a step function: heights[i] holds from positions[i] (sorted)
+# up to the next position.  Gives the steps that fall inside [from, to) with
+# the height in force at `from` first; the last height is repeated at `to`.
 steps_within <- function(positions, heights, from, to) {
-  before <- which(positions <= from)
-  first <- if (length(before)) heights[max(before)] else 0
-  inside <- positions > from & positions < to
-  list(x = c(from, positions[inside], to), y = c(first, heights[inside], heights[inside][sum(inside)] %||% first))
+  before <- findInterval(from, positions)       # change points at or before `from`
+  inside <- seq_len(max(0L, findInterval(to - 1, positions) - before)) + before
+  first <- if (before > 0L) heights[before] else 0
+  y <- c(first, heights[inside])
+  list(x = c(from, positions[inside], to), y = c(y, y[length(y)]))
 }
-
-`%||%` <- function(a, b) if (length(a)) a else b
 
 # The outline of the area under steps, down to 0 at both ends.
 step_outline <- function(steps) {
@@ -49,12 +48,12 @@ step_outline <- function(steps) {
        y = c(0, rep(steps$y[-k], each = 2L), 0))
 }
 
-# ChIP coverage from the run's signal track (one line per change point).
+# ChIP coverage from the run's signal track.
 signal_steps <- function(rundir, chr, from, to) {
   path <- file.path(rundir, "signal", paste0(chr, ".sgr"))
   if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
-  t <- scan(path, what = list(NULL, 0L, 0L), flush = TRUE, quiet = TRUE)
-  steps_within(t[[2L]], t[[3L]], from, to)
+  track <- read_signal(path)
+  steps_within(track$positions, track$heights, from, to)
 }
 
 # Control coverage: the control's reads extended to the fragment length, as
@@ -108,6 +107,8 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   lines(control$x, control$y, type = "s", col = "darkorange", lwd = 2)
   if (nrow(peaks)) rect(pmax(peaks$start, start), -0.1 * top, pmin(peaks$end, end), -0.02 * top,
                         col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
+  summits <- peaks$summit[!is.na(peaks$summit)]
+  if (length(summits)) points(summits, rep(-0.01 * top, length(summits)), pch = 25L, bg = "black", cex = 0.8)
   legend("topright", c("ChIP", sprintf("control (x %.2g)", scale), "regions"), bty = "n",
          fill = c("#4682B480", NA, "firebrick"), border = c("steelblue", NA, NA),
          lty = c(NA, 1, NA), col = c(NA, "darkorange", NA), lwd = c(NA, 2, NA))

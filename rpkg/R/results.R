@@ -6,9 +6,6 @@ report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "E
                    "q_value")
 regions_header <- report_header[-9L]
 
-result_columns <- c("chr", "start", "end", "tags", "control", "enrichment", "excess", "pvalue", "qvalue",
-                    "neg_log10_p", "neg_log10_q")
-
 # -log10 of numbers printed by the engine, taken from the text: its p-values
 # are extended-precision and go far below the smallest double (1e-400 reads
 # as 0 in R), yet their logarithm is exact from mantissa and exponent.
@@ -107,7 +104,18 @@ brenvik_read_results <- function(outdir) {
     stop(sprintf("'%s' holds no finished result (no report.txt)", outdir), call. = FALSE)
   run <- read_settings(file.path(outdir, settings_file))
   run$outdir <- normalizePath(outdir)
-  new_result(read_report(report), run)
+  result <- read_report(report)
+  result$summit <- read_summits(file.path(outdir, "peaks.narrowPeak"), result)
+  new_result(result, run)
+}
+
+# Summits back from the run's narrowPeak file (same regions, same order).
+read_summits <- function(path, result) {
+  summit <- rep(NA_integer_, nrow(result))
+  if (!file.exists(path) || !nrow(result)) return(summit)
+  offsets <- scan(path, what = c(rep(list(NULL), 9L), list(0L)), flush = TRUE, quiet = TRUE)[[10L]]
+  if (length(offsets) != nrow(result)) return(summit)
+  ifelse(offsets < 0L, NA_integer_, result$start + offsets)
 }
 
 cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)" else sprintf(" at q <= %s", qvalue)

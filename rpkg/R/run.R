@@ -54,7 +54,7 @@ resolve_files <- function(p, rundir) {
   check_geometry(p)
 }
 
-brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.001, max_gap = 200,
+brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.005, max_gap = 200,
                         min_thresh = 2, max_thresh = 20, max_count = 3, bin_size = 100000, bin_size_m = 1000,
                         extended_region_size = 1000, max_reg_ext = 1000, qvalue = Inf, start_score = 1,
                         stop_score = -1, min_cnum = NULL, max_cnum = NULL, read_length = NULL, w_size = NULL,
@@ -103,6 +103,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
               engine_memory_kb = engine_memory(job$memory_file))
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
   result <- read_report(staged[["report"]])
+  result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix)
   write_narrowpeak(result, staged[["narrowpeak"]])
   write_bed(result, staged[["bed"]])
   write_settings(run, staged[["settings"]])

@@ -59,13 +59,14 @@ first with q-value 0).
 Why no q-value cut-off by default: \eqn{N} counts every region of the
 genome, and on shallow data even real sites have only moderately small
 p-values. On 200,000 CTCF ChIP reads against 200,000 control reads (hg19),
-the default settings score 12,259 regions; 97.6\% of the top 1,000 and 83\%
+the default settings score 13,068 regions; 97.7\% of the top 1,000 and 83\%
 of all of them overlap the peaks of an independent, widely used caller run on
-the same reads, yet only 50 have \eqn{q \le 0.05}{q <= 0.05}. On the
-simulated data of \code{\link{brenvik_demo}} the same settings give recall
-and precision of 1 against the planted regions with or without a cut-off.
-A strict \code{min_fdr} (0.001) keeps the regions few enough that the whole
-ranked list is worth having; \code{qvalue = 0.05} (or
+the same reads (whose 13,294 peaks are 81\% overlapped by ours), yet only 47
+have \eqn{q \le 0.05}{q <= 0.05}. On the simulated data of
+\code{\link{brenvik_demo}} the same settings find every planted region and
+nothing else, with or without a cut-off. The strict window false discovery
+rate (\code{min_fdr = 0.005}) is what keeps the regions few enough that the
+whole ranked list is worth having; \code{qvalue = 0.05} (or
 \code{subset(result, qvalue <= 0.05)}, or \code{head()}) gives a stricter
 set.
 
@@ -78,7 +79,9 @@ most significant first, with columns \code{chr}, \code{start} (0-based),
 scaled to the ChIP, at least 1), \code{enrichment}, \code{excess} (tags minus
 control), \code{pvalue}, \code{qvalue}, and \code{neg_log10_p},
 \code{neg_log10_q} (exact also where the value is below the smallest
-double). Attribute \code{"run"} holds the settings, the directories,
+double), and \code{summit}, the 0-based position in the middle of the
+region's highest stretch of ChIP coverage (\code{NA} without a signal
+track). Attribute \code{"run"} holds the settings, the directories,
 \code{regions_scored}, the engine's time and peak memory.
 }
 \seealso{\code{\link{brenvik_run}}, \code{\link{brenvik_prepare}},

@@ -6,7 +6,7 @@
 \code{plot} draws a genome-wide summary: regions per chromosome and the
 histogram of their p-values (as -log10 p). \code{brenvik_plot_region} draws the ChIP
 coverage and the control coverage (scaled to the ChIP's read count) over
-one region, with the result's regions under it.
+one region, with the result's regions under it and their summits marked.
 }
 \usage{
 \method{plot}{brenvik_result}(x, ...)

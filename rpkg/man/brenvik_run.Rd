@@ -7,7 +7,7 @@ Runs the peak-calling engine on a run directory made by
 the engine's formats, with every engine setting given directly.
 }
 \usage{
-brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.001,
+brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.005,
             max_gap = 200, min_thresh = 2, max_thresh = 20, max_count = 3,
             bin_size = 100000, bin_size_m = 1000, extended_region_size = 1000,
             max_reg_ext = 1000, qvalue = Inf, start_score = 1, stop_score = -1,
@@ -59,13 +59,13 @@ and of control, hg19, compared with the peaks of an independent caller) and
 on the simulated data of \code{\link{brenvik_demo}} (compared with the
 planted regions):
 \itemize{
-  \item \code{min_fdr = 0.001}: a window's threshold must be one at which
-    random placement of its reads (almost) never gives a region. At 0.05 the
-    demo's shared background stretches (open-chromatin-like regions raised in
-    ChIP and control alike) come out as 19 of 84 regions (precision 0.77); at
-    0.01 precision falls below 0.9 for some seeds; at 0.001 it is at least
-    0.94 over seeds 1 to 5 with every planted region found, while the real
-    reads still give 12,259 regions, 83\% of them confirmed.
+  \item \code{min_fdr = 0.005}: on the real reads, loosening it from 0.001
+    to 0.005 added 809 regions of which 83\% overlap the independent caller's
+    peaks (as many as among the rest), from 0.005 to 0.01 another 1,104 of
+    which 57\%, from 0.01 to 0.05 another 2,372 of which 25\%. On simulated
+    data whose background has broad stretches raised in ChIP and control
+    alike, precision against the planted regions stayed at or above 0.9 over
+    seeds 1 to 5 at 0.005, and fell to 0.84 at 0.01 and to 0.77 at 0.05.
   \item \code{n_sims = 100}: background means to 0.01 regions; 200 gave 6\%
     fewer regions on the real reads (11,527) and took a quarter longer.
   \item \code{min_thresh = 2}, \code{max_thresh = 20}: coverage levels of
@@ -82,9 +82,17 @@ planted regions):
   \item \code{extended_region_size = 1000}, \code{max_reg_ext = 1000}:
     regions up to 1 kb also get a control estimate from 1 kb flanks.
 }
-Result files are written into a hidden directory inside \code{outdir} and
-moved into place only when the whole run succeeded; a failed run leaves no
-result files there.
+Files written to \code{outdir}: \code{regions.txt} (the engine's table of
+every scored region), \code{report.txt} (its final report with q-values, at
+or below \code{qvalue}), \code{engine.log} (one line per window with a
+chosen threshold), \code{peaks.narrowPeak}, \code{peaks.bed} and
+\code{settings.tsv}. The engine's output and report paths are these, and the
+capacity for per-chromosome file names is worked out from the prefixes and
+suffixes, so they are not arguments. The files are written into a hidden
+directory inside \code{outdir} and moved into place only when the whole run
+succeeded; a failed run leaves no result files there. Each call runs its own
+engine process, so several runs may go on at once in different
+\code{outdir}s.
 }
 \value{A \code{brenvik_result} data frame as described in
   \code{\link{brenvik_call}}.}

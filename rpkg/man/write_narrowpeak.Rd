@@ -18,7 +18,8 @@ write_bed(result, file)
 \details{
 narrowPeak (ENCODE): chromosome, start, end, name \code{peak_<rank>}, score,
 strand \code{.}, signal value (the enrichment; -1 where it is not finite),
--log10 p, -log10 q, and -1 for the summit, which is not computed. A p- or
+-log10 p, -log10 q, and the summit's offset from the start (-1 where it is
+unknown). A p- or
 q-value that underflowed in the engine is written with -log10 = 4951, the
 bound of the engine's extended precision; q-values above 1 count as 1.
 The score is 10 per decade of p-value, at most 1000. BED has the first six

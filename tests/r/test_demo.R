@@ -21,6 +21,8 @@ check(all(result$end > result$start), "every region is at least one base long")
 narrowpeak <- read.delim(file.path(run$outdir, "peaks.narrowPeak"), header = FALSE)
 check_equal(nrow(narrowpeak), nrow(result), "narrowPeak has a line per region")
 check_equal(narrowpeak$V2, result$start, "narrowPeak starts as in the result")
+check(all(result$summit >= result$start & result$summit < result$end), "every summit lies in its region")
+check_equal(narrowpeak$V10, result$summit - result$start, "narrowPeak summit offsets")
 check_equal(brenvik_read_results(run$outdir)$pvalue, result$pvalue, "the result reads back from its directory")
 
 # The same seed on the prepared reads gives the same regions; the q-value

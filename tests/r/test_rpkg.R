@@ -83,7 +83,8 @@ write_lines_to(file.path(result_dir, "report.txt"), c(report_header, report_rows
 write_lines_to(file.path(result_dir, "settings.tsv"), c(sprintf("rundir\t%s", rundir), "qvalue\t1"))
 result <- brenvik_read_results(result_dir)
 check_equal(names(result), c("chr", "start", "end", "tags", "control", "enrichment", "excess", "pvalue", "qvalue",
-                             "neg_log10_p", "neg_log10_q"), "result columns")
+                             "neg_log10_p", "neg_log10_q", "summit"), "result columns")
+check_equal(result$summit, rep(NA_integer_, 4), "no summits without a peak file")
 check_equal(result$chr, c("chr3", "chr1", "chr1", "chr2"), "chromosomes in report order")
 check_equal(result$start, c(100L, 1000L, 5000L, 10L), "starts stay 0-based")
 check_equal(result$end, c(200L, 1100L, 5100L, 21L), "ends are one past the last base")
@@ -111,7 +112,8 @@ for (case in bad_reports) {
   check(grepl(case[[2]], message, fixed = TRUE), sprintf("bad report: %s\n  got: %s", case[[2]], message))
 }
 empty <- brenvik:::read_report(write_lines_to(tempfile(), character(0)))
-check(nrow(empty) == 0L && identical(names(empty), names(result)), "an empty report is a result without rows")
+check(nrow(empty) == 0L && identical(names(empty), setdiff(names(result), "summit")),
+      "an empty report is a result without rows")
 
 # --- Peak files: positions as in the result, -log10 columns bounded and
 # defined, one name per region.
@@ -131,7 +133,7 @@ check(isTRUE(all.equal(np$V8, c(4951, signif(400 - log10(1.5), 6), signif(-log10
       "pValue column: underflow bound, exact logarithm")
 check(isTRUE(all.equal(np$V9, c(4951, signif(399 - log10(2.5), 6), 0, -1))),
       "qValue column: q above 1 counts as 1, undefined is -1")
-check_equal(np$V10, rep(-1, 4), "no summit")
+check_equal(np$V10, rep(-1, 4), "unknown summits are -1")
 bed <- read.delim(write_bed(result, tempfile(fileext = ".bed")), header = FALSE, colClasses = "character")
 check_equal(unname(as.matrix(bed)), unname(as.matrix(read.delim(np_file, header = FALSE,
                                                                 colClasses = "character")[, 1:6])),
@@ -170,6 +172,25 @@ check_equal(vapply(c(99, 100, 149, 150, 269, 270, 319, 320), function(x) height_
 signal <- brenvik:::signal_steps(rundir, "chr1", 950, 1200)
 check_equal(vapply(c(950, 999, 1000, 1099, 1100), function(x) height_at(signal, x), 0), c(2, 2, 5, 5, 0),
             "signal coverage from change points, height in force at the start first")
+# Summits: the middle of the first highest stretch inside the region.
+summit_regions <- data.frame(chr = c("chr1", "chr1", "chr1", "chr1", "chr2"), start = c(1000L, 950L, 850L, 1090L, 5L),
+                             end = c(1100L, 1050L, 960L, 1200L, 50L), stringsAsFactors = FALSE)
+check_equal(brenvik:::region_summits(summit_regions, file.path(rundir, "signal", ""), ".sgr"),
+            c(1049L,  # height 5 over 1000-1099
+              1024L,  # height 5 over 1000-1049 beats 2 over 950-999
+              929L,   # height 2 over 900-959 beats 0 before 900
+              1094L,  # height 5 over 1090-1099 beats 0 after 1100
+              NA),    # no signal track for chr2
+            "summits")
+summit_regions$summit <- c(1049L, 1024L, 929L, 1094L, NA)
+summit_regions[c("neg_log10_p", "neg_log10_q", "enrichment")] <- 1
+check_equal(read.delim(write_narrowpeak(summit_regions, file.path(result_dir, "peaks.narrowPeak")),
+                       header = FALSE)$V10, c(49L, 74L, 79L, 4L, -1L), "narrowPeak summit offsets")
+writeLines(c(report_header, sprintf("%s\t%d\t%d\t5\t1\t5\t4\t0.01\t0.05", summit_regions$chr,
+                                    summit_regions$start, summit_regions$end - 1L)),
+           file.path(result_dir, "report.txt"))
+check_equal(brenvik_read_results(result_dir)$summit, summit_regions$summit, "summits read back from the peak file")
+
 chr1_result <- brenvik:::new_result(result[result$chr == "chr1", ], list(rundir = rundir))
 for (draw in list(function() plot(result), function() plot(brenvik:::new_result(empty, list())),
                   function() brenvik_plot_region(chr1_result, flank = 100))) {
