@@ -28,8 +28,15 @@ check_result <- function(result) {
   result
 }
 
-write_peak_table <- function(table, file) {
-  write.table(table, file, sep = "\t", quote = FALSE, row.names = FALSE, col.names = FALSE)
+# Tab-separated lines from a list of columns, in one vectorised sprintf:
+# whole numbers in C, everything else as R prints it (doubles with 15
+# significant digits), as write.table would write them (the peak columns
+# never hold not-a-number, which it writes as NA).
+write_peak_table <- function(columns, file) {
+  whole <- vapply(columns, is.integer, NA)
+  format <- paste(ifelse(whole, "%d", "%s"), collapse = "\t")
+  columns[!whole] <- lapply(columns[!whole], as.character)
+  writeLines(if (length(columns[[1L]])) do.call(sprintf, c(list(format), unname(columns))) else character(0), file)
   invisible(file)
 }
 
@@ -45,7 +52,7 @@ write_narrowpeak <- function(result, file) {
   n <- nrow(result)
   enrichment <- result$enrichment
   enrichment[!is.finite(enrichment)] <- -1
-  write_peak_table(data.frame(result$chr, result$start, result$end, peak_names(n),
+  write_peak_table(list(result$chr, result$start, result$end, peak_names(n),
                               peak_scores(result$neg_log10_p), rep(".", n), signif(enrichment, 6L),
                               peak_file_log10(result$neg_log10_p), peak_file_log10(result$neg_log10_q),
                               summit_offsets(result)), file)
@@ -55,6 +62,6 @@ write_bed <- function(result, file) {
   result <- check_result(result)
   file <- check_text(file, "file")
   n <- nrow(result)
-  write_peak_table(data.frame(result$chr, result$start, result$end, peak_names(n),
+  write_peak_table(list(result$chr, result$start, result$end, peak_names(n),
                               peak_scores(result$neg_log10_p), rep(".", n)), file)
 }

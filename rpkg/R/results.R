@@ -4,30 +4,44 @@
 
 report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "Enrichment", "Excess", "p_value",
                    "q_value")
-regions_header <- report_header[-9L]
+# Numbers that may be "inf", "-nan" or below the double range stay text.
+report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
 
 # -log10 of numbers printed by the engine, taken from the text: its p-values
 # are extended-precision and go far below the smallest double (1e-400 reads
 # as 0 in R), yet their logarithm is exact from mantissa and exponent.
 neg_log10_text <- function(text) {
-  text <- trimws(text)
-  parts <- regmatches(text, regexec("^([-+]?[0-9.]+)[eE]([-+]?[0-9]+)$", text))
+  text <- trim_blanks(text)
   out <- -log10(suppressWarnings(as.numeric(text)))
-  sci <- lengths(parts) == 3L
+  sci <- grepl("^[-+]?[0-9.]+[eE][-+]?[0-9]+$", text)
   if (any(sci)) {
-    m <- as.numeric(vapply(parts[sci], `[`, "", 2L))
-    e <- as.numeric(vapply(parts[sci], `[`, "", 3L))
+    text <- text[sci]
+    at <- regexpr("[eE]", text)
+    m <- as.numeric(substr(text, 1L, at - 1L))
+    e <- as.numeric(substr(text, at + 1L, nchar(text)))
     out[sci] <- -(log10(m) + e)
   }
   out
 }
 
-# Numbers as the engine prints them ("inf", "-nan" included).
+# trimws, only on the texts that need it: the engine prints none.
+trim_blanks <- function(text) {
+  padded <- grepl("^[\t\r\n ]|[\t\r\n ]$", text)
+  if (any(padded)) text[padded] <- trimws(text[padded])
+  text
+}
+
+# Numbers as the engine prints them ("inf", "-nan" included).  Most read as
+# they are; only those that do not are looked at again.
 engine_number <- function(text) {
-  text <- sub("^-nan$", "nan", trimws(text), ignore.case = TRUE)
   value <- suppressWarnings(as.numeric(text))
-  bad <- is.na(value) & !grepl("^nan$", text, ignore.case = TRUE)
-  if (any(bad)) stop(sprintf("not a number: '%s'", text[which(bad)[1L]]), call. = FALSE)
+  odd <- is.na(value)
+  if (any(odd)) {
+    text <- sub("^-nan$", "nan", trimws(text[odd]), ignore.case = TRUE)
+    value[odd] <- suppressWarnings(as.numeric(text))
+    bad <- is.na(value[odd]) & !grepl("^nan$", text, ignore.case = TRUE)
+    if (any(bad)) stop(sprintf("not a number: '%s'", text[which(bad)[1L]]), call. = FALSE)
+  }
   value
 }
 
@@ -38,20 +52,36 @@ empty_result <- function() {
   df
 }
 
-# One tab-separated engine table with the expected header, as text columns.
-read_engine_table <- function(path, header) {
+# One tab-separated engine table with the expected header, as columns:
+# `what` gives their types as scan takes them.  The engine's own lines are
+# read typed in one pass; a table that pass refuses, or reads into other rows
+# or missing values, is read again as text, which says what is wrong in it.
+read_engine_table <- function(path, header, what) {
   if (!file.exists(path)) stop(sprintf("missing engine output: %s", path), call. = FALSE)
-  lines <- readLines(path, warn = FALSE)
-  if (!length(lines)) return(NULL) # an empty report: nothing was scored
-  if (!identical(strsplit(lines[1L], "\t", fixed = TRUE)[[1L]], header))
+  first <- readLines(path, n = 1L, warn = FALSE)
+  if (!length(first)) return(NULL) # an empty report: nothing was scored
+  if (!identical(strsplit(first, "\t", fixed = TRUE)[[1L]], header))
     stop(sprintf("%s does not start with the engine's header line", path), call. = FALSE)
+  columns <- tryCatch(scan(path, what = stats::setNames(what, header), sep = "\t", quote = "", skip = 1L,
+                           na.strings = character(0), comment.char = "", multi.line = FALSE,
+                           blank.lines.skip = FALSE, quiet = TRUE),
+                      error = function(e) NULL)
+  if (!is.null(columns) && length(columns[[1L]]) == count_lines(path) - 1L && !any(vapply(columns, anyNA, NA)))
+    return(columns)
+  text_table(path, header)
+}
+
+# The table as text columns, every line checked for its field count.
+text_table <- function(path, header) {
+  lines <- readLines(path, warn = FALSE)
   fields <- strsplit(lines[-1L], "\t", fixed = TRUE)
   short <- which(lengths(fields) != length(header))
   if (length(short))
     stop(sprintf("%s, line %d: expected %d tab-separated fields, found %d", path, short[1L] + 1L,
                  length(header), length(fields[[short[1L]]])), call. = FALSE)
-  columns <- lapply(seq_along(header), function(i) vapply(fields, `[`, "", i))
-  stats::setNames(columns, header)
+  # Every line has the same fields, so they fill a matrix a row per field.
+  cells <- matrix(as.character(unlist(fields, use.names = FALSE)), nrow = length(header))
+  stats::setNames(lapply(seq_along(header), function(i) cells[i, ]), header)
 }
 
 whole_column <- function(text, path, what) {
@@ -63,7 +93,7 @@ whole_column <- function(text, path, what) {
 
 # The engine's final report as a data frame, in the report's order (rank).
 read_report <- function(path) {
-  t <- read_engine_table(path, report_header)
+  t <- read_engine_table(path, report_header, report_types)
   if (is.null(t) || !length(t$Chr)) return(empty_result())
   data.frame(chr = t$Chr, start = whole_column(t$Start, path, "start"),
              end = whole_column(t$Stop, path, "stop") + 1L,
@@ -75,10 +105,24 @@ read_report <- function(path) {
              stringsAsFactors = FALSE)
 }
 
-# Number of regions in the all-regions file (every scored region).
+# Number of regions in the all-regions file (every scored region): its lines
+# after the header.
 count_scored <- function(path) {
-  t <- read_engine_table(path, regions_header)
-  if (is.null(t)) 0L else length(t$Chr)
+  if (!file.exists(path)) stop(sprintf("missing engine output: %s", path), call. = FALSE)
+  max(count_lines(path) - 1L, 0L)
+}
+
+# Lines of a file, counted in blocks without parsing them.
+count_lines <- function(path) {
+  con <- file(path, "rb")
+  on.exit(close(con))
+  lines <- 0
+  repeat {
+    block <- readBin(con, "raw", 1048576L)
+    if (!length(block)) break
+    lines <- lines + sum(block == as.raw(10L))
+  }
+  as.integer(lines)
 }
 
 new_result <- function(df, run) structure(df, class = c("brenvik_result", "data.frame"), run = run)

@@ -93,8 +93,10 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
                                p$min_cnum, p$max_cnum, p$n_sims))
   started <- proc.time()[["elapsed"]]
-  child <- run_tool(rscript_path(), c("--vanilla", system.file("scripts", "run_engine.R", package = "brenvik"),
-                                      job_file))
+  # The child needs base R only: without the default packages it starts in a
+  # fraction of the time and memory.
+  child <- run_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
+                                      system.file("scripts", "run_engine.R", package = "brenvik"), job_file))
   if (child$status != 0L) tool_error("the engine", child)
   elapsed <- proc.time()[["elapsed"]] - started
 
@@ -103,8 +105,10 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
               engine_memory_kb = engine_memory(job$memory_file))
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
   result <- read_report(staged[["report"]])
+  gc(full = FALSE) # the report's text, before the tracks add to it
   result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix)
   write_narrowpeak(result, staged[["narrowpeak"]])
+  gc(full = FALSE)
   write_bed(result, staged[["bed"]])
   write_settings(run, staged[["settings"]])
   if (!all(file.rename(staged, file.path(outdir, result_files))))

@@ -5,32 +5,46 @@
 # A signal track: one line per change point (name, position, height).
 read_signal <- function(path) {
   t <- scan(path, what = list(NULL, 0L, 0L), flush = TRUE, quiet = TRUE)
-  o <- order(t[[2L]])
-  list(positions = t[[2L]][o], heights = t[[3L]][o])
+  positions <- t[[2L]]
+  heights <- t[[3L]]
+  if (is.unsorted(positions)) { # the preparation writes them in order; anything else is sorted here
+    o <- order(positions)
+    positions <- positions[o]
+    heights <- heights[o]
+  }
+  list(positions = positions, heights = heights)
 }
 
 # The middle of the first highest stretch of each region (0-based position);
-# NA where the chromosome has no signal track.
+# NA where the chromosome has no signal track.  One track is held at a time,
+# and what reading it left behind is collected before the next: R would
+# otherwise let tens of MB of it pile up before its first collection.
 region_summits <- function(result, sgr_prefix, sgr_suffix) {
   summit <- rep(NA_integer_, nrow(result))
   for (chr in unique(result$chr)) {
     path <- paste0(sgr_prefix, chr, sgr_suffix)
     if (!file.exists(path)) next
-    track <- read_signal(path)
-    positions <- track$positions
-    heights <- c(0L, track$heights) # index 1 stands for "before the first change point"
     rows <- which(result$chr == chr)
-    start <- result$start[rows]
-    end <- result$end[rows]
-    first <- findInterval(start, positions) # the change point in force at the start, 0 for none
-    last <- findInterval(end - 1L, positions)
-    for (j in seq_along(rows)) {
-      points <- first[j]:last[j]
-      top <- points[which.max(heights[points + 1L])]
-      from <- if (top == 0L) start[j] else max(positions[top], start[j])
-      to <- if (top < length(positions)) min(positions[top + 1L], end[j]) else end[j]
-      summit[rows[j]] <- as.integer((from + to - 1L) %/% 2L)
-    }
+    summit[rows] <- track_summits(read_signal(path), result$start[rows], result$end[rows])
+    gc(full = FALSE)
   }
   summit
+}
+
+# Summits of regions [start, end) on one track, all regions at once: every
+# region's change points in one vector, the first highest of each found by
+# one stable ordering.
+track_summits <- function(track, start, end) {
+  positions <- track$positions
+  heights <- c(0L, track$heights) # index 1 stands for "before the first change point"
+  first <- findInterval(start, positions) # the change point in force at the start, 0 for none
+  last <- findInterval(end - 1L, positions)
+  size <- pmax(last - first + 1L, 1L)
+  region <- rep.int(seq_along(start), size)
+  points <- sequence(size, from = first)
+  o <- order(region, -heights[points + 1L], method = "radix")
+  top <- points[o][!duplicated(region[o])]
+  from <- ifelse(top == 0L, start, pmax(positions[pmax(top, 1L)], start))
+  to <- ifelse(top < length(positions), pmin(positions[top + 1L], end), end)
+  as.integer((from + to - 1L) %/% 2L)
 }

@@ -138,6 +138,21 @@ bed <- read.delim(write_bed(result, tempfile(fileext = ".bed")), header = FALSE,
 check_equal(unname(as.matrix(bed)), unname(as.matrix(read.delim(np_file, header = FALSE,
                                                                 colClasses = "character")[, 1:6])),
             "BED holds the first six narrowPeak columns")
+awkward <- data.frame(chr = "chr1", start = 0:5, end = 1:6, enrichment = c(1e5, 1e-4, 123456, NaN, -Inf, 0.1 + 0.2),
+                      neg_log10_p = c(1e5, 1e-4, 3e-300, NaN, Inf, 7.25), neg_log10_q = c(0, 1, 2, 3, NA, 1 / 3),
+                      stringsAsFactors = FALSE)
+by_table <- tempfile()
+write.table(data.frame(awkward$chr, awkward$start, awkward$end, sprintf("peak_%d", 1:6),
+                       brenvik:::peak_scores(awkward$neg_log10_p), ".",
+                       signif(ifelse(is.finite(awkward$enrichment), awkward$enrichment, -1), 6),
+                       brenvik:::peak_file_log10(awkward$neg_log10_p), brenvik:::peak_file_log10(awkward$neg_log10_q),
+                       -1L), by_table, sep = "\t", quote = FALSE, row.names = FALSE, col.names = FALSE)
+check_equal(readLines(write_narrowpeak(awkward, tempfile())), readLines(by_table),
+            "narrowPeak numbers written as write.table writes them")
+check_equal(readLines(write_narrowpeak(awkward[0, ], tempfile())), character(0), "no regions, no lines")
+scored <- write_lines_to(tempfile(), c("Chr\tStart", sprintf("chr1\t%d", 1:7)))
+check_equal(vapply(c(scored, write_lines_to(tempfile(), "Chr\tStart"), write_lines_to(tempfile(), character(0))),
+                   brenvik:::count_scored, 0L, USE.NAMES = FALSE), c(7L, 0L, 0L), "scored regions counted")
 check(startsWith(error_of(write_bed(data.frame(x = 1), tempfile())), "'result' must be a result"),
       "export refuses other tables")
 
@@ -182,6 +197,29 @@ check_equal(brenvik:::region_summits(summit_regions, file.path(rundir, "signal",
               1094L,  # height 5 over 1090-1099 beats 0 after 1100
               NA),    # no signal track for chr2
             "summits")
+# Against coverage taken base by base: a shuffled track of 40 change points
+# (no two in a row of one height) and regions anywhere around it.
+set.seed(3)
+track_positions <- sort(sample(0:3000, 40))
+track_heights <- integer(40)
+for (i in seq_along(track_heights))
+  track_heights[i] <- sample(setdiff(0:6, if (i > 1L) track_heights[i - 1L]), 1L)
+shuffled <- sample(40)
+write_lines_to(file.path(rundir, "signal", "chr3.sgr"),
+               sprintf("chr3\t%d\t%d", track_positions[shuffled], track_heights[shuffled]))
+base_summit <- function(start, end) {
+  bases <- start:(end - 1L)
+  in_force <- findInterval(bases, track_positions)
+  height <- ifelse(in_force == 0L, 0L, track_heights[pmax(in_force, 1L)])
+  top <- which(height == max(height))
+  run <- top[seq_len(which.max(diff(c(top, Inf)) > 1))] # the first stretch at the top height
+  as.integer((bases[run[1L]] + bases[run[length(run)]]) %/% 2L)
+}
+random_regions <- data.frame(chr = "chr3", start = sample(0:3100, 60), stringsAsFactors = FALSE)
+random_regions$end <- random_regions$start + sample(c(1:5, 50:400), 60, replace = TRUE)
+check_equal(brenvik:::region_summits(random_regions, file.path(rundir, "signal", ""), ".sgr"),
+            mapply(base_summit, random_regions$start, random_regions$end), "summits match base-by-base coverage")
+
 summit_regions$summit <- c(1049L, 1024L, 929L, 1094L, NA)
 summit_regions[c("neg_log10_p", "neg_log10_q", "enrichment")] <- 1
 check_equal(read.delim(write_narrowpeak(summit_regions, file.path(result_dir, "peaks.narrowPeak")),
