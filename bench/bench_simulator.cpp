@@ -19,8 +19,11 @@ using Simulation = void (*)(Window, Thresh*);
 struct Scenario {
     std::string name;
     int w_size;
-    int thresholds; // 1 .. thresholds
+    int min_thresh;
+    int max_thresh;
     int n_sims;
+    int read_length;
+    int max_gap;
     std::vector<struct window> windows;
     long long simulatedWindows() const
     {
@@ -46,14 +49,15 @@ struct window windowOf(int reads, long double map_fract)
 
 Scenario oneWindow(int reads)
 {
-    return {std::to_string(reads) + " reads, 10 kb, 10 thresholds, 1000 sims", 10000, 10, 1000, {windowOf(reads, 0.9)}};
+    return {std::to_string(reads) + " reads, 10 kb, 10 thresholds, 1000 sims", 10000, 1, 10, 1000, 150, 100,
+            {windowOf(reads, 0.9)}};
 }
 
 // 500 windows of 100 kb with uneven read counts and mappability, every tenth
 // empty as unmappable stretches are; fixed by its own generator, not rand.
 Scenario chromosome()
 {
-    Scenario s{"chromosome: 500 windows of 100 kb, 20 thresholds, 100 sims", 100000, 20, 100, {}};
+    Scenario s{"chromosome: 500 windows of 100 kb, 20 thresholds, 100 sims", 100000, 1, 20, 100, 150, 100, {}};
     unsigned x = 12345;
     for (int wi = 0; wi < 500; wi++) {
         x = x * 1103515245u + 12345u;
@@ -64,15 +68,33 @@ Scenario chromosome()
     return s;
 }
 
+// A human chromosome's 2000 windows of 100 kb with the default settings
+// (thresholds 2 to 20, fragments of 200, gaps up to 200) and `mean` reads per
+// window, spread from a third of it to five thirds as real coverage is: a
+// sample of a few hundred thousand reads gives some 7, ten times as many 70.
+Scenario genome(int mean)
+{
+    Scenario s{"genome: 2000 windows of 100 kb, " + std::to_string(mean) + " reads each on average", 100000, 2, 20,
+               100, 200, 200, {}};
+    unsigned x = 54321;
+    for (int wi = 0; wi < 2000; wi++) {
+        x = x * 1103515245u + 12345u;
+        int reads = (int)((long long)mean * (1 + (x >> 8) % 5) / 3);
+        long double fract = 0.6L + (long double)((x >> 4) % 401) / 1000;
+        s.windows.push_back(windowOf(reads, fract));
+    }
+    return s;
+}
+
 void configure(const Scenario& s)
 {
     W_SIZE = s.w_size;
-    READ_LENGTH = 150;
-    MAX_GAP = 100;
+    READ_LENGTH = s.read_length;
+    MAX_GAP = s.max_gap;
     START = 1;
     STOP = -1;
-    MIN_THRESH = 1;
-    MAX_THRESH = s.thresholds;
+    MIN_THRESH = s.min_thresh;
+    MAX_THRESH = s.max_thresh;
     N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
     N_SIMS = s.n_sims;
 }
@@ -123,7 +145,8 @@ public:
 
 int main(int argc, char** argv)
 {
-    std::vector<Scenario> scenarios = {oneWindow(200), oneWindow(2000), chromosome()};
+    std::vector<Scenario> scenarios = {oneWindow(200), oneWindow(2000), chromosome(), genome(7), genome(70),
+                                       genome(350)};
     const std::pair<const char*, Simulation> impls[] = {
         {"engine", simulator}, {"event-list", reference::simulator}, {"draws only", drawsOnly}};
     for (const auto& s : scenarios)

@@ -83,6 +83,7 @@ struct Scratch {
     Event* merged;   // the merge sort's second buffer
     Group* groups;
     int ngroups;
+    int height; // after the last group of a fresh walk
     int* flag; // the tallies during a walk, in flat arrays
     int* count;
     int* stop;
@@ -244,21 +245,71 @@ void groupInMergeOrder(Scratch& s)
     s.ngroups = ng;
 }
 
+// RandomInteger(0, span - 1) in its own arithmetic, the generator called
+// here.  Below 2^22 the product of the draw's fraction (31 bits over 2^31)
+// and the span is exact in a double, so its whole part is the top bits of the
+// integer product; other spans take the double arithmetic as it is written.
+template <bool exact> inline int drawStart(int span)
+{
+    const int r = rand();
+    if (exact) return (int)(((long long)r * span) >> 31);
+    double d = (double)r / ((double)RAND_MAX + 1.0);
+    return (int)(d * (double)span);
+}
+
+template <bool exact> void drawStarts(Scratch& s, int span, int& lo, int& hi)
+{
+    for (int i = 0; i < s.n; i++) {
+        int p = drawStart<exact>(span);
+        s.starts[i] = p;
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+}
+
 // One draw per read, first read first: the order in which the event-list
 // merge sort meets its leaves.
 void placeReads(Scratch& s)
 {
     int lo = INT_MAX, hi = INT_MIN;
-    for (int i = 0; i < s.n; i++) {
-        int p = RandomInteger(0, s.length);
-        s.starts[i] = p;
-        lo = std::min(lo, p);
-        hi = std::max(hi, p);
-    }
+    const int span = s.length + 1;
+    if (span > 0 && span <= (1 << 22))
+        drawStarts<true>(s, span, lo, hi);
+    else
+        drawStarts<false>(s, span, lo, hi);
     if (READ_LENGTH >= 0 && (long long)hi + READ_LENGTH - lo <= INT_MAX)
         groupByRadix(s, lo, hi);
     else
         groupInMergeOrder(s);
+}
+
+// From the second group on a threshold is open exactly when the height
+// reaches it, so a group changes only the thresholds between the old and the
+// new height: on a rise they open, on a fall they close.  Gives the height
+// after the last group and raises `peak` to the highest one met.
+int walkOn(Scratch& s, int height, int& peak)
+{
+    const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
+    int* count = s.count;
+    int* stop = s.stop;
+    for (int g = 1; g < s.ngroups; g++) {
+        const int before = height, pos = s.groups[g].pos;
+        height += s.groups[g].delta;
+        peak = std::max(peak, height);
+        const bool rise = height > before;
+        long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
+        long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
+        for (long long k = lo; k <= hi; k++) {
+            count[k] += rise & (pos - stop[k] > gap);
+            stop[k] = rise ? stop[k] : pos;
+        }
+    }
+    return height;
+}
+
+void setFlags(Scratch& s, int height)
+{
+    for (int k = 0; k < tallyCount(); k++) s.flag[k] = height >= (long long)MIN_THRESH + k;
 }
 
 // Runs the height profile group by group.  At each group and threshold t:
@@ -272,7 +323,7 @@ void walkGroups(Scratch& s)
     int* stop = s.stop;
     if (s.ngroups == 0) return;
     // The first group meets the flags as the caller left them.
-    int height = s.groups[0].delta;
+    int height = s.groups[0].delta, peak = height;
     for (int k = 0; k < nt; k++) {
         int pos = s.groups[0].pos;
         if (height < (long long)lowest + k) {
@@ -285,21 +336,23 @@ void walkGroups(Scratch& s)
             flag[k] = 1;
         }
     }
-    // From here on a threshold is open exactly when the height reaches it, so
-    // a group changes only the thresholds between the old and the new height:
-    // on a rise they open, on a fall they close.
-    for (int g = 1; g < s.ngroups; g++) {
-        const int before = height, pos = s.groups[g].pos;
-        height += s.groups[g].delta;
-        const bool rise = height > before;
-        long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
-        long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
-        for (long long k = lo; k <= hi; k++) {
-            count[k] += rise & (pos - stop[k] > gap);
-            stop[k] = rise ? stop[k] : pos;
-        }
-    }
-    for (int k = 0; k < nt; k++) flag[k] = height >= (long long)lowest + k;
+    setFlags(s, walkOn(s, height, peak));
+}
+
+// The walk from reset tallies (no region open or counted, the last close out
+// of reach), where the first group only opens the thresholds its height
+// reaches.  Gives how many thresholds from the lowest the placement touched:
+// those above kept their reset values.  The flags are left to the caller.
+int walkFresh(Scratch& s)
+{
+    s.height = 0;
+    if (s.ngroups == 0) return 0;
+    const int pos = s.groups[0].pos, gap = MAX_GAP;
+    int height = s.groups[0].delta, peak = height;
+    const long long first = std::min((long long)tallyCount() - 1, (long long)height - MIN_THRESH);
+    for (long long k = 0; k <= first; k++) s.count[k] += pos - s.stop[k] > gap;
+    s.height = walkOn(s, height, peak);
+    return (int)std::clamp((long long)peak - MIN_THRESH + 1, 0LL, (long long)tallyCount());
 }
 
 void simulateWith(Scratch& s, Thresh* ta)
@@ -334,24 +387,29 @@ void simulate(Window w, Thresh* ta)
 // hand them back once at the end.  A placement counts at most one region per
 // group and threshold, so count / N_SIMS comes from a table of the quotients
 // of 0 .. 2n: the same doubles, added in the same order, without a division
-// per threshold and simulation.
+// per threshold and simulation.  Only the thresholds a placement touched are
+// added to and reset: the others would add 0, which changes no sum once each
+// has been through one addition (-0 + 0 is +0), done first.
 void simulator(Window w, Thresh* ta)
 {
     if (N_SIMS <= 0) return;
     Scratch s = newScratch(w);
-    const int nt = tallyCount(), most = 2 * s.n;
+    const int nt = tallyCount(), most = 2 * s.n, fresh_stop = -MAX_GAP - 1;
     double* avg = newBuffer<double>((size_t)nt);
     double* share = newBuffer<double>((size_t)most + 1);
-    for (int k = 0; k < nt; k++) avg[k] = ta[k]->avg;
+    for (int k = 0; k < nt; k++) avg[k] = 0.0 + ta[k]->avg;
     for (int c = 0; c <= most; c++) share[c] = (double)c / (double)N_SIMS;
-    for (int sim = 0; sim < N_SIMS; sim++) {
-        std::fill(s.flag, s.flag + nt, 0);
-        std::fill(s.count, s.count + nt, 0);
-        std::fill(s.stop, s.stop + nt, -MAX_GAP - 1);
+    std::fill(s.count, s.count + nt, 0);
+    std::fill(s.stop, s.stop + nt, fresh_stop);
+    for (int sim = 0;; sim++) {
         placeReads(s);
-        walkGroups(s);
-        for (int k = 0; k < nt; k++) avg[k] = share[s.count[k]] + avg[k];
+        const int touched = walkFresh(s);
+        for (int k = 0; k < touched; k++) avg[k] = share[s.count[k]] + avg[k];
+        if (sim == N_SIMS - 1) break; // its tallies are the ones handed back
+        std::fill(s.count, s.count + touched, 0);
+        std::fill(s.stop, s.stop + touched, fresh_stop);
     }
+    setFlags(s, s.ngroups == 0 ? INT_MIN : s.height);
     for (int k = 0; k < nt; k++) {
         ta[k]->flag = s.flag[k];
         ta[k]->count = s.count[k];

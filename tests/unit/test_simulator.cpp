@@ -71,6 +71,7 @@ void expectSameTallies(Thresh* engine, Thresh* ref, int seed)
     for (int k = 0; k < N_THRESHES; k++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", threshold " << MIN_THRESH + k);
         EXPECT_EQ(engine[k]->avg, ref[k]->avg);
+        EXPECT_EQ(std::signbit(engine[k]->avg), std::signbit(ref[k]->avg)) << "a mean of 0 printed as -0";
         EXPECT_EQ(engine[k]->count, ref[k]->count);
         EXPECT_EQ(engine[k]->flag, ref[k]->flag);
         EXPECT_EQ(engine[k]->stop, ref[k]->stop);
@@ -87,6 +88,9 @@ TEST_P(SameAsEventLists, ForEverySeed)
     for (int seed = 1; seed <= 12; seed++) {
         Tallies engine;
         RefTallies ref;
+        // Means that do not start at 0 (-0 among them) go through the same additions.
+        for (int k = 0; k < N_THRESHES; k++)
+            engine.ta[k]->avg = ref.ta[k]->avg = k % 3 == 0 ? -0.0 : seed * 0.1 + k;
         RandomizeSeed(seed);
         simulator(&rec, engine.ta);
         int engineNext = rand();
@@ -122,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"negative_read_length", 80, 0.6, 5000, -40, 10, 1, -1, 1, 5, 20},
         Shape{"negative_read_length_crowded", 100, 0.02, 1000, -7, 2, 1, -1, 1, 8, 20},
         Shape{"ends_wrap_past_largest_position", 60, 0.5, 1000, INT_MAX - 200, 10, 1, -1, 1, 5, 20},
-        Shape{"wide_window", 500, 0.9, 100000, 200, 100, 1, -1, 1, 20, 10}),
+        Shape{"wide_window", 500, 0.9, 100000, 200, 100, 1, -1, 1, 20, 10},
+        Shape{"span_beyond_exact_products", 300, 0.99, 10000000, 20000, 100, 1, -1, 1, 8, 10},
+        Shape{"genome_defaults_sparse", 9, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100},
+        Shape{"genome_defaults_dense", 90, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100}),
     [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // The read starts the engine will draw for a seed, predicted from the generator.
