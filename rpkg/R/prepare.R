@@ -67,6 +67,19 @@ manifest_int <- function(manifest, key) {
 }
 
 # Engine file names and geometry of a prepared directory, in brenvik_run's terms.
+# The highest signal threshold a run tries.  The range must reach past the
+# coverage that random placement of a window's reads gives by chance, or deep
+# data find nothing: at least 20, and above the deepest chromosome's mean
+# fragment coverage d by d + 5 sqrt(d) + 10.  A run directory without
+# per-chromosome counts gets 20.
+depth_max_thresh <- function(manifest, fragment_length, min_thresh) {
+  if (is.na(manifest["chip_reads_per_chromosome"])) return(max(20L, min_thresh))
+  reads <- as.numeric(strsplit(manifest[["chip_reads_per_chromosome"]], ",", fixed = TRUE)[[1L]])
+  sizes <- as.numeric(strsplit(manifest[["chromosome_sizes"]], ",", fixed = TRUE)[[1L]])
+  depth <- max(0, reads * fragment_length / sizes, na.rm = TRUE)
+  as.integer(max(20, min_thresh, ceiling(depth + 5 * sqrt(depth) + 10)))
+}
+
 rundir_settings <- function(rundir) {
   m <- read_manifest(rundir)
   dir <- normalizePath(rundir)

@@ -39,6 +39,7 @@ resolve_files <- function(p, rundir) {
       if (is.null(p[[name]])) arg_error(name, "is required when no rundir is given")
     for (name in grep("_(prefix|suffix|filename)$", file_settings, value = TRUE))
       p[[name]] <- check_text(p[[name]], name)
+    if (is.null(p$max_thresh)) p$max_thresh <- max(20L, p$min_thresh)
     return(check_geometry(p))
   }
   fixed <- rundir_settings(rundir)
@@ -51,11 +52,12 @@ resolve_files <- function(p, rundir) {
     if (is.null(p[[name]])) p[[name]] <- fixed[[name]]
     else p[[name]] <- check_whole(p[[name]], name, fixed$min_cnum, fixed$max_cnum)
   }
+  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_manifest(rundir), p$read_length, p$min_thresh)
   check_geometry(p)
 }
 
 brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.005, max_gap = 200,
-                        min_thresh = 2, max_thresh = 20, max_count = 3, bin_size = 100000, bin_size_m = 1000,
+                        min_thresh = 2, max_thresh = NULL, max_count = 3, bin_size = 100000, bin_size_m = 1000,
                         extended_region_size = 1000, max_reg_ext = 1000, qvalue = Inf, start_score = 1,
                         stop_score = -1, min_cnum = NULL, max_cnum = NULL, read_length = NULL, w_size = NULL,
                         w_per_c = NULL, eland_prefix = NULL, eland_suffix = NULL, input_prefix = NULL,

@@ -81,7 +81,7 @@ check_engine_settings <- function(p) {
   p$max_reg_ext <- check_whole(p$max_reg_ext, "max_reg_ext", 0L)
   p$qvalue <- check_real(p$qvalue, "qvalue", 0, Inf)
   p$min_thresh <- check_whole(p$min_thresh, "min_thresh", 1L)
-  p$max_thresh <- check_whole(p$max_thresh, "max_thresh", p$min_thresh)
+  if (!is.null(p$max_thresh)) p$max_thresh <- check_whole(p$max_thresh, "max_thresh", p$min_thresh)
   # The simulated profile must count covering reads, as the signal track does.
   p$start_score <- check_whole(p$start_score, "start_score", 1L)
   p$stop_score <- check_whole(p$stop_score, "stop_score", max = -1L)

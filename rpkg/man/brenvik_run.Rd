@@ -8,7 +8,7 @@ the engine's formats, with every engine setting given directly.
 }
 \usage{
 brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.005,
-            max_gap = 200, min_thresh = 2, max_thresh = 20, max_count = 3,
+            max_gap = 200, min_thresh = 2, max_thresh = NULL, max_count = 3,
             bin_size = 100000, bin_size_m = 1000, extended_region_size = 1000,
             max_reg_ext = 1000, qvalue = Inf, start_score = 1, stop_score = -1,
             min_cnum = NULL, max_cnum = NULL, read_length = NULL, w_size = NULL,
@@ -26,7 +26,8 @@ brenvik_run(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.005,
   \item{max_gap}{stretches of signal at most this many bases apart are joined
     into one region.}
   \item{min_thresh, max_thresh}{range of signal thresholds (coverage) tried in
-    every window.}
+    every window. \code{max_thresh = NULL} takes it from the depth of the
+    prepared reads (below); without a run directory it is 20.}
   \item{max_count}{reads starting at one position count at most this many
     times (a guard against duplicates).}
   \item{bin_size}{bin width of the regression of ChIP on control counts that
@@ -68,9 +69,14 @@ planted regions):
     seeds 1 to 5 at 0.005, and fell to 0.84 at 0.01 and to 0.77 at 0.05.
   \item \code{n_sims = 100}: background means to 0.01 regions; 200 gave 6\%
     fewer regions on the real reads (11,527) and took a quarter longer.
-  \item \code{min_thresh = 2}, \code{max_thresh = 20}: coverage levels of
-    shallow to moderately deep data. Raise \code{max_thresh} for deep data: a
-    window whose highest threshold still fails \code{min_fdr} gets no region.
+  \item \code{min_thresh = 2}; \code{max_thresh}: a window whose highest
+    threshold still fails \code{min_fdr} gets no region, so the range must
+    reach past the coverage that the background gives by chance. With
+    \code{NULL} it is the larger of 20 and d + 5 sqrt(d) + 10, d being the
+    mean fragment coverage of the deepest chromosome (reads times fragment
+    length over its size): 20 for the real CTCF reads (d = 0.02) and their
+    50-fold replicate (d = 1.1), 47 for 20 million reads on chr1 (d = 16),
+    where 20 finds nothing.
   \item \code{max_gap = 200}: stretches within one fragment length are one
     region; 500 or 1000 changed the real-data result by under 1\%.
   \item \code{max_count = 3}: a guard against PCR duplicates that leaves

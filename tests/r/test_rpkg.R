@@ -156,6 +156,21 @@ check_equal(vapply(c(scored, write_lines_to(tempfile(), "Chr\tStart"), write_lin
 check(startsWith(error_of(write_bed(data.frame(x = 1), tempfile())), "'result' must be a result"),
       "export refuses other tables")
 
+# --- The threshold range follows the depth of the deepest chromosome:
+# d = reads x fragment / size, max(20, ceiling(d + 5 sqrt(d) + 10)).
+manifest_of <- function(reads, sizes)
+  c(chromosome_sizes = paste(sizes, collapse = ","), chip_reads_per_chromosome = paste(reads, collapse = ","))
+depth_cases <- list(
+  list(reads = c(20000, 10000), sizes = c(2e8, 1e8), min = 2L, expected = 20L),   # d = 0.02
+  list(reads = c(16e6, 1e6), sizes = c(2e8, 1e8), min = 2L, expected = 46L),      # d = 16: 16 + 20 + 10
+  list(reads = c(0, 4.5e6), sizes = c(2e8, 1e8), min = 2L, expected = 34L),       # d = 9 on the second: 9 + 15 + 10
+  list(reads = c(0, 0), sizes = c(2e8, 1e8), min = 25L, expected = 25L))          # never below min_thresh
+for (case in depth_cases)
+  check_equal(brenvik:::depth_max_thresh(manifest_of(case$reads, case$sizes), 200L, case$min), case$expected,
+              sprintf("max_thresh for reads %s", paste(case$reads, collapse = ",")))
+check_equal(brenvik:::depth_max_thresh(c(chromosome_sizes = "100"), 200L, 2L), 20L,
+            "a run directory without per-chromosome counts gets 20")
+
 # --- Overlap of region sets (half-open).
 regions <- function(chr, start, end) data.frame(chr = chr, start = start, end = end, stringsAsFactors = FALSE)
 b <- regions(c("chr1", "chr1", "chr2"), c(100, 150, 500), c(1000, 200, 600))

@@ -109,12 +109,15 @@ void writeManifest(const std::string& path, const PrepOptions& o, const Genome& 
                  control.totalKept());
     for (int d = 0; d < N_DROPS; d++)
         std::fprintf(f, "dropped_%s\t%" PRId64 "\n", DROP_NAMES[d], chip.dropped[d] + control.dropped[d]);
-    std::string names, sizes;
+    std::string names, sizes, chip_reads;
     for (int c : genome.chromosomes()) {
-        names += (names.empty() ? "" : ",") + chromName(c);
-        sizes += (sizes.empty() ? "" : ",") + std::to_string(genome.size[c]);
+        const char* comma = names.empty() ? "" : ",";
+        names += comma + chromName(c);
+        sizes += comma + std::to_string(genome.size[c]);
+        chip_reads += comma + std::to_string(chip.kept[c]);
     }
     std::fprintf(f, "chromosomes\t%s\nchromosome_sizes\t%s\n", names.c_str(), sizes.c_str());
+    std::fprintf(f, "chip_reads_per_chromosome\t%s\n", chip_reads.c_str()); // sets the threshold range
     std::fprintf(f, "chip\t%s\ncontrol\t%s\n", o.chip.c_str(), o.control.c_str());
     if (!o.mappable.empty()) std::fprintf(f, "mappable\t%s\n", o.mappable.c_str());
     if (!o.blacklist.empty()) std::fprintf(f, "blacklist\t%s\n", o.blacklist.c_str());
