@@ -69,7 +69,9 @@ for (s in sizes) {
   for (tool in c("ours", "reference")) {
     t <- timings[timings$size == s & timings$tool == tool, ]
     good <- t[t$status == 0L, ]
-    med <- function(col) if (nrow(good) > 0L && !is.null(good[[col]])) median(good[[col]], na.rm = TRUE) else NA_real_
+    med <- function(col) {
+      if (nrow(good) > 0L && !is.null(good[[col]])) median(good[[col]], na.rm = TRUE) else NA_real_
+    }
     called <- if (tool == "ours") ours_peaks else ref_peaks
     peaks <- if (nrow(good) == 0L) NA_integer_ else nrow(called)
     q05 <- if (nrow(good) == 0L) NA_integer_ else sum(called$qvalue <= 0.05)
