@@ -69,7 +69,9 @@ for (s in sizes) {
   for (tool in c("ours", "reference")) {
     t <- timings[timings$size == s & timings$tool == tool, ]
     good <- t[t$status == 0L, ]
-    med <- function(col) if (nrow(good) > 0L) median(good[[col]]) else NA_real_
+    med <- function(col) {
+      if (nrow(good) > 0L && !is.null(good[[col]])) median(good[[col]], na.rm = TRUE) else NA_real_
+    }
     called <- if (tool == "ours") ours_peaks else ref_peaks
     peaks <- if (nrow(good) == 0L) NA_integer_ else nrow(called)
     q05 <- if (nrow(good) == 0L) NA_integer_ else sum(called$qvalue <= 0.05)
@@ -79,14 +81,16 @@ for (s in sizes) {
       size = paste0(s, "x"), chip_reads = t$reads[1], tool = tool, runs = sprintf("%d/%d", nrow(good), nrow(t)),
       wall_s = fmt(figures[[tool]][["wall"]]), cpu_s = fmt(figures[[tool]][["cpu"]]),
       peak_rss_MB = fmt(figures[[tool]][["rss"]], 0), peaks = fmt(peaks, 0), at_q_0.05 = fmt(q05, 0),
-      wall_s_per_M_reads = fmt(figures[[tool]][["wall"]] / (t$reads[1] / 1e6)))
+      wall_s_per_M_reads = fmt(figures[[tool]][["wall"]] / (t$reads[1] / 1e6)),
+      engine_wall_s = fmt(med("engine_wall")), engine_rss_MB = fmt(med("engine_rss_kb") / 1024, 0))
   }
   rows[[length(rows) + 1L]] <- data.frame(
     size = paste0(s, "x"), chip_reads = "", tool = "ours/reference", runs = "",
     wall_s = ratio(paired_ratio(timings, s, "wall")), cpu_s = ratio(paired_ratio(timings, s, "cpu")),
     peak_rss_MB = ratio(figures$ours[["rss"]] / figures$reference[["rss"]]),
     peaks = ratio(figures$ours[["peaks"]] / figures$reference[["peaks"]]),
-    at_q_0.05 = ratio(figures$ours[["q05"]] / figures$reference[["q05"]]), wall_s_per_M_reads = "")
+    at_q_0.05 = ratio(figures$ours[["q05"]] / figures$reference[["q05"]]), wall_s_per_M_reads = "",
+    engine_wall_s = "", engine_rss_MB = "")
   both <- !is.na(figures$ours[["peaks"]]) && !is.na(figures$reference[["peaks"]])
   percent <- function(a, b) if (both) fmt(100 * overlap_fraction(head(a, top_n), b), 1) else "-"
   quality[[length(quality) + 1L]] <- data.frame(
@@ -100,7 +104,7 @@ show <- function(title, df) {
 }
 
 show(paste("Whole job, median over runs (ours: preparation + engine through R; reference: callpeak);",
-           "peaks: as each reports them by default"),
+           "peaks: as each reports them by default; engine_*: our engine process alone"),
      do.call(rbind, rows))
 # Time against reads: linear growth keeps wall time per read flat across sizes.
 if (length(sizes) > 1L) {
