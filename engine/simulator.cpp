@@ -83,7 +83,11 @@ struct Scratch {
     Event* merged;   // the merge sort's second buffer
     Group* groups;
     int ngroups;
-    int height; // after the last group of a fresh walk
+    int height;    // after the last group of a fresh walk
+    bool bucketed; // positions sorted through buckets of their top bits
+    int shift;     // a position's bucket is position >> shift
+    int nbuckets;
+    int* bucket;   // nbuckets + 1 counters, all 0 between placements
     int* flag; // the tallies during a walk, in flat arrays
     int* count;
     int* stop;
@@ -102,11 +106,30 @@ template <typename T> T* newBuffer(size_t n)
     return (T*)safe_malloc(n * sizeof(T));
 }
 
+// Positions 0 .. length fall in buckets of their top bits, about two per
+// read so that few reads share one.
+int bucketShift(int length, int n)
+{
+    int bits = 0, wanted = 1;
+    while (bits < 31 && (length >> bits) != 0) bits++;
+    while (wanted < 30 && (1 << wanted) < 2 * n) wanted++;
+    return std::max(0, bits - wanted);
+}
+
 Scratch newScratch(Window w)
 {
     Scratch s = {};
     s.n = std::max(getWNReads(w), 0);
     s.length = mappableLength(w);
+    // Exact draws from 0 and ends that stay within 31 bits.
+    s.bucketed = s.length >= 0 && s.length < (1 << 22) && READ_LENGTH >= 0 &&
+                 (long long)s.length + READ_LENGTH <= INT_MAX;
+    if (s.bucketed) {
+        s.shift = bucketShift(s.length, s.n);
+        s.nbuckets = (s.length >> s.shift) + 1;
+        s.bucket = newBuffer<int>((size_t)s.nbuckets + 1);
+        std::fill(s.bucket, s.bucket + s.nbuckets + 1, 0);
+    }
     size_t n = (size_t)s.n, nt = (size_t)tallyCount();
     s.starts = newBuffer<int>(n);
     s.keys = newBuffer<unsigned>(n);
@@ -123,7 +146,7 @@ Scratch newScratch(Window w)
 void freeScratch(Scratch& s)
 {
     for (void* p : {(void*)s.starts, (void*)s.keys, (void*)s.spare, (void*)s.events, (void*)s.merged,
-                    (void*)s.groups, (void*)s.flag, (void*)s.count, (void*)s.stop})
+                    (void*)s.groups, (void*)s.flag, (void*)s.count, (void*)s.stop, (void*)s.bucket})
         free(p);
 }
 
@@ -179,12 +202,10 @@ void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
 // merge ends with the last end, so it must reach every start first.  The
 // merge is written with selects, not branches: which side comes next is a
 // coin toss when reads are dense.
-void groupByRadix(Scratch& s, int lo, int hi)
+void mergeGroups(Scratch& s, int lo)
 {
     const int n = s.n, up = START, down = STOP;
     const unsigned length = (unsigned)READ_LENGTH;
-    for (int i = 0; i < n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
-    sortKeys(s.keys, s.spare, n, (unsigned)hi - (unsigned)lo);
     const unsigned* keys = s.keys;
     Group* groups = s.groups;
     int g = -1, delta = 0, i = 0, j = 0;
@@ -202,6 +223,13 @@ void groupByRadix(Scratch& s, int lo, int hi)
         prev = offset;
     }
     s.ngroups = g + 1;
+}
+
+void groupByRadix(Scratch& s, int lo, int hi)
+{
+    for (int i = 0; i < s.n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
+    sortKeys(s.keys, s.spare, s.n, (unsigned)hi - (unsigned)lo);
+    mergeGroups(s, lo);
 }
 
 // Top-down merge sort of the events of reads first .. first + num - 1: the
@@ -267,10 +295,36 @@ template <bool exact> void drawStarts(Scratch& s, int span, int& lo, int& hi)
     }
 }
 
+// The draws counted into their buckets as they come, then placed bucket by
+// bucket; an insertion pass orders the few reads that share a bucket.
+void placeInBuckets(Scratch& s)
+{
+    const int n = s.n, span = s.length + 1, shift = s.shift, nb = s.nbuckets;
+    int* bucket = s.bucket;
+    int* starts = s.starts;
+    unsigned* keys = s.keys;
+    for (int i = 0; i < n; i++) {
+        const int p = drawStart<true>(span);
+        starts[i] = p;
+        bucket[(p >> shift) + 1]++;
+    }
+    for (int b = 1; b <= nb; b++) bucket[b] += bucket[b - 1]; // now the first slot of each bucket
+    for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
+    std::fill(bucket, bucket + nb + 1, 0);
+    for (int i = 1; i < n; i++) {
+        const unsigned x = keys[i];
+        int j = i;
+        for (; j > 0 && keys[j - 1] > x; j--) keys[j] = keys[j - 1];
+        keys[j] = x;
+    }
+    mergeGroups(s, 0);
+}
+
 // One draw per read, first read first: the order in which the event-list
 // merge sort meets its leaves.
 void placeReads(Scratch& s)
 {
+    if (s.bucketed) return placeInBuckets(s);
     int lo = INT_MAX, hi = INT_MIN;
     const int span = s.length + 1;
     if (span > 0 && span <= (1 << 22))
@@ -292,10 +346,11 @@ int walkOn(Scratch& s, int height, int& peak)
     const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
     int* count = s.count;
     int* stop = s.stop;
+    int top = peak; // a local: the tallies' stores cannot alias it
     for (int g = 1; g < s.ngroups; g++) {
         const int before = height, pos = s.groups[g].pos;
         height += s.groups[g].delta;
-        peak = std::max(peak, height);
+        top = std::max(top, height);
         const bool rise = height > before;
         long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
         long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
@@ -304,6 +359,7 @@ int walkOn(Scratch& s, int height, int& peak)
             stop[k] = rise ? stop[k] : pos;
         }
     }
+    peak = top;
     return height;
 }
 
