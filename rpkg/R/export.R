@@ -31,13 +31,31 @@ check_result <- function(result) {
 # Tab-separated lines from a list of columns, in one vectorised sprintf:
 # whole numbers in C, everything else as R prints it (doubles with 15
 # significant digits), as write.table would write them (the peak columns
-# never hold not-a-number, which it writes as NA).
-write_peak_table <- function(columns, file) {
+# never hold not-a-number, which it writes as NA).  Each distinct double is
+# formatted once: the scores and p-values of a run repeat a lot.
+peak_lines <- function(columns) {
+  if (!length(columns[[1L]])) return(character(0))
   whole <- vapply(columns, is.integer, NA)
   format <- paste(ifelse(whole, "%d", "%s"), collapse = "\t")
-  columns[!whole] <- lapply(columns[!whole], as.character)
-  writeLines(if (length(columns[[1L]])) do.call(sprintf, c(list(format), unname(columns))) else character(0), file)
-  invisible(file)
+  columns[!whole] <- lapply(columns[!whole], function(x) {
+    if (!is.double(x)) return(as.character(x))
+    distinct <- unique(x)
+    as.character(distinct)[match(x, distinct)]
+  })
+  do.call(sprintf, c(list(format), unname(columns)))
+}
+
+# The six columns every peak line starts with, and the four narrowPeak adds.
+bed_columns <- function(result) {
+  n <- nrow(result)
+  list(result$chr, result$start, result$end, peak_names(n), peak_scores(result$neg_log10_p), rep(".", n))
+}
+
+narrowpeak_columns <- function(result) {
+  enrichment <- result$enrichment
+  enrichment[!is.finite(enrichment)] <- -1
+  list(signif(enrichment, 6L), peak_file_log10(result$neg_log10_p), peak_file_log10(result$neg_log10_q),
+       summit_offsets(result))
 }
 
 # The summit as narrowPeak wants it: from the start, -1 where unknown.
@@ -49,19 +67,20 @@ summit_offsets <- function(result) {
 write_narrowpeak <- function(result, file) {
   result <- check_result(result)
   file <- check_text(file, "file")
-  n <- nrow(result)
-  enrichment <- result$enrichment
-  enrichment[!is.finite(enrichment)] <- -1
-  write_peak_table(list(result$chr, result$start, result$end, peak_names(n),
-                              peak_scores(result$neg_log10_p), rep(".", n), signif(enrichment, 6L),
-                              peak_file_log10(result$neg_log10_p), peak_file_log10(result$neg_log10_q),
-                              summit_offsets(result)), file)
+  writeLines(peak_lines(c(bed_columns(result), narrowpeak_columns(result))), file)
+  invisible(file)
 }
 
 write_bed <- function(result, file) {
   result <- check_result(result)
   file <- check_text(file, "file")
-  n <- nrow(result)
-  write_peak_table(list(result$chr, result$start, result$end, peak_names(n),
-                              peak_scores(result$neg_log10_p), rep(".", n)), file)
+  writeLines(peak_lines(bed_columns(result)), file)
+  invisible(file)
+}
+
+# A run's two peak files, the lines they share formatted once.
+write_peak_files <- function(result, narrowpeak, bed) {
+  shared <- peak_lines(bed_columns(result))
+  writeLines(shared, bed)
+  writeLines(peak_lines(c(list(shared), narrowpeak_columns(result))), narrowpeak)
 }

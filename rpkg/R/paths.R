@@ -47,6 +47,26 @@ run_tool <- function(path, args, echo = FALSE) {
        stderr = readLines(err, warn = FALSE))
 }
 
+# A native tool started without waiting for it, its outputs in files; the
+# caller works on meanwhile and collects it with finish_tool.  It runs in the
+# session's process group, so an interrupt stops it as it stops the session.
+start_tool <- function(path, args) {
+  out <- tempfile("brenvik-out-")
+  err <- tempfile("brenvik-err-")
+  command <- sprintf("%s > %s 2> %s", paste(shQuote(c(path, args)), collapse = " "), shQuote(out), shQuote(err))
+  list(pipe = pipe(command, "r"), out = out, err = err)
+}
+
+# Waits for a started tool; its exit status (128 + the signal when a signal
+# ended it) and both outputs, as run_tool gives them.
+finish_tool <- function(job) {
+  on.exit(unlink(c(job$out, job$err)))
+  status <- close(job$pipe)
+  status <- if (is.null(status)) 0L else if (status %% 256L == 0L) status %/% 256L else 128L + status %% 128L
+  list(status = as.integer(status), stdout = readLines(job$out, warn = FALSE),
+       stderr = readLines(job$err, warn = FALSE))
+}
+
 # The error of a failed step carries what the tool said on standard error.
 tool_error <- function(step, result) {
   said <- result$stderr

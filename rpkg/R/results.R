@@ -118,7 +118,7 @@ count_lines <- function(path) {
   on.exit(close(con))
   lines <- 0
   repeat {
-    block <- readBin(con, "raw", 1048576L)
+    block <- readBin(con, "raw", 65536L)
     if (!length(block)) break
     lines <- lines + sum(block == as.raw(10L))
   }

@@ -97,8 +97,17 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   started <- proc.time()[["elapsed"]]
   # The child needs base R only: without the default packages it starts in a
   # fraction of the time and memory.
-  child <- run_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
-                                      system.file("scripts", "run_engine.R", package = "brenvik"), job_file))
+  engine <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
+                                         system.file("scripts", "run_engine.R", package = "brenvik"), job_file))
+  collected <- FALSE
+  on.exit(if (!collected) finish_tool(engine), add = TRUE)
+  # The signal tracks for the summits are read while the engine runs.  One
+  # that cannot be read is read again afterwards, so that a failed run reports
+  # the engine's error first.
+  tracks <- tryCatch(read_signals(chromosome_names(p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
+                     error = function(e) NULL)
+  child <- finish_tool(engine)
+  collected <- TRUE
   if (child$status != 0L) tool_error("the engine", child)
   elapsed <- proc.time()[["elapsed"]] - started
 
@@ -106,12 +115,14 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
               regions_scored = count_scored(staged[["regions"]]), elapsed_seconds = round(elapsed, 2),
               engine_memory_kb = engine_memory(job$memory_file))
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
+  # Garbage is collected between the steps: R would otherwise let tens of MB
+  # of it pile up before its first collection.
   result <- read_report(staged[["report"]])
-  gc(full = FALSE) # the report's text, before the tracks add to it
-  result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix)
-  write_narrowpeak(result, staged[["narrowpeak"]])
   gc(full = FALSE)
-  write_bed(result, staged[["bed"]])
+  result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix, tracks)
+  rm(tracks)
+  gc(full = FALSE)
+  write_peak_files(result, staged[["narrowpeak"]], staged[["bed"]])
   write_settings(run, staged[["settings"]])
   if (!all(file.rename(staged, file.path(outdir, result_files))))
     stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)

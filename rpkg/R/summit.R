@@ -15,18 +15,40 @@ read_signal <- function(path) {
   list(positions = positions, heights = heights)
 }
 
+# The engine's chromosome names, chr1 .. chr22, chrX, chrY, chrM by number.
+chromosome_names <- function(min_cnum, max_cnum) {
+  if (max_cnum < min_cnum) return(character(0))
+  c(paste0("chr", 1:22), "chrX", "chrY", "chrM")[min_cnum:max_cnum]
+}
+
+# The tracks of the named chromosomes that have one, by name.  What reading
+# them leaves behind is collected every few MB read.
+read_signals <- function(chrs, sgr_prefix, sgr_suffix) {
+  paths <- stats::setNames(paste0(sgr_prefix, chrs, sgr_suffix), chrs)
+  paths <- paths[file.exists(paths)]
+  tracks <- list()
+  unread <- 0
+  for (chr in names(paths)) {
+    tracks[[chr]] <- read_signal(paths[[chr]])
+    unread <- unread + file.size(paths[[chr]])
+    if (unread > 4e6) {
+      gc(full = FALSE)
+      unread <- 0
+    }
+  }
+  tracks
+}
+
 # The middle of the first highest stretch of each region (0-based position);
-# NA where the chromosome has no signal track.  One track is held at a time,
-# and what reading it left behind is collected before the next: R would
-# otherwise let tens of MB of it pile up before its first collection.
-region_summits <- function(result, sgr_prefix, sgr_suffix) {
+# NA where the chromosome has no signal track.  `tracks` holds the tracks
+# read beforehand; those of other chromosomes are read here.
+region_summits <- function(result, sgr_prefix, sgr_suffix, tracks = NULL) {
   summit <- rep(NA_integer_, nrow(result))
-  for (chr in unique(result$chr)) {
-    path <- paste0(sgr_prefix, chr, sgr_suffix)
-    if (!file.exists(path)) next
+  chrs <- unique(result$chr)
+  tracks <- c(tracks, read_signals(setdiff(chrs, names(tracks)), sgr_prefix, sgr_suffix))
+  for (chr in intersect(chrs, names(tracks))) {
     rows <- which(result$chr == chr)
-    summit[rows] <- track_summits(read_signal(path), result$start[rows], result$end[rows])
-    gc(full = FALSE)
+    summit[rows] <- track_summits(tracks[[chr]], result$start[rows], result$end[rows])
   }
   summit
 }

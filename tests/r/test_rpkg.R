@@ -150,6 +150,10 @@ write.table(data.frame(awkward$chr, awkward$start, awkward$end, sprintf("peak_%d
 check_equal(readLines(write_narrowpeak(awkward, tempfile())), readLines(by_table),
             "narrowPeak numbers written as write.table writes them")
 check_equal(readLines(write_narrowpeak(awkward[0, ], tempfile())), character(0), "no regions, no lines")
+both <- tempfile(c("np-", "bed-"))
+brenvik:::write_peak_files(awkward, both[1], both[2])
+check_equal(lapply(both, readLines), list(readLines(by_table), readLines(write_bed(awkward, tempfile()))),
+            "a run's two peak files as written one by one")
 scored <- write_lines_to(tempfile(), c("Chr\tStart", sprintf("chr1\t%d", 1:7)))
 check_equal(vapply(c(scored, write_lines_to(tempfile(), "Chr\tStart"), write_lines_to(tempfile(), character(0))),
                    brenvik:::count_scored, 0L, USE.NAMES = FALSE), c(7L, 0L, 0L), "scored regions counted")
