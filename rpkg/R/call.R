@@ -24,9 +24,11 @@ brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("bren
   for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
 
   started <- proc.time()[["elapsed"]]
+  engine <- start_engine(outdir) # starts up while the reads are prepared
+  on.exit(close_engine(engine))
   if (verbose) message("brenvik: preparing reads into ", prep$outdir)
   rundir <- run_prepare(prep)
-  result <- run_engine(resolve_files(p, rundir), rundir, outdir, seed, verbose)
+  result <- run_engine(resolve_files(p, rundir), rundir, outdir, seed, verbose, engine)
   attr(result, "run")$total_seconds <- round(proc.time()[["elapsed"]] - started, 2)
   result
 }

@@ -47,14 +47,15 @@ run_tool <- function(path, args, echo = FALSE) {
        stderr = readLines(err, warn = FALSE))
 }
 
-# A native tool started without waiting for it, its outputs in files; the
-# caller works on meanwhile and collects it with finish_tool.  It runs in the
-# session's process group, so an interrupt stops it as it stops the session.
+# A native tool started without waiting for it, its outputs in files and its
+# standard input a pipe from the caller, which works on meanwhile and collects
+# it with finish_tool (closing its input).  It runs in the session's process
+# group, so an interrupt stops it as it stops the session.
 start_tool <- function(path, args) {
   out <- tempfile("brenvik-out-")
   err <- tempfile("brenvik-err-")
   command <- sprintf("%s > %s 2> %s", paste(shQuote(c(path, args)), collapse = " "), shQuote(out), shQuote(err))
-  list(pipe = pipe(command, "r"), out = out, err = err)
+  list(pipe = pipe(command, "w"), out = out, err = err)
 }
 
 # Waits for a started tool; its exit status (128 + the signal when a signal

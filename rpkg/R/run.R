@@ -78,36 +78,52 @@ brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.
   run_engine(p, rundir, outdir, seed, verbose)
 }
 
-run_engine <- function(p, rundir, outdir, seed, verbose) {
-  core <- engine_path("core")
-  main <- engine_path("main")
+# The engine's child process, started before its job is known so that R
+# starts up in it while the caller is still preparing the reads; it waits on
+# its standard input.  Its results are staged in a hidden directory of outdir.
+start_engine <- function(outdir) {
   dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
-  unlink(file.path(outdir, result_files)) # a failed run must not leave an older result behind
-  partial <- tempfile(".partial-", tmpdir = outdir)
-  dir.create(partial)
-  on.exit(unlink(partial, recursive = TRUE), add = TRUE)
-  staged <- stats::setNames(file.path(partial, result_files), names(result_files))
+  engine <- new.env()
+  engine$partial <- tempfile(".partial-", tmpdir = outdir)
+  dir.create(engine$partial)
+  # The child needs base R only: without the default packages it starts in a
+  # fraction of the time and memory.
+  engine$tool <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
+                                              system.file("scripts", "run_engine.R", package = "brenvik")))
+  engine$collected <- FALSE
+  engine
+}
 
-  job <- list(core = core, main = main, seed = seed, memory_file = file.path(partial, "memory"),
+# Sends the child away if it never got its job, and removes the staging.
+close_engine <- function(engine) {
+  if (!engine$collected) {
+    engine$collected <- TRUE
+    finish_tool(engine$tool)
+  }
+  unlink(engine$partial, recursive = TRUE)
+}
+
+run_engine <- function(p, rundir, outdir, seed, verbose, engine = start_engine(outdir)) {
+  on.exit(close_engine(engine), add = TRUE)
+  unlink(file.path(outdir, result_files)) # a failed run must not leave an older result behind
+  staged <- stats::setNames(file.path(engine$partial, result_files), names(result_files))
+  job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed,
+              memory_file = file.path(engine$partial, "memory"),
               args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]]))
-  job_file <- file.path(partial, "job.rds")
+  job_file <- file.path(engine$partial, "job.rds")
   saveRDS(job, job_file)
   if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
                                p$min_cnum, p$max_cnum, p$n_sims))
   started <- proc.time()[["elapsed"]]
-  # The child needs base R only: without the default packages it starts in a
-  # fraction of the time and memory.
-  engine <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
-                                         system.file("scripts", "run_engine.R", package = "brenvik"), job_file))
-  collected <- FALSE
-  on.exit(if (!collected) finish_tool(engine), add = TRUE)
+  writeLines(job_file, engine$tool$pipe)
+  flush(engine$tool$pipe)
   # The signal tracks for the summits are read while the engine runs.  One
   # that cannot be read is read again afterwards, so that a failed run reports
   # the engine's error first.
   tracks <- tryCatch(read_signals(chromosome_names(p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
                      error = function(e) NULL)
-  child <- finish_tool(engine)
-  collected <- TRUE
+  engine$collected <- TRUE
+  child <- finish_tool(engine$tool)
   if (child$status != 0L) tool_error("the engine", child)
   elapsed <- proc.time()[["elapsed"]] - started
 

@@ -45,6 +45,14 @@ for (case in call_cases) {
   check(!dir.exists(outdir), paste("nothing written for", case[[2]]))
 }
 
+# A preparation that fails sends away the engine process started beside it
+# (waiting for a job that never comes would hang here) and leaves no staging.
+outdir <- tempfile("rpkg-call-")
+unplaced <- write_lines_to(file.path(fixture, "unplaced.bed"), "chrUn\t100\t150\tr1\t0\t+")
+message <- error_of(brenvik_call(unplaced, unplaced, outdir = outdir, verbose = FALSE))
+check(startsWith(message, "read preparation failed"), paste("failed preparation:", message))
+check_equal(list.files(outdir, pattern = "^[.]partial", all.files = TRUE), character(0), "no staging left")
+
 direct <- list(read_length = 50, w_size = 1000, w_per_c = 3, min_cnum = 1, max_cnum = 1,
                eland_prefix = "s_", eland_suffix = ".txt", input_prefix = "c_", input_suffix = ".txt",
                sgr_prefix = "g_", sgr_suffix = ".sgr", map_filename = "map.txt")
