@@ -43,16 +43,22 @@ check_equal(p2$ints[c("MIN_CNUM", "N_SIMS", "W_SIZE", "N_THRESHES", "N_CHRS", "N
             c(MIN_CNUM = 3L, N_SIMS = 10L, W_SIZE = 1000L, N_THRESHES = 5L, N_CHRS = 0L, N_BINS = 10L, START = 1L),
             "second call overwrites the block")
 
+# One call between two lines of R output, in a child R, through either entry.
+call_between_lines <- function(dir, logging) {
+  package <- if (logging) "brenvik_main" else "brenvik_core"
+  run_child(c(
+    sprintf("load_engine(logging = %s)", logging),
+    sprintf("args <- entry_args(%s)", deparse(dir)),
+    "cat('before\\n')",
+    sprintf("invisible(call_entry(args, package = '%s', seed = 1L))", package),
+    "cat('after\\n')"))
+}
+
 # --- brenvik_main: the log is emptied, receives the call's standard output,
 # and the process's standard output is back afterwards.
 dir <- new_run_dir()
 writeLines("stale log line", file.path(dir, "run.log"))
-child <- run_child(c(
-  "load_engine()",
-  sprintf("args <- entry_args(%s)", deparse(dir)),
-  "cat('before\\n')",
-  "invisible(call_entry(args, seed = 1L))",
-  "cat('after\\n')"))
+child <- call_between_lines(dir, logging = TRUE)
 check_equal(child$status, 0L, "logging call succeeds")
 check_equal(child$stdout, c("before", "after"), "R's standard output is back after the logging call")
 check_equal(readLines(file.path(dir, "run.log")), report_header, "log holds exactly the call's output")
@@ -60,12 +66,7 @@ check_equal(readLines(file.path(dir, "run.log")), report_header, "log holds exac
 # --- brenvik_core: writes to the host's own standard output, never the log.
 dir <- new_run_dir()
 writeLines("untouched", file.path(dir, "run.log"))
-child <- run_child(c(
-  "load_engine(logging = FALSE)",
-  sprintf("args <- entry_args(%s)", deparse(dir)),
-  "cat('before\\n')",
-  "invisible(call_entry(args, package = 'brenvik_core'))",
-  "cat('after\\n')"))
+child <- call_between_lines(dir, logging = FALSE)
 check_equal(child$stdout, c("before", report_header, "after"), "core entry reports on standard output")
 check_equal(readLines(file.path(dir, "run.log")), "untouched", "core entry leaves the log file alone")
 
