@@ -71,15 +71,21 @@ const Case CASES[] = {
      {-2147483647 - 1, 2147483484, 2147483647}, 0},
 };
 
-} // namespace
-
-TEST(AlignedReads, SampleReaderCountsAndListsTheStartsInItsWindows)
+// The geometry every case of the table is written for.
+void setReaderConfig()
 {
     setTestConfig();
     READ_LENGTH = 200;
     W_SIZE = 1000;
     W_PER_C = 10;
     deriveConfig();
+}
+
+} // namespace
+
+TEST(AlignedReads, SampleReaderCountsAndListsTheStartsInItsWindows)
+{
+    setReaderConfig();
     for (const Case& c : CASES) {
         Window row[10];
         for (Window& w : row) w = newWindow();
@@ -101,11 +107,7 @@ TEST(AlignedReads, SampleReaderCountsAndListsTheStartsInItsWindows)
 
 TEST(AlignedReads, ControlReaderListsEveryStart)
 {
-    setTestConfig();
-    READ_LENGTH = 200;
-    W_SIZE = 1000;
-    W_PER_C = 10;
-    deriveConfig();
+    setReaderConfig();
     for (const Case& c : CASES) {
         Starts starts = newStarts();
         FILE* in = streamOf(c.file);
