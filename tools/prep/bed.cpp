@@ -9,8 +9,8 @@ bool BedReader::next(BedRecord& record, bool need_strand)
 {
     while (in_.next()) {
         if (in_.skippable()) continue;
-        splitFields(in_.line(), fields_);
-        if (fields_.size() < 3) throw PrepError(in_.where() + ": expected at least 3 columns (chromosome, start, end)");
+        size_t columns = splitFields(in_.line(), fields_, 6);
+        if (columns < 3) throw PrepError(in_.where() + ": expected at least 3 columns (chromosome, start, end)");
         const Field& name = fields_[0];
         if (last_cnum_ < 0 || name.size != last_name_.size() || std::memcmp(name.data, last_name_.data(), name.size) != 0) {
             last_name_.assign(name.data, name.size);
@@ -23,7 +23,7 @@ bool BedReader::next(BedRecord& record, bool need_strand)
         if (record.end <= record.start) throw PrepError(in_.where() + ": end (column 3) must be greater than start (column 2)");
         record.reverse = false;
         if (need_strand) {
-            if (fields_.size() < 6) throw PrepError(in_.where() + ": expected the strand (+ or -) in column 6");
+            if (columns < 6) throw PrepError(in_.where() + ": expected the strand (+ or -) in column 6");
             const Field& strand = fields_[5];
             if (strand.size != 1 || (strand.data[0] != '+' && strand.data[0] != '-'))
                 throw PrepError(in_.where() + ": strand (column 6) must be + or -, not '" + strand.str() + "'");

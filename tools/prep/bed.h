@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "text.h"
 
@@ -28,7 +27,7 @@ public:
 
 private:
     LineReader in_;
-    std::vector<Field> fields_;
+    Field fields_[6];  // a read needs no column past the strand
     std::string last_name_;  // files come grouped by chromosome: look a name up once per group
     int last_cnum_ = -1;
     std::set<std::string> unnumbered_;

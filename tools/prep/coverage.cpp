@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "radixsort.h"
 #include "text.h"
 
 int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& starts, int fragment_length,
                     int64_t size)
 {
-    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    if (!std::is_sorted(starts.begin(), starts.end())) radixSort(starts);
     // Fragments ending before the chromosome or starting past its end cover
     // none of it.
     size_t first = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), -fragment_length) - starts.begin());
@@ -15,6 +16,7 @@ int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& s
 
     // All fragments have one length, so their ends come in the order of their
     // starts: two sorted event streams merged in one pass.
+    LineBuffer text(out);
     int64_t lines = 0, height = 0;
     size_t i = first, j = first;
     while (j < n) {
@@ -25,7 +27,7 @@ int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& s
         for (; i < n && std::max<int64_t>(starts[i], 0) == at; i++) height++;
         for (; j < n && std::min<int64_t>(int64_t{starts[j]} + fragment_length, size) == at; j++) height--;
         if (height != before) {
-            putLine(out, cname, at, height);
+            putLine(text, cname, at, height);
             lines++;
         }
     }

@@ -90,11 +90,10 @@ Genome genomeFromSizesFile(const std::string& path)
     Genome genome;
     genome.label = path;
     LineReader in(path);
-    std::vector<Field> fields;
+    Field fields[2];
     while (in.next()) {
         if (in.skippable()) continue;
-        splitFields(in.line(), fields);
-        if (fields.size() < 2) throw PrepError(in.where() + ": expected a chromosome name and a size");
+        if (splitFields(in.line(), fields, 2) < 2) throw PrepError(in.where() + ": expected a chromosome name and a size");
         int cnum = chromNumber(fields[0].data, fields[0].size);
         if (cnum == 0) continue;
         setChromSize(genome, cnum, parseCount(in, fields[1], "size (column 2)"), in.where());

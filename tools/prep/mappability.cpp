@@ -68,5 +68,6 @@ std::vector<int64_t> mappableBases(int64_t size, int window_size, const std::vec
 
 void writeMappability(FILE* out, const std::string& cname, const std::vector<int64_t>& bases)
 {
-    for (size_t w = 0; w < bases.size(); w++) putLine(out, cname, static_cast<int64_t>(w), bases[w]);
+    LineBuffer text(out);
+    for (size_t w = 0; w < bases.size(); w++) putLine(text, cname, static_cast<int64_t>(w), bases[w]);
 }

@@ -5,10 +5,11 @@
 
 #include "failure.h"
 
-OutFile::OutFile(const std::string& path, size_t buffer) : path_(path), f_(std::fopen(path.c_str(), "w"))
+OutFile::OutFile(const std::string& path, size_t buffer)
+    : path_(path), buffer_(new char[buffer]), f_(std::fopen(path.c_str(), "w"))
 {
     if (f_ == nullptr) throw PrepError("cannot create " + path + ": " + std::strerror(errno));
-    std::setvbuf(f_, nullptr, _IOFBF, buffer);
+    std::setvbuf(f_, buffer_.get(), _IOFBF, buffer);
 }
 
 OutFile::~OutFile()

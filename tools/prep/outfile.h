@@ -4,6 +4,7 @@
 #define BRENVIK_PREP_OUTFILE_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class OutFile {
@@ -17,6 +18,7 @@ public:
 
 private:
     std::string path_;
+    std::unique_ptr<char[]> buffer_;  // stdio makes a page-sized one when given none
     FILE* f_;
 };
 

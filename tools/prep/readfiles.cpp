@@ -10,8 +10,6 @@
 
 #include <cstring>
 
-#include "text.h"
-
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
                                          "unnumbered_chromosome", "not_in_genome", "beyond_chromosome_end"};
 
@@ -29,7 +27,8 @@ ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int first, in
 {
     for (int c = first_; c <= last_; c++) {
         std::string name = chromName(c);
-        files_[c] = std::make_unique<OutFile>(dir + "/" + name + ".txt", 1 << 18);
+        files_[c] = std::make_unique<OutFile>(dir + "/" + name + ".txt", 1 << 16);
+        lines_[c] = std::make_unique<LineBuffer>(files_[c]->get());
         tail_[c] = "\tU0\t1\t0\t0\t" + name + ".fa\t";
     }
 }
@@ -42,8 +41,8 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     int64_t five_prime = reverse ? pos + span - 1 : pos;
     int64_t fragment = reverse ? pos + span - fragment_length_ : pos;
 
-    char line[64];
-    char* p = line;
+    LineBuffer& out = *lines_[cnum];
+    char* p = out.room();
     std::memcpy(p, ">r\tN", 4);
     p += 4;
     const std::string& tail = tail_[cnum];
@@ -53,12 +52,15 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';
-    fwrite_unlocked(line, 1, static_cast<size_t>(p - line), files_[cnum]->get());
+    out.wrote(p);
     counts.kept[cnum]++;
     if (keep_fragments_) fragments_[cnum].push_back(static_cast<int32_t>(fragment));
 }
 
 void ReadFiles::close()
 {
-    for (int c = first_; c <= last_; c++) files_[c]->close();
+    for (int c = first_; c <= last_; c++) {
+        lines_[c]->flush();
+        files_[c]->close();
+    }
 }

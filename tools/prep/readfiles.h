@@ -11,6 +11,7 @@
 
 #include "genome.h"
 #include "outfile.h"
+#include "text.h"
 
 enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_UNNUMBERED, DROP_NOT_IN_GENOME,
             DROP_BEYOND_END, N_DROPS };
@@ -45,6 +46,7 @@ private:
     int first_, last_, fragment_length_;
     bool keep_fragments_;
     std::unique_ptr<OutFile> files_[MAX_CHROM + 1];
+    std::unique_ptr<LineBuffer> lines_[MAX_CHROM + 1];  // after files_: flushed before they close
     std::string tail_[MAX_CHROM + 1];  // the fields between sequence and position
     std::vector<int32_t> fragments_[MAX_CHROM + 1];
 };

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+
 #include "failure.h"
 
 htsFile* openHts(const std::string& path)
@@ -15,56 +18,134 @@ htsFile* openHts(const std::string& path)
     return fp;
 }
 
-LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path)) {}
-
-LineReader::~LineReader()
+LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path))
 {
-    ks_free(&line_);
-    ks_free(&ahead_);
-    hts_close(fp_);
+    enum htsCompression c = hts_get_format(fp_)->compression;
+    if (c != no_compression && c != gzip && c != bgzf) {
+        hts_close(fp_);
+        throw PrepError(path_ + ": cannot be read as text (plain, gzip or bgzip)");
+    }
+    compressed_ = c != no_compression;
+    capacity_ = 1 << 18;
+    buf_.reset(new char[capacity_]);
 }
+
+LineReader::~LineReader() { hts_close(fp_); }
 
 bool LineReader::next()
 {
     // A cut gzip stream hands out its last, partial line before it reports
     // the error, so reading runs one line ahead: the error comes first.
     if (!started_) {
-        state_ = hts_getline(fp_, '\n', &ahead_);
+        state_ = cut(ahead_);
         started_ = true;
     }
-    if (state_ == -1) return false;
-    if (state_ >= 0) {
-        std::swap(line_, ahead_);
-        state_ = hts_getline(fp_, '\n', &ahead_);
+    if (state_ == END) return false;
+    if (state_ == LINE) {
+        line_ = ahead_;
+        state_ = cut(ahead_);
     }
-    if (state_ < -1)
+    if (state_ == FAILED)
         throw PrepError(path_ + ": read error after line " + std::to_string(number_) + " (truncated or corrupt file?)");
     number_++;
     return true;
 }
 
+LineReader::Got LineReader::cut(Cut& line)
+{
+    size_t searched = 0;  // bytes after scan_ known to hold no newline
+    for (;;) {
+        const char* from = buf_.get() + scan_;
+        const void* nl = std::memchr(from + searched, '\n', end_ - scan_ - searched);
+        if (nl != nullptr) {
+            line = Cut{scan_, static_cast<size_t>(static_cast<const char*>(nl) - from)};
+            scan_ += line.size + 1;
+            break;
+        }
+        searched = end_ - scan_;
+        // A failed read is tried again on the next line, as htslib's own
+        // line reader does: a cut BGZF file then ends, a cut gzip one fails.
+        Got got = END;
+        if (!ended_) {
+            ssize_t n = fill();
+            if (n > 0) continue;
+            ended_ = n == 0;
+            got = n == 0 ? END : FAILED;
+        }
+        // The last line may lack its newline; a read error ends it early.
+        if (end_ == scan_) return got;
+        line = Cut{scan_, end_ - scan_};
+        scan_ = end_;
+        break;
+    }
+    if (line.size > 0 && buf_[line.begin + line.size - 1] == '\r') line.size--;
+    return LINE;
+}
+
+ssize_t LineReader::fill()
+{
+    constexpr size_t MIN_ROOM = 1 << 16;
+    if (capacity_ - end_ < MIN_ROOM) {
+        // Only the current line and the one being cut are still needed.
+        size_t keep = line_.begin;
+        std::memmove(buf_.get(), buf_.get() + keep, end_ - keep);
+        line_.begin -= keep;
+        scan_ -= keep;
+        end_ -= keep;
+        if (capacity_ - end_ < MIN_ROOM) {  // a very long line
+            std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+            std::memcpy(bigger.get(), buf_.get(), end_);
+            buf_ = std::move(bigger);
+            capacity_ *= 2;
+        }
+    }
+    char* to = buf_.get() + end_;
+    size_t room = capacity_ - end_;
+    ssize_t n;
+    if (compressed_) {
+        // Straight from htslib's block of decompressed text, asking for the
+        // next block exactly where its own line reader would.
+        BGZF* z = fp_->fp.bgzf;
+        if (z->block_offset >= z->block_length) {
+            z->block_offset = z->block_length = 0;
+            if (bgzf_read_block(z) != 0) return -1;
+            if (z->block_length == 0) return 0;
+        }
+        n = std::min<ssize_t>(static_cast<ssize_t>(room), z->block_length - z->block_offset);
+        std::memcpy(to, static_cast<char*>(z->uncompressed_block) + z->block_offset, static_cast<size_t>(n));
+        z->block_offset += static_cast<int>(n);
+    } else {
+        n = hread(fp_->fp.hfile, to, room);
+    }
+    if (n > 0) end_ += static_cast<size_t>(n);
+    return n;
+}
+
 bool LineReader::skippable() const
 {
-    const char* s = line_.s;
+    std::string_view s = line();
     size_t i = 0;
-    while (i < line_.l && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) i++;
-    if (i == line_.l || s[i] == '#') return true;
-    return std::strncmp(s + i, "track", 5) == 0 || std::strncmp(s + i, "browser", 7) == 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) i++;
+    if (i == s.size() || s[i] == '#') return true;
+    s.remove_prefix(i);
+    return s.substr(0, 5) == "track" || s.substr(0, 7) == "browser";
 }
 
 std::string LineReader::where() const { return path_ + " line " + std::to_string(number_); }
 
-void splitFields(const kstring_t& line, std::vector<Field>& fields)
+size_t splitFields(std::string_view line, Field* fields, size_t most)
 {
-    fields.clear();
-    const char* s = line.s;
-    size_t n = line.l, i = 0;
-    while (i < n) {
-        while (i < n && (s[i] == '\t' || s[i] == ' ' || s[i] == '\r')) i++;
+    auto blank = [](char c) { return c == '\t' || c == ' ' || c == '\r'; };
+    const char* s = line.data();
+    size_t n = line.size(), i = 0, found = 0;
+    while (found < most) {
+        while (i < n && blank(s[i])) i++;
+        if (i == n) break;
         size_t begin = i;
-        while (i < n && s[i] != '\t' && s[i] != ' ' && s[i] != '\r') i++;
-        if (i > begin) fields.push_back(Field{s + begin, i - begin});
+        while (i < n && !blank(s[i])) i++;
+        fields[found++] = Field{s + begin, i - begin};
     }
+    return found;
 }
 
 int64_t parseCount(const LineReader& in, const Field& field, const char* what)
@@ -80,9 +161,17 @@ int64_t parseCount(const LineReader& in, const Field& field, const char* what)
     return value;
 }
 
-void putLine(FILE* out, const std::string& name, int64_t a, int64_t b)
+LineBuffer::LineBuffer(FILE* out) : out_(out), buf_(new char[SIZE]) {}
+
+void LineBuffer::flush()
 {
-    char line[96];
+    if (used_ > 0) fwrite_unlocked(buf_.get(), 1, used_, out_);
+    used_ = 0;
+}
+
+void putLine(LineBuffer& out, const std::string& name, int64_t a, int64_t b)
+{
+    char* line = out.room();
     size_t n = std::min<size_t>(name.size(), 48);
     std::memcpy(line, name.data(), n);
     char* p = line + n;
@@ -91,5 +180,5 @@ void putLine(FILE* out, const std::string& name, int64_t a, int64_t b)
     *p++ = '\t';
     p = putInt(p, b);
     *p++ = '\n';
-    fwrite_unlocked(line, 1, static_cast<size_t>(p - line), out);
+    out.wrote(p);
 }

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include <sys/types.h>
 
 #include <htslib/hts.h>
-#include <htslib/kstring.h>
 
 class LineReader {
 public:
@@ -21,18 +23,31 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     bool next();  // false at the end; throws on a read error (a truncated gzip file)
-    const kstring_t& line() const { return line_; }
+    // Without its newline and a carriage return before it; valid until next().
+    std::string_view line() const { return std::string_view(buf_.get() + line_.begin, line_.size); }
     // Blank lines, comments and the track and browser lines of BED files.
     bool skippable() const;
     std::string where() const;  // "FILE line N"
     const std::string& path() const { return path_; }
 
 private:
+    struct Cut {
+        size_t begin, size;
+    };
+    enum Got { LINE, END, FAILED };
+    Got cut(Cut& line);
+    ssize_t fill();
+
     std::string path_;
     htsFile* fp_ = nullptr;
-    kstring_t line_ = KS_INITIALIZE, ahead_ = KS_INITIALIZE;
-    bool started_ = false;
-    int state_ = -1;  // of the line read ahead: its length, -1 at the end, below -1 on error
+    bool compressed_ = false;
+    // Lines are cut in place from a buffer of the file's text: [scan_, end_)
+    // is not cut yet, and the current line before it is kept when it refills.
+    std::unique_ptr<char[]> buf_;
+    size_t capacity_ = 0, scan_ = 0, end_ = 0;
+    Cut line_ = {0, 0}, ahead_ = {0, 0};
+    Got state_ = LINE;  // of the line read ahead
+    bool started_ = false, ended_ = false;
     int64_t number_ = 0;
 };
 
@@ -42,8 +57,10 @@ struct Field {
     std::string str() const { return std::string(data, size); }
 };
 
-// Splits at runs of tabs and spaces (and a carriage return), reusing `fields`.
-void splitFields(const kstring_t& line, std::vector<Field>& fields);
+// The first `most` fields of `line`, split at runs of tabs, spaces and
+// carriage returns; gives how many there are, at most `most`.  Later fields
+// are never looked at.
+size_t splitFields(std::string_view line, Field* fields, size_t most);
 
 // A non-negative decimal integer; throws naming the file, line and `what`.
 int64_t parseCount(const LineReader& in, const Field& field, const char* what);
@@ -64,8 +81,35 @@ inline char* putInt(char* p, int64_t v)
     return p;
 }
 
-// "name <tab> a <tab> b" and a newline, through the stream's buffer.
-void putLine(FILE* out, const std::string& name, int64_t a, int64_t b);
+// Lines gathered here and handed to the stream in large pieces: a stdio call
+// per line costs more than forming the line.  Flushed when destroyed.
+class LineBuffer {
+public:
+    static constexpr size_t MAX_LINE = 128;  // the most one line may take
+
+    explicit LineBuffer(FILE* out);
+    ~LineBuffer() { flush(); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    // Room for one line of at most MAX_LINE bytes; `wrote` takes its end.
+    char* room()
+    {
+        if (used_ > SIZE - MAX_LINE) flush();
+        return buf_.get() + used_;
+    }
+    void wrote(char* end) { used_ = static_cast<size_t>(end - buf_.get()); }
+    void flush();
+
+private:
+    static constexpr size_t SIZE = 1 << 16;
+    FILE* out_;
+    std::unique_ptr<char[]> buf_;
+    size_t used_ = 0;
+};
+
+// "name <tab> a <tab> b" and a newline.
+void putLine(LineBuffer& out, const std::string& name, int64_t a, int64_t b);
 
 // The file could be opened as htslib's input; throws naming it otherwise.
 htsFile* openHts(const std::string& path);

@@ -1,0 +1,138 @@
+// Line reading of plain, gzip and BGZF text, where lines cross the reader's
+// buffer and htslib's blocks, and the splitting of a line into fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <htslib/bgzf.h>
+
+#include "failure.h"
+#include "fixtures.h"
+#include "text.h"
+
+namespace {
+
+// BGZF with a block boundary every `block` bytes, so that lines cross blocks.
+void writeBgzf(const std::string& path, const std::string& content, size_t block)
+{
+    BGZF* z = bgzf_open(path.c_str(), "w");
+    if (z == nullptr) throw std::runtime_error("cannot write " + path);
+    for (size_t at = 0; at < content.size(); at += block) {
+        size_t n = std::min(block, content.size() - at);
+        if (bgzf_write(z, content.data() + at, n) < 0 || bgzf_flush(z) < 0)
+            throw std::runtime_error("cannot write " + path);
+    }
+    if (bgzf_close(z) < 0) throw std::runtime_error("cannot write " + path);
+}
+
+// Split at every newline, a carriage return before one dropped, nothing after
+// a final newline.
+std::vector<std::string> linesIn(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> linesRead(const std::string& path)
+{
+    std::vector<std::string> lines;
+    LineReader in(path);
+    while (in.next()) lines.emplace_back(in.line());
+    return lines;
+}
+
+TEST(LineReader, EveryEncodingGivesTheLinesOfTheText)
+{
+    // Enough lines to refill the buffer many times, CRLF endings, empty lines,
+    // a line longer than the buffer and a last line without its newline.
+    std::string text;
+    for (int i = 0; i < 60000; i++) {
+        text += "chr" + std::to_string(i % 7) + "\t" + std::to_string(i) + (i % 5 == 0 ? "\r\n" : "\n");
+        if (i == 20000) text += std::string(700000, 'x') + "\n";
+        if (i == 30000) text += "\n\r\n";
+    }
+    text += "last line\twithout a newline";
+    TempDir tmp;
+    writeText(tmp.path("plain.txt"), text);
+    writeGzip(tmp.path("text.gz"), text);
+    writeBgzf(tmp.path("blocks.gz"), text, 1000);
+    std::vector<std::string> expected = linesIn(text);
+    for (const char* name : {"plain.txt", "text.gz", "blocks.gz"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(linesRead(tmp.path(name)), expected);
+    }
+}
+
+TEST(LineReader, ACutGzipFileFailsAfterItsLastWholeLine)
+{
+    std::string text;
+    for (int i = 0; i < 100000; i++) text += "line " + std::to_string(i) + "\n";
+    TempDir tmp;
+    const std::string path = tmp.path("cut.gz");
+    writeGzip(path, text);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    int64_t whole = 0;  // lines given, each checked to be whole
+    try {
+        LineReader in(path);
+        while (in.next()) {
+            ASSERT_EQ(in.line(), "line " + std::to_string(whole));
+            whole++;
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const PrepError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ": read error after line " + std::to_string(whole) + " (truncated or corrupt file?)");
+    }
+    EXPECT_GT(whole, 1000);
+}
+
+TEST(LineReader, RefusesAFileThatIsNoText)
+{
+    TempDir tmp;
+    const std::string path = tmp.path("reads.cram");
+    writeAlignments(path, "@SQ\tSN:chr1\tLN:1000\nr\t0\tchr1\t1\t60\t4M\t*\t0\t0\tACGT\t*\n", "wc");
+    try {
+        LineReader in(path);
+        ADD_FAILURE() << "no error";
+    } catch (const PrepError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": cannot be read as text (plain, gzip or bgzip)");
+    }
+}
+
+TEST(SplitFields, RunsOfBlanksSeparateAndLaterFieldsAreLeftAlone)
+{
+    struct {
+        const char* line;
+        size_t most;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"chr1\t10\t20", 6, {"chr1", "10", "20"}},
+        {"  chr1 \t\t10\r20\r", 6, {"chr1", "10", "20"}},
+        {"a b c d e f g h", 6, {"a", "b", "c", "d", "e", "f"}},
+        {"a b c", 2, {"a", "b"}},
+        {" \t\r ", 6, {}},
+        {"", 6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Field fields[6];
+        size_t n = splitFields(c.line, fields, c.most);
+        std::vector<std::string> got;
+        for (size_t i = 0; i < n; i++) got.push_back(fields[i].str());
+        EXPECT_EQ(got, c.fields);
+    }
+}
+
+}  // namespace
