@@ -9,7 +9,8 @@ bool BedReader::next(BedRecord& record, bool need_strand)
 {
     while (in_.next()) {
         if (in_.skippable()) continue;
-        size_t columns = splitFields(in_.line(), fields_, 6);
+        std::string_view line = in_.line();
+        size_t columns = splitFields(line.data(), line.size(), fields_, 6);
         if (columns < 3) throw PrepError(in_.where() + ": expected at least 3 columns (chromosome, start, end)");
         const Field& name = fields_[0];
         if (last_cnum_ < 0 || name.size != last_name_.size() || std::memcmp(name.data, last_name_.data(), name.size) != 0) {

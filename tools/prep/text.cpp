@@ -27,7 +27,7 @@ LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path)
     }
     compressed_ = c != no_compression;
     capacity_ = 1 << 18;
-    buf_.reset(new char[capacity_]);
+    buf_.reset(new char[capacity_ + PADDING]());
 }
 
 LineReader::~LineReader() { hts_close(fp_); }
@@ -93,7 +93,7 @@ ssize_t LineReader::fill()
         scan_ -= keep;
         end_ -= keep;
         if (capacity_ - end_ < MIN_ROOM) {  // a very long line
-            std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+            std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + PADDING]());
             std::memcpy(bigger.get(), buf_.get(), end_);
             buf_ = std::move(bigger);
             capacity_ *= 2;
@@ -133,31 +133,11 @@ bool LineReader::skippable() const
 
 std::string LineReader::where() const { return path_ + " line " + std::to_string(number_); }
 
-size_t splitFields(std::string_view line, Field* fields, size_t most)
-{
-    auto blank = [](char c) { return c == '\t' || c == ' ' || c == '\r'; };
-    const char* s = line.data();
-    size_t n = line.size(), i = 0, found = 0;
-    while (found < most) {
-        while (i < n && blank(s[i])) i++;
-        if (i == n) break;
-        size_t begin = i;
-        while (i < n && !blank(s[i])) i++;
-        fields[found++] = Field{s + begin, i - begin};
-    }
-    return found;
-}
-
 int64_t parseCount(const LineReader& in, const Field& field, const char* what)
 {
-    int64_t value = 0;
-    bool ok = field.size > 0 && field.size <= 18;  // 18 digits cannot overflow
-    for (size_t i = 0; ok && i < field.size; i++) {
-        char c = field.data[i];
-        ok = c >= '0' && c <= '9';
-        value = value * 10 + (c - '0');
-    }
-    if (!ok) throw PrepError(in.where() + ": " + what + " is not a whole number: '" + field.str() + "'");
+    int64_t value;
+    if (!parseDigits(field, value))
+        throw PrepError(in.where() + ": " + what + " is not a whole number: '" + field.str() + "'");
     return value;
 }
 

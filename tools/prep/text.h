@@ -15,6 +15,8 @@
 
 #include <htslib/hts.h>
 
+#include "fields.h"
+
 class LineReader {
 public:
     explicit LineReader(const std::string& path);  // throws when the file cannot be opened
@@ -23,7 +25,8 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     bool next();  // false at the end; throws on a read error (a truncated gzip file)
-    // Without its newline and a carriage return before it; valid until next().
+    // Without its newline and a carriage return before it, and followed by
+    // PADDING readable bytes; valid until next().
     std::string_view line() const { return std::string_view(buf_.get() + line_.begin, line_.size); }
     // Blank lines, comments and the track and browser lines of BED files.
     bool skippable() const;
@@ -51,18 +54,8 @@ private:
     int64_t number_ = 0;
 };
 
-struct Field {
-    const char* data;
-    size_t size;
-    std::string str() const { return std::string(data, size); }
-};
-
-// The first `most` fields of `line`, split at runs of tabs, spaces and
-// carriage returns; gives how many there are, at most `most`.  Later fields
-// are never looked at.
-size_t splitFields(std::string_view line, Field* fields, size_t most);
-
-// A non-negative decimal integer; throws naming the file, line and `what`.
+// A field of the reader's line as a non-negative decimal integer; throws
+// naming the file, line and `what`.
 int64_t parseCount(const LineReader& in, const Field& field, const char* what);
 
 // Writes the decimal digits of `v` at `p`; gives the end.  The output files

@@ -1,5 +1,5 @@
 // Line reading of plain, gzip and BGZF text, where lines cross the reader's
-// buffer and htslib's blocks, and the splitting of a line into fields.
+// buffer and htslib's blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,30 +108,6 @@ TEST(LineReader, RefusesAFileThatIsNoText)
         ADD_FAILURE() << "no error";
     } catch (const PrepError& e) {
         EXPECT_EQ(std::string(e.what()), path + ": cannot be read as text (plain, gzip or bgzip)");
-    }
-}
-
-TEST(SplitFields, RunsOfBlanksSeparateAndLaterFieldsAreLeftAlone)
-{
-    struct {
-        const char* line;
-        size_t most;
-        std::vector<std::string> fields;
-    } cases[] = {
-        {"chr1\t10\t20", 6, {"chr1", "10", "20"}},
-        {"  chr1 \t\t10\r20\r", 6, {"chr1", "10", "20"}},
-        {"a b c d e f g h", 6, {"a", "b", "c", "d", "e", "f"}},
-        {"a b c", 2, {"a", "b"}},
-        {" \t\r ", 6, {}},
-        {"", 6, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        Field fields[6];
-        size_t n = splitFields(c.line, fields, c.most);
-        std::vector<std::string> got;
-        for (size_t i = 0; i < n; i++) got.push_back(fields[i].str());
-        EXPECT_EQ(got, c.fields);
     }
 }
 
