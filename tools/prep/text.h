@@ -58,20 +58,27 @@ private:
 // naming the file, line and `what`.
 int64_t parseCount(const LineReader& in, const Field& field, const char* what);
 
+// "00" to "99", for writing numbers two digits at a time.
+extern const char DIGIT_PAIRS[201];
+extern const uint64_t POWERS_OF_10[20];
+
 // Writes the decimal digits of `v` at `p`; gives the end.  The output files
 // hold one line per read or change point, where printf's cost shows.
 inline char* putInt(char* p, int64_t v)
 {
-    char digits[20];
-    int n = 0;
     uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
     if (v < 0) *p++ = '-';
-    while (n > 0) *p++ = digits[--n];
-    return p;
+    // The digit count from the bit length, corrected by one comparison.
+    int log10 = ((64 - __builtin_clzll(u | 1)) * 1233) >> 12;
+    char* end = p + log10 - ((u | 1) < POWERS_OF_10[log10]) + 1;
+    char* q = end;
+    for (; u >= 100; u /= 100) {
+        q -= 2;
+        std::memcpy(q, DIGIT_PAIRS + 2 * (u % 100), 2);
+    }
+    if (u >= 10) std::memcpy(q - 2, DIGIT_PAIRS + 2 * u, 2);
+    else q[-1] = static_cast<char>('0' + u);
+    return end;
 }
 
 // Lines gathered here and handed to the stream in large pieces: a stdio call

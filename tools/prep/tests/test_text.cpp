@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +109,19 @@ TEST(LineReader, RefusesAFileThatIsNoText)
         ADD_FAILURE() << "no error";
     } catch (const PrepError& e) {
         EXPECT_EQ(std::string(e.what()), path + ": cannot be read as text (plain, gzip or bgzip)");
+    }
+}
+
+TEST(PutInt, WritesEveryMagnitudeAsDecimal)
+{
+    std::vector<int64_t> values = {0, 7, INT64_MAX, INT64_MIN, -1, -10, -99};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) values.insert(values.end(), {p - 1, p, p + 1, 10 * p - 1});
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 1000; i++) values.push_back(static_cast<int64_t>(random() >> (random() % 64)));
+    for (int64_t v : values) {
+        char text[24];
+        std::string written(text, static_cast<size_t>(putInt(text, v) - text));
+        EXPECT_EQ(written, std::to_string(v));
     }
 }
 
