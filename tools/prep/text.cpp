@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <htslib/bgzf.h>
 #include <htslib/hfile.h>
 
 #include "failure.h"
@@ -25,12 +24,16 @@ LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path)
         hts_close(fp_);
         throw PrepError(path_ + ": cannot be read as text (plain, gzip or bgzip)");
     }
-    compressed_ = c != no_compression;
     capacity_ = 1 << 18;
     buf_.reset(new char[capacity_ + PADDING]());
+    if (c != no_compression) blocks_ = std::make_unique<ReadAhead>(fp_->fp.bgzf);
 }
 
-LineReader::~LineReader() { hts_close(fp_); }
+LineReader::~LineReader()
+{
+    blocks_.reset();  // the thread is done with the file
+    hts_close(fp_);
+}
 
 bool LineReader::next()
 {
@@ -102,18 +105,13 @@ ssize_t LineReader::fill()
     char* to = buf_.get() + end_;
     size_t room = capacity_ - end_;
     ssize_t n;
-    if (compressed_) {
-        // Straight from htslib's block of decompressed text, asking for the
-        // next block exactly where its own line reader would.
-        BGZF* z = fp_->fp.bgzf;
-        if (z->block_offset >= z->block_length) {
-            z->block_offset = z->block_length = 0;
-            if (bgzf_read_block(z) != 0) return -1;
-            if (z->block_length == 0) return 0;
-        }
-        n = std::min<ssize_t>(static_cast<ssize_t>(room), z->block_length - z->block_offset);
-        std::memcpy(to, static_cast<char*>(z->uncompressed_block) + z->block_offset, static_cast<size_t>(n));
-        z->block_offset += static_cast<int>(n);
+    if (blocks_ != nullptr) {
+        // Blocks are asked for exactly where htslib's own line reader would.
+        if (block_left_ == 0 && !blocks_->next(block_, block_left_)) return -1;
+        n = static_cast<ssize_t>(std::min(room, block_left_));
+        std::memcpy(to, block_, static_cast<size_t>(n));
+        block_ += n;
+        block_left_ -= static_cast<size_t>(n);
     } else {
         n = hread(fp_->fp.hfile, to, room);
     }

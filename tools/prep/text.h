@@ -16,6 +16,7 @@
 #include <htslib/hts.h>
 
 #include "fields.h"
+#include "readahead.h"
 
 class LineReader {
 public:
@@ -43,7 +44,9 @@ private:
 
     std::string path_;
     htsFile* fp_ = nullptr;
-    bool compressed_ = false;
+    std::unique_ptr<ReadAhead> blocks_;  // for compressed files
+    const char* block_ = nullptr;        // what is left of the last block
+    size_t block_left_ = 0;
     // Lines are cut in place from a buffer of the file's text: [scan_, end_)
     // is not cut yet, and the current line before it is kept when it refills.
     std::unique_ptr<char[]> buf_;
