@@ -83,6 +83,9 @@ struct Scratch {
     Event* merged;   // the merge sort's second buffer
     Group* groups;
     int ngroups;
+    bool sorted;   // keys hold the starts in order, as offsets from lo, not yet grouped
+    unsigned lo;
+    bool quiet_apart; // reads that never overlap reach no threshold
     int height;    // after the last group of a fresh walk
     bool bucketed; // positions sorted through buckets of their top bits
     int shift;     // a position's bucket is position >> shift
@@ -130,6 +133,9 @@ Scratch newScratch(Window w)
         s.bucket = newBuffer<int>((size_t)s.nbuckets + 1);
         std::fill(s.bucket, s.bucket + s.nbuckets + 1, 0);
     }
+    // One read adds START and its end takes it back, so where no two reads
+    // overlap the height never passes START.
+    s.quiet_apart = START > 0 && (long long)STOP == -(long long)START && START < MIN_THRESH && READ_LENGTH >= 0;
     size_t n = (size_t)s.n, nt = (size_t)tallyCount();
     s.starts = newBuffer<int>(n);
     s.keys = newBuffer<unsigned>(n);
@@ -225,11 +231,12 @@ void mergeGroups(Scratch& s, int lo)
     s.ngroups = g + 1;
 }
 
-void groupByRadix(Scratch& s, int lo, int hi)
+void sortByRadix(Scratch& s, int lo, int hi)
 {
     for (int i = 0; i < s.n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
     sortKeys(s.keys, s.spare, s.n, (unsigned)hi - (unsigned)lo);
-    mergeGroups(s, lo);
+    s.sorted = true;
+    s.lo = (unsigned)lo;
 }
 
 // Top-down merge sort of the events of reads first .. first + num - 1: the
@@ -317,13 +324,16 @@ void placeInBuckets(Scratch& s)
         for (; j > 0 && keys[j - 1] > x; j--) keys[j] = keys[j - 1];
         keys[j] = x;
     }
-    mergeGroups(s, 0);
+    s.sorted = true;
+    s.lo = 0;
 }
 
 // One draw per read, first read first: the order in which the event-list
-// merge sort meets its leaves.
+// merge sort meets its leaves.  Leaves the starts sorted for groupReads, or
+// grouped already where ends can come before starts.
 void placeReads(Scratch& s)
 {
+    s.sorted = false;
     if (s.bucketed) return placeInBuckets(s);
     int lo = INT_MAX, hi = INT_MIN;
     const int span = s.length + 1;
@@ -332,9 +342,24 @@ void placeReads(Scratch& s)
     else
         drawStarts<false>(s, span, lo, hi);
     if (READ_LENGTH >= 0 && (long long)hi + READ_LENGTH - lo <= INT_MAX)
-        groupByRadix(s, lo, hi);
+        sortByRadix(s, lo, hi);
     else
         groupInMergeOrder(s);
+}
+
+void groupReads(Scratch& s)
+{
+    if (s.sorted) mergeGroups(s, (int)s.lo);
+}
+
+// Sorted reads at least READ_LENGTH apart: an end and the next start may
+// share a position, whose group then leaves the height as it was.
+bool readsApart(const Scratch& s)
+{
+    const unsigned length = (unsigned)READ_LENGTH;
+    for (int i = 1; i < s.n; i++)
+        if (s.keys[i] - s.keys[i - 1] < length) return false;
+    return true;
 }
 
 // From the second group on a threshold is open exactly when the height
@@ -420,6 +445,7 @@ void simulateWith(Scratch& s, Thresh* ta)
         s.stop[k] = ta[k]->stop;
     }
     placeReads(s);
+    groupReads(s);
     walkGroups(s);
     for (int k = 0; k < nt; k++) {
         ta[k]->flag = s.flag[k];
@@ -459,13 +485,20 @@ void simulator(Window w, Thresh* ta)
     std::fill(s.stop, s.stop + nt, fresh_stop);
     for (int sim = 0;; sim++) {
         placeReads(s);
-        const int touched = walkFresh(s);
+        // Most placements of a sparse window are quiet: they touch no tally
+        // and end at height 0, so they need no grouping and no walk.
+        const bool quiet = s.sorted && s.quiet_apart && readsApart(s);
+        if (quiet)
+            s.height = 0;
+        else
+            groupReads(s);
+        const int touched = quiet ? 0 : walkFresh(s);
         for (int k = 0; k < touched; k++) avg[k] = share[s.count[k]] + avg[k];
         if (sim == N_SIMS - 1) break; // its tallies are the ones handed back
         std::fill(s.count, s.count + touched, 0);
         std::fill(s.stop, s.stop + touched, fresh_stop);
     }
-    setFlags(s, s.ngroups == 0 ? INT_MIN : s.height);
+    setFlags(s, s.n == 0 ? INT_MIN : s.height); // no reads, no groups
     for (int k = 0; k < nt; k++) {
         ta[k]->flag = s.flag[k];
         ta[k]->count = s.count[k];

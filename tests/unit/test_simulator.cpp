@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"ends_wrap_past_largest_position", 60, 0.5, 1000, INT_MAX - 200, 10, 1, -1, 1, 5, 20},
         Shape{"wide_window", 500, 0.9, 100000, 200, 100, 1, -1, 1, 20, 10},
         Shape{"span_beyond_exact_products", 300, 0.99, 10000000, 20000, 100, 1, -1, 1, 8, 10},
+        Shape{"reads_just_apart_or_overlapping", 3, 1.0, 100, 20, 5, 1, -1, 2, 4, 50},
         Shape{"genome_defaults_sparse", 9, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100},
         Shape{"genome_defaults_dense", 90, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100}),
     [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
