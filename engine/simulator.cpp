@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "brenvik.h"
+#include "random.h"
 
 // ==== Tallies ====
 
@@ -286,9 +287,9 @@ void groupInMergeOrder(Scratch& s)
 // integer product; other spans take the double arithmetic as it is written.
 template <bool exact> inline int drawStart(int span)
 {
-    const int r = rand();
+    const int r = generator::next();
     if (exact) return (int)(((long long)r * span) >> 31);
-    double d = (double)r / ((double)RAND_MAX + 1.0);
+    double d = (double)r / 2147483648.0;
     return (int)(d * (double)span);
 }
 

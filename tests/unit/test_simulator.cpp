@@ -9,9 +9,16 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "random.h"
 #include "reference_simulation.h"
 
 namespace {
+
+// The generator's next value, to see where a run left it.
+int nextValue()
+{
+    return generator::next();
+}
 
 struct Shape {
     const char* name;
@@ -93,10 +100,10 @@ TEST_P(SameAsEventLists, ForEverySeed)
             engine.ta[k]->avg = ref.ta[k]->avg = k % 3 == 0 ? -0.0 : seed * 0.1 + k;
         RandomizeSeed(seed);
         simulator(&rec, engine.ta);
-        int engineNext = rand();
+        int engineNext = nextValue();
         RandomizeSeed(seed);
         reference::simulator(&rec, ref.ta.data());
-        ASSERT_EQ(engineNext, rand()) << "the two drew a different number of values, seed " << seed;
+        ASSERT_EQ(engineNext, nextValue()) << "the two drew a different number of values, seed " << seed;
         expectSameTallies(engine.ta, ref.ta.data(), seed);
 
         // One more placement on top of the last one's state, without a reset.
@@ -156,10 +163,10 @@ template <typename Run> bool drawsExactly(int seed, int draws, Run run)
 {
     RandomizeSeed(seed);
     run();
-    int after = rand();
+    int after = nextValue();
     RandomizeSeed(seed);
-    for (int i = 0; i < draws; i++) rand();
-    return after == rand();
+    for (int i = 0; i < draws; i++) nextValue();
+    return after == nextValue();
 }
 
 TEST(Simulator, OneReadAveragesToOneRegionAtTheFirstThreshold)
