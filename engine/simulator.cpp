@@ -145,8 +145,8 @@ Scratch newScratch(Window w)
     s.merged = newBuffer<Event>(2 * n);
     s.groups = newBuffer<Group>(2 * n);
     s.flag = newBuffer<int>(nt);
-    s.count = newBuffer<int>(nt);
-    s.stop = newBuffer<int>(nt);
+    s.count = newBuffer<int>(nt + 1); // one more: where a step that crosses no threshold writes
+    s.stop = newBuffer<int>(nt + 1);
     return s;
 }
 
@@ -374,10 +374,20 @@ int walkOn(Scratch& s, int height, int& peak)
     int* stop = s.stop;
     int top = peak; // a local: the tallies' stores cannot alias it
     for (int g = 1; g < s.ngroups; g++) {
-        const int before = height, pos = s.groups[g].pos;
-        height += s.groups[g].delta;
+        const int before = height, pos = s.groups[g].pos, delta = s.groups[g].delta;
+        height += delta;
         top = std::max(top, height);
         const bool rise = height > before;
+        if (delta == 1 || delta == -1) {
+            // A step of one crosses at most the threshold at the higher
+            // height; one crossing none goes to the spare slot, without a
+            // branch: whether a step crosses is a coin toss in dense windows.
+            const long long crossed = (long long)std::max(before, height) - lowest;
+            const long long k = crossed >= 0 && crossed < nt ? crossed : nt;
+            count[k] += rise & (pos - stop[k] > gap);
+            stop[k] = rise ? stop[k] : pos;
+            continue;
+        }
         long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
         long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
         for (long long k = lo; k <= hi; k++) {
