@@ -365,20 +365,21 @@ bool readsApart(const Scratch& s)
 
 // From the second group on a threshold is open exactly when the height
 // reaches it, so a group changes only the thresholds between the old and the
-// new height: on a rise they open, on a fall they close.  Gives the height
-// after the last group and raises `peak` to the highest one met.
-int walkOn(Scratch& s, int height, int& peak)
-{
-    const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
-    int* count = s.count;
-    int* stop = s.stop;
-    int top = peak; // a local: the tallies' stores cannot alias it
-    for (int g = 1; g < s.ngroups; g++) {
-        const int before = height, pos = s.groups[g].pos, delta = s.groups[g].delta;
-        height += delta;
-        top = std::max(top, height);
+// new height: on a rise they open, on a fall they close.
+struct Steps {
+    int* count;
+    int* stop;
+    int nt, lowest, gap;
+
+    explicit Steps(Scratch& s)
+        : count(s.count), stop(s.stop), nt(tallyCount()), lowest(MIN_THRESH), gap(MAX_GAP)
+    {
+    }
+
+    void step(int before, int height, int pos)
+    {
         const bool rise = height > before;
-        if (delta == 1 || delta == -1) {
+        if (height - before == 1 || height - before == -1) {
             // A step of one crosses at most the threshold at the higher
             // height; one crossing none goes to the spare slot, without a
             // branch: whether a step crosses is a coin toss in dense windows.
@@ -386,7 +387,7 @@ int walkOn(Scratch& s, int height, int& peak)
             const long long k = crossed >= 0 && crossed < nt ? crossed : nt;
             count[k] += rise & (pos - stop[k] > gap);
             stop[k] = rise ? stop[k] : pos;
-            continue;
+            return;
         }
         long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
         long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
@@ -394,6 +395,20 @@ int walkOn(Scratch& s, int height, int& peak)
             count[k] += rise & (pos - stop[k] > gap);
             stop[k] = rise ? stop[k] : pos;
         }
+    }
+};
+
+// Gives the height after the last group and raises `peak` to the highest one
+// met.
+int walkOn(Scratch& s, int height, int& peak)
+{
+    Steps steps(s);
+    int top = peak; // a local: the tallies' stores cannot alias it
+    for (int g = 1; g < s.ngroups; g++) {
+        const int before = height;
+        height += s.groups[g].delta;
+        top = std::max(top, height);
+        steps.step(before, height, s.groups[g].pos);
     }
     peak = top;
     return height;
@@ -444,6 +459,41 @@ int walkFresh(Scratch& s)
     const long long first = std::min((long long)tallyCount() - 1, (long long)height - MIN_THRESH);
     for (long long k = 0; k <= first; k++) s.count[k] += pos - s.stop[k] > gap;
     s.height = walkOn(s, height, peak);
+    return (int)std::clamp((long long)peak - MIN_THRESH + 1, 0LL, (long long)tallyCount());
+}
+
+// walkFresh on sorted starts, taking the groups straight from the merge of
+// the starts and the ends instead of through the group buffer.  From reset
+// tallies the first group is an ordinary step up from height 0 once the
+// lowest threshold is 1 or more.
+int walkMerged(Scratch& s)
+{
+    const int n = s.n, up = START, down = STOP;
+    const unsigned length = (unsigned)READ_LENGTH, lo = s.lo;
+    const unsigned* keys = s.keys;
+    Steps steps(s);
+    int height = 0, peak = INT_MIN, delta = 0, i = 0, j = 0;
+    unsigned prev = n > 0 ? keys[0] : 0; // the first event is the first start
+    while (j < n) {
+        const unsigned start = i < n ? keys[i] : ~0u, end = keys[j] + length;
+        const bool take_start = start <= end; // as in mergeGroups
+        const unsigned offset = take_start ? start : end;
+        i += take_start;
+        j += !take_start;
+        if (offset != prev) { // the group at prev is complete
+            steps.step(height, height + delta, (int)(lo + prev));
+            height += delta;
+            peak = std::max(peak, height);
+            delta = 0;
+            prev = offset;
+        }
+        delta += take_start ? up : down;
+    }
+    s.height = 0;
+    if (n == 0) return 0;
+    steps.step(height, height + delta, (int)(lo + prev));
+    s.height = height + delta;
+    peak = std::max(peak, s.height);
     return (int)std::clamp((long long)peak - MIN_THRESH + 1, 0LL, (long long)tallyCount());
 }
 
@@ -498,12 +548,15 @@ void simulator(Window w, Thresh* ta)
         placeReads(s);
         // Most placements of a sparse window are quiet: they touch no tally
         // and end at height 0, so they need no grouping and no walk.
-        const bool quiet = s.sorted && s.quiet_apart && readsApart(s);
-        if (quiet)
+        int touched = 0;
+        if (s.sorted && s.quiet_apart && readsApart(s))
             s.height = 0;
-        else
+        else if (s.sorted && MIN_THRESH >= 1)
+            touched = walkMerged(s);
+        else {
             groupReads(s);
-        const int touched = quiet ? 0 : walkFresh(s);
+            touched = walkFresh(s);
+        }
         for (int k = 0; k < touched; k++) avg[k] = share[s.count[k]] + avg[k];
         if (sim == N_SIMS - 1) break; // its tallies are the ones handed back
         std::fill(s.count, s.count + touched, 0);

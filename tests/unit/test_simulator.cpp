@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"negative_gap", 100, 0.5, 2000, 20, -1, 1, -1, 1, 6, 20},
         Shape{"weighted_events_negative_heights", 150, 0.7, 5000, 80, 30, 2, -3, -6, 6, 20},
         Shape{"zero_read_length", 120, 0.3, 3000, 0, 5, 1, -1, 0, 4, 20},
+        Shape{"zero_read_length_lowest_above_zero", 120, 0.3, 3000, 0, 5, 1, -1, 1, 4, 20},
+        Shape{"weighted_events_lowest_above_zero", 150, 0.7, 5000, 80, 30, 3, -2, 1, 12, 20},
         Shape{"zero_read_length_all_at_zero", 30, 0.0, 1000, 0, 5, 1, -1, 0, 3, 5},
         Shape{"negative_read_length", 80, 0.6, 5000, -40, 10, 1, -1, 1, 5, 20},
         Shape{"negative_read_length_crowded", 100, 0.02, 1000, -7, 2, 1, -1, 1, 8, 20},
