@@ -304,21 +304,28 @@ template <bool exact> void drawStarts(Scratch& s, int span, int& lo, int& hi)
 }
 
 // The draws counted into their buckets as they come, then placed bucket by
-// bucket; an insertion pass orders the few reads that share a bucket.
+// bucket; an insertion pass orders the few reads that share a bucket.  So few
+// reads that the buckets would cost more take the insertion pass alone.
+constexpr int FEW_READS = 8;
+
 void placeInBuckets(Scratch& s)
 {
     const int n = s.n, span = s.length + 1, shift = s.shift, nb = s.nbuckets;
     int* bucket = s.bucket;
     int* starts = s.starts;
     unsigned* keys = s.keys;
-    for (int i = 0; i < n; i++) {
-        const int p = drawStart<true>(span);
-        starts[i] = p;
-        bucket[(p >> shift) + 1]++;
+    if (n < FEW_READS) {
+        for (int i = 0; i < n; i++) keys[i] = (unsigned)drawStart<true>(span);
+    } else {
+        for (int i = 0; i < n; i++) {
+            const int p = drawStart<true>(span);
+            starts[i] = p;
+            bucket[(p >> shift) + 1]++;
+        }
+        for (int b = 1; b <= nb; b++) bucket[b] += bucket[b - 1]; // now the first slot of each bucket
+        for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
+        std::fill(bucket, bucket + nb + 1, 0);
     }
-    for (int b = 1; b <= nb; b++) bucket[b] += bucket[b - 1]; // now the first slot of each bucket
-    for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
-    std::fill(bucket, bucket + nb + 1, 0);
     for (int i = 1; i < n; i++) {
         const unsigned x = keys[i];
         int j = i;
