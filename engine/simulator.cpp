@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "brenvik.h"
+#include "random.h"
 
 // ==== Tallies ====
 
@@ -83,6 +84,9 @@ struct Scratch {
     Event* merged;   // the merge sort's second buffer
     Group* groups;
     int ngroups;
+    bool sorted;   // keys hold the starts in order, as offsets from lo, not yet grouped
+    unsigned lo;
+    bool quiet_apart; // reads that never overlap reach no threshold
     int height;    // after the last group of a fresh walk
     bool bucketed; // positions sorted through buckets of their top bits
     int shift;     // a position's bucket is position >> shift
@@ -130,6 +134,9 @@ Scratch newScratch(Window w)
         s.bucket = newBuffer<int>((size_t)s.nbuckets + 1);
         std::fill(s.bucket, s.bucket + s.nbuckets + 1, 0);
     }
+    // One read adds START and its end takes it back, so where no two reads
+    // overlap the height never passes START.
+    s.quiet_apart = START > 0 && (long long)STOP == -(long long)START && START < MIN_THRESH && READ_LENGTH >= 0;
     size_t n = (size_t)s.n, nt = (size_t)tallyCount();
     s.starts = newBuffer<int>(n);
     s.keys = newBuffer<unsigned>(n);
@@ -138,8 +145,8 @@ Scratch newScratch(Window w)
     s.merged = newBuffer<Event>(2 * n);
     s.groups = newBuffer<Group>(2 * n);
     s.flag = newBuffer<int>(nt);
-    s.count = newBuffer<int>(nt);
-    s.stop = newBuffer<int>(nt);
+    s.count = newBuffer<int>(nt + 1); // one more: where a step that crosses no threshold writes
+    s.stop = newBuffer<int>(nt + 1);
     return s;
 }
 
@@ -225,11 +232,12 @@ void mergeGroups(Scratch& s, int lo)
     s.ngroups = g + 1;
 }
 
-void groupByRadix(Scratch& s, int lo, int hi)
+void sortByRadix(Scratch& s, int lo, int hi)
 {
     for (int i = 0; i < s.n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
     sortKeys(s.keys, s.spare, s.n, (unsigned)hi - (unsigned)lo);
-    mergeGroups(s, lo);
+    s.sorted = true;
+    s.lo = (unsigned)lo;
 }
 
 // Top-down merge sort of the events of reads first .. first + num - 1: the
@@ -279,9 +287,9 @@ void groupInMergeOrder(Scratch& s)
 // integer product; other spans take the double arithmetic as it is written.
 template <bool exact> inline int drawStart(int span)
 {
-    const int r = rand();
+    const int r = generator::next();
     if (exact) return (int)(((long long)r * span) >> 31);
-    double d = (double)r / ((double)RAND_MAX + 1.0);
+    double d = (double)r / 2147483648.0;
     return (int)(d * (double)span);
 }
 
@@ -296,34 +304,44 @@ template <bool exact> void drawStarts(Scratch& s, int span, int& lo, int& hi)
 }
 
 // The draws counted into their buckets as they come, then placed bucket by
-// bucket; an insertion pass orders the few reads that share a bucket.
+// bucket; an insertion pass orders the few reads that share a bucket.  So few
+// reads that the buckets would cost more take the insertion pass alone.
+constexpr int FEW_READS = 8;
+
 void placeInBuckets(Scratch& s)
 {
     const int n = s.n, span = s.length + 1, shift = s.shift, nb = s.nbuckets;
     int* bucket = s.bucket;
     int* starts = s.starts;
     unsigned* keys = s.keys;
-    for (int i = 0; i < n; i++) {
-        const int p = drawStart<true>(span);
-        starts[i] = p;
-        bucket[(p >> shift) + 1]++;
+    if (n < FEW_READS) {
+        for (int i = 0; i < n; i++) keys[i] = (unsigned)drawStart<true>(span);
+    } else {
+        for (int i = 0; i < n; i++) {
+            const int p = drawStart<true>(span);
+            starts[i] = p;
+            bucket[(p >> shift) + 1]++;
+        }
+        for (int b = 1; b <= nb; b++) bucket[b] += bucket[b - 1]; // now the first slot of each bucket
+        for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
+        std::fill(bucket, bucket + nb + 1, 0);
     }
-    for (int b = 1; b <= nb; b++) bucket[b] += bucket[b - 1]; // now the first slot of each bucket
-    for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
-    std::fill(bucket, bucket + nb + 1, 0);
     for (int i = 1; i < n; i++) {
         const unsigned x = keys[i];
         int j = i;
         for (; j > 0 && keys[j - 1] > x; j--) keys[j] = keys[j - 1];
         keys[j] = x;
     }
-    mergeGroups(s, 0);
+    s.sorted = true;
+    s.lo = 0;
 }
 
 // One draw per read, first read first: the order in which the event-list
-// merge sort meets its leaves.
+// merge sort meets its leaves.  Leaves the starts sorted for groupReads, or
+// grouped already where ends can come before starts.
 void placeReads(Scratch& s)
 {
+    s.sorted = false;
     if (s.bucketed) return placeInBuckets(s);
     int lo = INT_MAX, hi = INT_MIN;
     const int span = s.length + 1;
@@ -332,32 +350,72 @@ void placeReads(Scratch& s)
     else
         drawStarts<false>(s, span, lo, hi);
     if (READ_LENGTH >= 0 && (long long)hi + READ_LENGTH - lo <= INT_MAX)
-        groupByRadix(s, lo, hi);
+        sortByRadix(s, lo, hi);
     else
         groupInMergeOrder(s);
 }
 
+void groupReads(Scratch& s)
+{
+    if (s.sorted) mergeGroups(s, (int)s.lo);
+}
+
+// Sorted reads at least READ_LENGTH apart: an end and the next start may
+// share a position, whose group then leaves the height as it was.
+bool readsApart(const Scratch& s)
+{
+    const unsigned length = (unsigned)READ_LENGTH;
+    for (int i = 1; i < s.n; i++)
+        if (s.keys[i] - s.keys[i - 1] < length) return false;
+    return true;
+}
+
 // From the second group on a threshold is open exactly when the height
 // reaches it, so a group changes only the thresholds between the old and the
-// new height: on a rise they open, on a fall they close.  Gives the height
-// after the last group and raises `peak` to the highest one met.
-int walkOn(Scratch& s, int height, int& peak)
-{
-    const int nt = tallyCount(), lowest = MIN_THRESH, gap = MAX_GAP;
-    int* count = s.count;
-    int* stop = s.stop;
-    int top = peak; // a local: the tallies' stores cannot alias it
-    for (int g = 1; g < s.ngroups; g++) {
-        const int before = height, pos = s.groups[g].pos;
-        height += s.groups[g].delta;
-        top = std::max(top, height);
+// new height: on a rise they open, on a fall they close.
+struct Steps {
+    int* count;
+    int* stop;
+    int nt, lowest, gap;
+
+    explicit Steps(Scratch& s)
+        : count(s.count), stop(s.stop), nt(tallyCount()), lowest(MIN_THRESH), gap(MAX_GAP)
+    {
+    }
+
+    void step(int before, int height, int pos)
+    {
         const bool rise = height > before;
+        if (height - before == 1 || height - before == -1) {
+            // A step of one crosses at most the threshold at the higher
+            // height; one crossing none goes to the spare slot, without a
+            // branch: whether a step crosses is a coin toss in dense windows.
+            const long long crossed = (long long)std::max(before, height) - lowest;
+            const long long k = crossed >= 0 && crossed < nt ? crossed : nt;
+            count[k] += rise & (pos - stop[k] > gap);
+            stop[k] = rise ? stop[k] : pos;
+            return;
+        }
         long long lo = std::max(0LL, (long long)std::min(before, height) + 1 - lowest);
         long long hi = std::min((long long)nt - 1, (long long)std::max(before, height) - lowest);
         for (long long k = lo; k <= hi; k++) {
             count[k] += rise & (pos - stop[k] > gap);
             stop[k] = rise ? stop[k] : pos;
         }
+    }
+};
+
+// Gives the height after the last group and raises `peak` to the highest one
+// met.
+int walkOn(Scratch& s, int height, int& peak)
+{
+    Steps steps(s);
+    int top = peak; // a local: the tallies' stores cannot alias it
+    for (int g = 1; g < s.ngroups; g++) {
+        const int before = height;
+        height += s.groups[g].delta;
+        top = std::max(top, height);
+        steps.step(before, height, s.groups[g].pos);
     }
     peak = top;
     return height;
@@ -411,6 +469,41 @@ int walkFresh(Scratch& s)
     return (int)std::clamp((long long)peak - MIN_THRESH + 1, 0LL, (long long)tallyCount());
 }
 
+// walkFresh on sorted starts, taking the groups straight from the merge of
+// the starts and the ends instead of through the group buffer.  From reset
+// tallies the first group is an ordinary step up from height 0 once the
+// lowest threshold is 1 or more.
+int walkMerged(Scratch& s)
+{
+    const int n = s.n, up = START, down = STOP;
+    const unsigned length = (unsigned)READ_LENGTH, lo = s.lo;
+    const unsigned* keys = s.keys;
+    Steps steps(s);
+    int height = 0, peak = INT_MIN, delta = 0, i = 0, j = 0;
+    unsigned prev = n > 0 ? keys[0] : 0; // the first event is the first start
+    while (j < n) {
+        const unsigned start = i < n ? keys[i] : ~0u, end = keys[j] + length;
+        const bool take_start = start <= end; // as in mergeGroups
+        const unsigned offset = take_start ? start : end;
+        i += take_start;
+        j += !take_start;
+        if (offset != prev) { // the group at prev is complete
+            steps.step(height, height + delta, (int)(lo + prev));
+            height += delta;
+            peak = std::max(peak, height);
+            delta = 0;
+            prev = offset;
+        }
+        delta += take_start ? up : down;
+    }
+    s.height = 0;
+    if (n == 0) return 0;
+    steps.step(height, height + delta, (int)(lo + prev));
+    s.height = height + delta;
+    peak = std::max(peak, s.height);
+    return (int)std::clamp((long long)peak - MIN_THRESH + 1, 0LL, (long long)tallyCount());
+}
+
 void simulateWith(Scratch& s, Thresh* ta)
 {
     const int nt = tallyCount();
@@ -420,6 +513,7 @@ void simulateWith(Scratch& s, Thresh* ta)
         s.stop[k] = ta[k]->stop;
     }
     placeReads(s);
+    groupReads(s);
     walkGroups(s);
     for (int k = 0; k < nt; k++) {
         ta[k]->flag = s.flag[k];
@@ -459,13 +553,23 @@ void simulator(Window w, Thresh* ta)
     std::fill(s.stop, s.stop + nt, fresh_stop);
     for (int sim = 0;; sim++) {
         placeReads(s);
-        const int touched = walkFresh(s);
+        // Most placements of a sparse window are quiet: they touch no tally
+        // and end at height 0, so they need no grouping and no walk.
+        int touched = 0;
+        if (s.sorted && s.quiet_apart && readsApart(s))
+            s.height = 0;
+        else if (s.sorted && MIN_THRESH >= 1)
+            touched = walkMerged(s);
+        else {
+            groupReads(s);
+            touched = walkFresh(s);
+        }
         for (int k = 0; k < touched; k++) avg[k] = share[s.count[k]] + avg[k];
         if (sim == N_SIMS - 1) break; // its tallies are the ones handed back
         std::fill(s.count, s.count + touched, 0);
         std::fill(s.stop, s.stop + touched, fresh_stop);
     }
-    setFlags(s, s.ngroups == 0 ? INT_MIN : s.height);
+    setFlags(s, s.n == 0 ? INT_MIN : s.height); // no reads, no groups
     for (int k = 0; k < nt; k++) {
         ta[k]->flag = s.flag[k];
         ta[k]->count = s.count[k];

@@ -19,7 +19,9 @@ TEST(RandomInteger, ScalesEachDrawExactly)
 {
     // The same seed gives the same generator values; each must map to
     // low + floor(value * span / 2^31).
-    for (int seed : {1, 2, 12345}) {
+    // Seeds at the edges of the seeding arithmetic too: 0 (taken as 1), the
+    // largest, and those that are negative as a signed word.
+    for (int seed : {0, 1, 2, 12345, 2147483647, -1, -12345, -2147483647 - 1}) {
         srand((unsigned)seed);
         std::vector<long long> raw;
         for (int i = 0; i < 1000; i++) raw.push_back(rand());

@@ -9,9 +9,16 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "random.h"
 #include "reference_simulation.h"
 
 namespace {
+
+// The generator's next value, to see where a run left it.
+int nextValue()
+{
+    return generator::next();
+}
 
 struct Shape {
     const char* name;
@@ -93,10 +100,10 @@ TEST_P(SameAsEventLists, ForEverySeed)
             engine.ta[k]->avg = ref.ta[k]->avg = k % 3 == 0 ? -0.0 : seed * 0.1 + k;
         RandomizeSeed(seed);
         simulator(&rec, engine.ta);
-        int engineNext = rand();
+        int engineNext = nextValue();
         RandomizeSeed(seed);
         reference::simulator(&rec, ref.ta.data());
-        ASSERT_EQ(engineNext, rand()) << "the two drew a different number of values, seed " << seed;
+        ASSERT_EQ(engineNext, nextValue()) << "the two drew a different number of values, seed " << seed;
         expectSameTallies(engine.ta, ref.ta.data(), seed);
 
         // One more placement on top of the last one's state, without a reset.
@@ -122,12 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"negative_gap", 100, 0.5, 2000, 20, -1, 1, -1, 1, 6, 20},
         Shape{"weighted_events_negative_heights", 150, 0.7, 5000, 80, 30, 2, -3, -6, 6, 20},
         Shape{"zero_read_length", 120, 0.3, 3000, 0, 5, 1, -1, 0, 4, 20},
+        Shape{"zero_read_length_lowest_above_zero", 120, 0.3, 3000, 0, 5, 1, -1, 1, 4, 20},
+        Shape{"weighted_events_lowest_above_zero", 150, 0.7, 5000, 80, 30, 3, -2, 1, 12, 20},
         Shape{"zero_read_length_all_at_zero", 30, 0.0, 1000, 0, 5, 1, -1, 0, 3, 5},
         Shape{"negative_read_length", 80, 0.6, 5000, -40, 10, 1, -1, 1, 5, 20},
         Shape{"negative_read_length_crowded", 100, 0.02, 1000, -7, 2, 1, -1, 1, 8, 20},
         Shape{"ends_wrap_past_largest_position", 60, 0.5, 1000, INT_MAX - 200, 10, 1, -1, 1, 5, 20},
         Shape{"wide_window", 500, 0.9, 100000, 200, 100, 1, -1, 1, 20, 10},
         Shape{"span_beyond_exact_products", 300, 0.99, 10000000, 20000, 100, 1, -1, 1, 8, 10},
+        Shape{"reads_just_apart_or_overlapping", 3, 1.0, 100, 20, 5, 1, -1, 2, 4, 50},
         Shape{"genome_defaults_sparse", 9, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100},
         Shape{"genome_defaults_dense", 90, 0.8, 100000, 200, 200, 1, -1, 2, 20, 100}),
     [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
@@ -155,10 +165,10 @@ template <typename Run> bool drawsExactly(int seed, int draws, Run run)
 {
     RandomizeSeed(seed);
     run();
-    int after = rand();
+    int after = nextValue();
     RandomizeSeed(seed);
-    for (int i = 0; i < draws; i++) rand();
-    return after == rand();
+    for (int i = 0; i < draws; i++) nextValue();
+    return after == nextValue();
 }
 
 TEST(Simulator, OneReadAveragesToOneRegionAtTheFirstThreshold)
