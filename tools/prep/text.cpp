@@ -108,6 +108,7 @@ ssize_t LineReader::fill()
     if (blocks_ != nullptr) {
         // Blocks are asked for exactly where htslib's own line reader would.
         if (block_left_ == 0 && !blocks_->next(block_, block_left_)) return -1;
+        if (block_left_ == 0) return 0;  // the end
         n = static_cast<ssize_t>(std::min(room, block_left_));
         std::memcpy(to, block_, static_cast<size_t>(n));
         block_ += n;
