@@ -132,12 +132,9 @@ bool LineReader::skippable() const
 
 std::string LineReader::where() const { return path_ + " line " + std::to_string(number_); }
 
-int64_t parseCount(const LineReader& in, const Field& field, const char* what)
+void notACount(const LineReader& in, const Field& field, const char* what)
 {
-    int64_t value;
-    if (!parseDigits(field, value))
-        throw PrepError(in.where() + ": " + what + " is not a whole number: '" + field.str() + "'");
-    return value;
+    throw PrepError(in.where() + ": " + what + " is not a whole number: '" + field.str() + "'");
 }
 
 const char DIGIT_PAIRS[201] =

@@ -57,9 +57,16 @@ private:
     int64_t number_ = 0;
 };
 
+[[noreturn]] void notACount(const LineReader& in, const Field& field, const char* what);
+
 // A field of the reader's line as a non-negative decimal integer; throws
 // naming the file, line and `what`.
-int64_t parseCount(const LineReader& in, const Field& field, const char* what);
+inline int64_t parseCount(const LineReader& in, const Field& field, const char* what)
+{
+    int64_t value;
+    if (!parseDigits(field, value)) notACount(in, field, what);
+    return value;
+}
 
 // "00" to "99", for writing numbers two digits at a time.
 extern const char DIGIT_PAIRS[201];
