@@ -15,7 +15,7 @@
 #include "outfile.h"
 #include "readfiles.h"
 #include "rundir.h"
-#include "coverage.h"
+#include "signalwriter.h"
 
 namespace {
 
@@ -153,6 +153,7 @@ void runPrep(const PrepOptions& o, FILE* log)
 
     std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
     std::fflush(log);
+    SignalWriter signal(dir + "/signal", genome, first, last, o.fragment_length, chip);
     ReadFiles control(dir + "/control", genome, first, last, o.fragment_length, false);
     readSample(o, o.control, control_aligned, genome, control);
 
@@ -160,15 +161,11 @@ void runPrep(const PrepOptions& o, FILE* log)
     OutFile map(dir + "/mappability.txt");
     for (int c = first; c <= last; c++) {
         std::string name = chromName(c);
-        OutFile sgr(dir + "/signal/" + name + ".sgr");
+        int64_t lines = signal.lines(c);
         if (!genome.has(c)) {
-            sgr.close();
             std::fprintf(log, "  %-5s not in %s: empty files\n", name.c_str(), genome.label.c_str());
             continue;
         }
-        int64_t lines = writeSignal(sgr.get(), name, chip.fragments(c), o.fragment_length, genome.size[c]);
-        sgr.close();
-        std::vector<int32_t>().swap(chip.fragments(c));  // done with them
         std::vector<int64_t> bases = mappableBases(genome.size[c], o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);

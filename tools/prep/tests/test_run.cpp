@@ -276,6 +276,14 @@ TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
     }
 }
 
+TEST_F(Prep, ABadControlFileIsNamedAndLeavesNoRunDirectory)
+{
+    // The ChIP signal track is being written while the control is read.
+    writeText(options.control, "chr1\t10\t60\t.\t0\t+\nchr1\t20\t70\t.\t0\t*\n");
+    EXPECT_EQ(errorOf(), options.control + " line 2: strand (column 6) must be + or -, not '*'");
+    EXPECT_FALSE(fs::exists(options.outdir));
+}
+
 TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
 {
     run();
