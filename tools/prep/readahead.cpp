@@ -1,7 +1,5 @@
 #include "readahead.h"
 
-#include <cstring>
-
 ReadAhead::ReadAhead(BGZF* in) : in_(in), thread_(&ReadAhead::run, this) {}
 
 ReadAhead::~ReadAhead()

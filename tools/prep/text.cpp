@@ -106,7 +106,8 @@ ssize_t LineReader::fill()
     size_t room = capacity_ - end_;
     ssize_t n;
     if (blocks_ != nullptr) {
-        // Blocks are asked for exactly where htslib's own line reader would.
+        // Blocks come in the order htslib's own line reader takes them, and a
+        // failed read is tried again only when more text is wanted.
         if (block_left_ == 0 && !blocks_->next(block_, block_left_)) return -1;
         if (block_left_ == 0) return 0;  // the end
         n = static_cast<ssize_t>(std::min(room, block_left_));

@@ -1,5 +1,5 @@
 // Line-by-line reading of plain or gzipped text files, with the line number
-// kept for error messages, and the field helpers the BED and sizes readers share.
+// kept for error messages, and the writing of the output files' lines.
 #ifndef BRENVIK_PREP_TEXT_H
 #define BRENVIK_PREP_TEXT_H
 
@@ -68,7 +68,7 @@ inline int64_t parseCount(const LineReader& in, const Field& field, const char* 
     return value;
 }
 
-// "00" to "99", for writing numbers two digits at a time.
+// "00" to "99", for writing numbers two digits at a time, and 10^0 to 10^19.
 extern const char DIGIT_PAIRS[201];
 extern const uint64_t POWERS_OF_10[20];
 
