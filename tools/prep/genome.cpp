@@ -94,7 +94,8 @@ Genome genomeFromSizesFile(const std::string& path)
     while (in.next()) {
         if (in.skippable()) continue;
         std::string_view line = in.line();
-        if (splitFields(line.data(), line.size(), fields, 2) < 2) throw PrepError(in.where() + ": expected a chromosome name and a size");
+        if (splitFields(line.data(), line.size(), fields, 2) < 2)
+            throw PrepError(in.where() + ": expected a chromosome name and a size");
         int cnum = chromNumber(fields[0].data, fields[0].size);
         if (cnum == 0) continue;
         setChromSize(genome, cnum, parseCount(in, fields[1], "size (column 2)"), in.where());
