@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,6 +66,14 @@ struct EmptyRun {
         p_final = &final_[0];
         p_log = &logfile[0];
     }
+
+    ~EmptyRun()
+    {
+        std::error_code ignored; // a test that fails leaves what it can
+        std::filesystem::remove_all(dir, ignored);
+    }
+    EmptyRun(const EmptyRun&) = delete;
+    EmptyRun& operator=(const EmptyRun&) = delete;
 
     void call(Entry entry)
     {
