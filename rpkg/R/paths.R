@@ -50,11 +50,13 @@ run_tool <- function(path, args, echo = FALSE) {
 # A native tool started without waiting for it, its outputs in files and its
 # standard input a pipe from the caller, which works on meanwhile and collects
 # it with finish_tool (closing its input).  It runs in the session's process
-# group, so an interrupt stops it as it stops the session.
-start_tool <- function(path, args) {
+# group, so an interrupt stops it as it stops the session.  `tmpdir`, when
+# given, is its TMPDIR.
+start_tool <- function(path, args, tmpdir = NULL) {
   out <- tempfile("brenvik-out-")
   err <- tempfile("brenvik-err-")
   command <- sprintf("%s > %s 2> %s", paste(shQuote(c(path, args)), collapse = " "), shQuote(out), shQuote(err))
+  if (!is.null(tmpdir)) command <- paste0("TMPDIR=", shQuote(tmpdir), " ", command)
   list(pipe = pipe(command, "w"), out = out, err = err)
 }
 

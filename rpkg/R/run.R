@@ -87,9 +87,12 @@ start_engine <- function(outdir) {
   engine$partial <- tempfile(".partial-", tmpdir = outdir)
   dir.create(engine$partial)
   # The child needs base R only: without the default packages it starts in a
-  # fraction of the time and memory.
+  # fraction of the time and memory.  Its temporary directory is in the
+  # staging, which goes with it: an engine error ends the child before R
+  # could remove its own.
   engine$tool <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
-                                              system.file("scripts", "run_engine.R", package = "brenvik")))
+                                              system.file("scripts", "run_engine.R", package = "brenvik")),
+                            tmpdir = engine$partial)
   engine$collected <- FALSE
   engine
 }

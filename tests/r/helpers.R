@@ -50,13 +50,16 @@ call_entry <- function(args, package = "brenvik_main", seed = NULL) {
 }
 
 # Runs `code` (a string) in a child Rscript that has these helpers loaded;
-# gives its exit status and what it wrote to stdout and stderr.
+# gives its exit status and what it wrote to stdout and stderr.  The child's
+# temporary files live in ours: one ended by the engine's fatal error cannot
+# remove its own.
 run_child <- function(code) {
   script <- tempfile(fileext = ".R")
   writeLines(c(sprintf("source(%s)", deparse(file.path(source_dir, "tests/r/helpers.R"))), code), script)
   out <- tempfile()
   err <- tempfile()
-  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", script), stdout = out, stderr = err)
+  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", script), stdout = out, stderr = err,
+                    env = paste0("TMPDIR=", shQuote(tempdir())))
   list(status = status, stdout = readLines(out, warn = FALSE), stderr = readLines(err, warn = FALSE))
 }
 

@@ -271,9 +271,18 @@ for (draw in list(function() plot(result), function() plot(brenvik:::new_result(
 write_lines_to(file.path(rundir, "mappability.txt"), "chr1\t0\t1000")
 outdir <- file.path(fixture, "failed")
 write_lines_to(file.path(outdir, "report.txt"), "left from an earlier run")
+# The engine's child, ended by the error before R could tidy up, leaves no
+# temporary directory where the session's child processes keep theirs.
+children_tmp <- tempfile("children-tmp-")
+dir.create(children_tmp)
+session_tmp <- Sys.getenv("TMPDIR")
+Sys.setenv(TMPDIR = children_tmp)
 message <- error_of(brenvik_run(rundir, outdir = outdir, seed = 1, verbose = FALSE))
+Sys.setenv(TMPDIR = session_tmp)
 check_equal(message, sprintf("the engine failed: Error opening file %s. Program exiting.",
                              file.path(normalizePath(rundir), "chip", "chr1.txt")), "engine error message")
 check_equal(list.files(outdir, all.files = TRUE, no.. = TRUE), character(0), "no result left after a failure")
+check_equal(list.files(children_tmp, all.files = TRUE, no.. = TRUE), character(0),
+            "no temporary directory left by the failed engine process")
 
 finish()
