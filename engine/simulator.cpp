@@ -147,6 +147,7 @@ Scratch newScratch(Window w)
     s.flag = newBuffer<int>(nt);
     s.count = newBuffer<int>(nt + 1); // one more: where a step that crosses no threshold writes
     s.stop = newBuffer<int>(nt + 1);
+    s.count[nt] = s.stop[nt] = 0;      // never read back, but always defined
     return s;
 }
 
