@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int RUN_DIR_VERSION = 1;
-
 Genome chooseGenome(const PrepOptions& o, bool chip_aligned, bool control_aligned)
 {
     if (!o.genome.empty()) return builtinGenome(o.genome);
@@ -99,7 +97,7 @@ void writeManifest(const std::string& path, const PrepOptions& o, const Genome& 
 {
     OutFile out(path);
     FILE* f = out.get();
-    std::fprintf(f, "version\t%d\n", RUN_DIR_VERSION);
+    std::fprintf(f, "%s\t%d\n", RUN_DIR_MAGIC, RUN_DIR_VERSION);
     std::fprintf(f, "genome\t%s\n", genome.label.c_str());
     std::fprintf(f, "fragment_length\t%d\n", o.fragment_length);
     std::fprintf(f, "window_size\t%d\n", o.window_size);

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "failure.h"
 
 namespace fs = std::filesystem;
+
+const char* const RUN_DIR_MAGIC = "brenvik_run_directory";
 
 namespace {
 
@@ -27,14 +30,23 @@ std::string makeTemp(const std::string& pattern)
     return name.data();
 }
 
+// A file merely named manifest.tsv proves nothing: its first line must be ours.
+bool isRunDirectory(const std::string& dir)
+{
+    std::ifstream manifest(dir + "/manifest.tsv");
+    std::string first;
+    return std::getline(manifest, first) && first.rfind(std::string(RUN_DIR_MAGIC) + "\t", 0) == 0;
+}
+
 void checkReplaceable(const std::string& target)
 {
     std::error_code ec;
     fs::file_status status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) return;
     if (!fs::is_directory(status)) throw PrepError(target + " exists and is not a directory");
-    if (!fs::exists(target + "/manifest.tsv") && !fs::is_empty(target, ec))
-        throw PrepError(target + " exists and is not a run directory (no manifest.tsv); not replacing it");
+    if (!fs::is_empty(target, ec) && !isRunDirectory(target))
+        throw PrepError(target + " exists and is not a run directory (its manifest.tsv is not one of ours); "
+                        "not replacing it");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "genome.h"
 #include "prep.h"
+#include "rundir.h"
 
 namespace fs = std::filesystem;
 
@@ -287,10 +288,11 @@ TEST_F(Prep, ABadControlFileIsNamedAndLeavesNoRunDirectory)
 TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
 {
     run();
-    writeText(options.outdir + "/manifest.tsv", "earlier\n");
+    const std::string earlier = std::string(RUN_DIR_MAGIC) + "\t1\nearlier\n";
+    writeText(options.outdir + "/manifest.tsv", earlier);
     writeText(options.chip, "chr1\tx\t1\t.\t0\t+\n");
     EXPECT_NE(errorOf(), "");
-    EXPECT_EQ(readText(options.outdir + "/manifest.tsv"), "earlier\n");
+    EXPECT_EQ(readText(options.outdir + "/manifest.tsv"), earlier);
 
     writeGzip(options.chip, "chr1\t100\t136\tr1\t0\t+\n");
     run();
@@ -306,11 +308,22 @@ TEST_F(Prep, MissingParentDirectoriesAreMade)
 
 TEST_F(Prep, ADirectoryThatIsNoRunIsNeverReplaced)
 {
-    fs::create_directory(options.outdir);
-    writeText(options.outdir + "/thesis.tex", "mine\n");
-    std::string message = errorOf();
-    EXPECT_NE(message.find("is not a run directory"), std::string::npos) << message;
-    EXPECT_EQ(readText(options.outdir + "/thesis.tex"), "mine\n");
+    // A user's directory that merely holds a file named manifest.tsv is no run.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"thesis.tex", "mine\n"},
+        {"manifest.tsv", "sample\tcondition\n"},
+        {"manifest.tsv", "version\t1\n"},
+        {"manifest.tsv", ""},
+    };
+    for (const auto& [file, content] : cases) {
+        SCOPED_TRACE(file + ": " + content);
+        fs::create_directory(options.outdir);
+        writeText(options.outdir + "/" + file, content);
+        std::string message = errorOf();
+        EXPECT_NE(message.find("is not a run directory"), std::string::npos) << message;
+        EXPECT_EQ(readText(options.outdir + "/" + file), content);
+        fs::remove_all(options.outdir);
+    }
 }
 
 }  // namespace
