@@ -1,0 +1,182 @@
+// The stages of a call, echoed as they start: #1 preparation, #2 candidates
+// and their evidence, #3 the swapped pair as a check, #4 scores and q-values,
+// #5 the files, renamed into place together at the end.
+#include "call.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "brenvik.h"
+#include "failure.h"
+#include "interrupt.h"
+#include "outdir.h"
+#include "pair_evidence.h"
+#include "peak_files.h"
+#include "prep.h"
+#include "run_contigs.h"
+
+namespace {
+
+// ChIP and control binned this alike carry no contrast to call peaks from.
+constexpr double ALIKE_CORRELATION = 0.99;
+
+struct Names {
+    std::string peaks, summits, table, log, run, swap_run;
+    explicit Names(const std::string& n)
+        : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
+          run(n + "_run"), swap_run(n + "_swap_run")
+    {
+    }
+};
+
+OutputDir* exiting_dir = nullptr;  // the engine ends a run through exit(1): clean up there too
+
+void abandonOnExit()
+{
+    if (exiting_dir != nullptr) exiting_dir->abandon();
+}
+
+RunContigs prepare(const CallOptions& o, const std::vector<std::string>& chip, const std::vector<std::string>& control,
+                   const std::string& dir, Progress& progress)
+{
+    if (chip.size() > 1 || control.size() > 1)
+        throw CallError("pooling several -t or -c files is not available yet: give one file each");
+    PrepOptions p;
+    p.chip = chip[0];
+    p.control = control[0];
+    p.outdir = dir;
+    p.genome = o.genome;
+    p.chrom_sizes = o.chrom_sizes;
+    p.fragment_length = o.fragment_length;
+    p.window_size = o.window_size;
+    p.mappable = o.mappable;
+    p.blacklist = o.blacklist;
+    p.min_mapq = o.min_mapq;
+    p.format = o.format;
+    p.threads = o.threads;
+    try {
+        runPrep(p, progress.stream());
+    } catch (const std::exception& e) {
+        throw CallError(e.what());
+    }
+    std::fflush(progress.stream());
+    return readRunContigs(dir);
+}
+
+struct Scored {
+    std::vector<Score> scores;
+    size_t passing = 0;
+};
+
+Scored score(const PairEvidence& pair, double fdr)
+{
+    Scored s;
+    Background b = pair.background();
+    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
+    assignQValues(s.scores, b.tests);
+    const double bound = std::log10(fdr);
+    for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
+    return s;
+}
+
+std::string fixed(double value, int digits)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+    return buffer;
+}
+
+}  // namespace
+
+void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
+{
+    const Names n(o.name);
+    std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
+    OutputDir out(o.outdir, outputs);
+    exiting_dir = &out;
+    std::atexit(abandonOnExit);
+    startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
+    FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
+    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
+    progress.logTo(log);
+    progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
+    RandomizeSeed(static_cast<int>(o.seed));
+
+    progress.line("#1 preparing the reads into " + out.final(n.run));
+    RunContigs run = prepare(o, o.chip, o.control, out.temp(n.run), progress);
+    for (const std::string& w : run.warnings) progress.warning(w);
+
+    progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs");
+    ScanSettings settings;
+    PairEvidence forward = collectEvidence(run, o.max_duplicates, settings, progress);
+    if (forward.threshold_fallbacks > 0)
+        progress.line(std::to_string(forward.threshold_fallbacks) +
+                      " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
+                      "never fell over the range)");
+    bool alike = forward.correlation >= ALIKE_CORRELATION || o.chip == o.control;
+    if (alike)
+        progress.warning("ChIP and control look alike (correlation " + fixed(forward.correlation, 4) +
+                         " in 10 kb bins): no enrichment can be called against this control");
+
+    Scored forward_scores = score(forward, o.fdr);
+    size_t swapped_calls = 0;
+    if (o.swap_check) {
+        progress.line("#3 the same pipeline with ChIP and control swapped, as a check");
+        RandomizeSeed(static_cast<int>(o.seed));
+        RunContigs swapped = prepare(o, o.control, o.chip, out.temp(n.swap_run), progress);
+        PairEvidence reverse = collectEvidence(swapped, o.max_duplicates, settings, progress);
+        swapped_calls = score(reverse, o.fdr).passing;
+    }
+
+    progress.line("#4 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
+    std::vector<Call> peaks;
+    const double bound = std::log10(o.fdr);
+    int64_t in_peaks = 0;
+    for (size_t i = 0; i < forward.candidates.size(); i++) {
+        if (o.fdr < 1 && forward_scores.scores[i].log10_q > bound) continue;
+        peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i],
+                         forward_scores.scores[i]});
+        in_peaks += forward.candidates[i].chip;
+    }
+    const size_t calls = forward_scores.passing;
+    progress.line(std::to_string(calls) + " regions at q <= " + fixed(o.fdr, 4) + "; " + std::to_string(peaks.size()) +
+                  " reported");
+    if (o.swap_check)
+        progress.line("check: " + std::to_string(swapped_calls) + " calls with ChIP and control swapped (" +
+                      (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
+                      " % of the forward calls; an estimate of the false ones)");
+
+    progress.line("#5 writing " + out.final(n.peaks) + " and the other files");
+    HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
+    for (const auto& s : settingsOf(o)) header.push_back(s);
+    header.push_back({"fragment_length_source", "given"});
+    header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
+                                        " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
+                                        " bp); Poisson against the local control"});
+    header.push_back({"chip_fragments", std::to_string(forward.chip_fragments)});
+    header.push_back({"control_fragments", std::to_string(forward.control_fragments)});
+    header.push_back({"chip_duplicates_capped", std::to_string(forward.chip_capped_away)});
+    header.push_back({"control_duplicates_capped", std::to_string(forward.control_capped_away)});
+    header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
+    header.push_back({"candidates", std::to_string(forward.candidates.size())});
+    header.push_back({"calls", std::to_string(calls)});
+    header.push_back({"frip", fixed(forward.chip_fragments > 0 ? double(in_peaks) / forward.chip_fragments : 0, 4)});
+    header.push_back({"chip_control_correlation", fixed(forward.correlation, 4)});
+    header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
+    header.push_back({"warnings", std::to_string(progress.warnings())});
+    writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
+    writeSummits(out.temp(n.summits), o.name, peaks);
+    writePeakTable(out.temp(n.table), o.name, peaks, header);
+    std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (o.keep_run) finished.push_back(n.run);
+    progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
+                  (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
+    progress.logTo(nullptr);
+    if (std::fclose(log) != 0) throw CallError("error writing " + out.temp(n.log));
+    out.commit(finished);
+    out.abandon();  // the run directories not kept
+    exiting_dir = nullptr;
+}
