@@ -48,18 +48,28 @@ step_outline <- function(steps) {
        y = c(0, rep(steps$y[-k], each = 2L), 0))
 }
 
-# ChIP coverage from the run's signal track.
+# The file stem of a contig in a run directory, from its contig table.
+contig_stem <- function(rundir, chr) {
+  contigs <- utils::read.delim(file.path(rundir, "contigs.tsv"), colClasses = "character", quote = "",
+                               na.strings = character(0))
+  stem <- contigs$stem[contigs$name == chr]
+  if (!length(stem)) stop(sprintf("%s is not a contig of the run in %s", chr, rundir), call. = FALSE)
+  stem[1L]
+}
+
+# ChIP coverage from the run's signal track: position and height where the
+# height changes.
 signal_steps <- function(rundir, chr, from, to) {
-  path <- file.path(rundir, "signal", paste0(chr, ".sgr"))
+  path <- file.path(rundir, "signal", paste0(contig_stem(rundir, chr), ".sgr"))
   if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
-  track <- read_signal(path)
-  steps_within(track$positions, track$heights, from, to)
+  t <- scan(path, what = list(NULL, 0L, 0L), flush = TRUE, quiet = TRUE)
+  steps_within(t[[2L]], t[[3L]], from, to)
 }
 
 # Control coverage: the control's reads extended to the fragment length, as
 # the engine places them (a reverse read's fragment ends at its last base).
 control_steps <- function(rundir, chr, from, to, fragment_length) {
-  path <- file.path(rundir, "control", paste0(chr, ".txt"))
+  path <- file.path(rundir, "control", paste0(contig_stem(rundir, chr), ".txt"))
   if (!file.exists(path)) stop(sprintf("no control reads for %s in %s", chr, rundir), call. = FALSE)
   t <- scan(path, what = list(NULL, "", NULL, NULL, NULL, NULL, NULL, 0L, ""), flush = TRUE, quiet = TRUE)
   reverse <- t[[9L]] == "R"
@@ -75,9 +85,18 @@ control_steps <- function(rundir, chr, from, to, fragment_length) {
   steps_within(positions[last], heights[last], from, to)
 }
 
+# The run directory a result was scored from: brenvik_run's, or the one a
+# call kept (keep_run = TRUE).
+result_rundir <- function(result) {
+  run <- attr(result, "run")
+  if (!is.null(run$files$run)) return(run$files$run)
+  if (!is.null(run$rundir) && nzchar(run$rundir)) return(run$rundir)
+  arg_error("rundir", "is needed: the call kept no run directory (call with keep_run = TRUE)")
+}
+
 brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, rundir = NULL, flank = 2000, ...) {
   result <- check_result(result)
-  if (is.null(rundir)) rundir <- attr(result, "run")$rundir
+  if (is.null(rundir)) rundir <- result_rundir(result)
   rundir <- check_text(rundir, "rundir")
   if (!dir.exists(rundir)) arg_error("rundir", "names a directory that does not exist: ", rundir)
   flank <- check_whole(flank, "flank", 0L)
