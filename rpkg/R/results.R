@@ -158,18 +158,7 @@ brenvik_read_results <- function(outdir, name = NULL) {
     stop(sprintf("'%s' holds no finished result (no report.txt)", outdir), call. = FALSE)
   run <- read_settings(file.path(outdir, settings_file))
   run$outdir <- normalizePath(outdir)
-  result <- read_report(report)
-  result$summit <- read_summits(file.path(outdir, "peaks.narrowPeak"), result)
-  new_result(result, run)
-}
-
-# Summits back from the run's narrowPeak file (same regions, same order).
-read_summits <- function(path, result) {
-  summit <- rep(NA_integer_, nrow(result))
-  if (!file.exists(path) || !nrow(result)) return(summit)
-  offsets <- scan(path, what = c(rep(list(NULL), 9L), list(0L)), flush = TRUE, quiet = TRUE)[[10L]]
-  if (length(offsets) != nrow(result)) return(summit)
-  ifelse(offsets < 0L, NA_integer_, result$start + offsets)
+  new_result(read_report(report), run)
 }
 
 cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)" else sprintf(" at q <= %s", qvalue)

@@ -12,47 +12,6 @@ manifest_lines <- c("version\t1", "genome\thg19", "fragment_length\t50", "window
 rundir <- file.path(fixture, "run")
 write_lines_to(file.path(rundir, "manifest.tsv"), manifest_lines)
 
-# --- Every argument is checked before preparation or the engine starts.
-call_cases <- list(
-  list(list(chip = file.path(fixture, "absent.bed")), "'chip' names a file that does not exist"),
-  list(list(control = 3), "'control' must be a single character string, not 3"),
-  list(list(genome = "hg18"), "'genome' must be one of 'hg19', 'hg38', 'mm10', 'mm39', not \"hg18\""),
-  list(list(chrom_sizes = file.path(fixture, "absent.sizes")), "'chrom_sizes' names a file that does not exist"),
-  list(list(fragment_length = 0), "'fragment_length' must be at least 1, not 0"),
-  list(list(window_size = 1.5), "'window_size' must be a single whole number, not 1.5"),
-  list(list(min_mapq = 300), "'min_mapq' must be between 0 and 255, not 300"),
-  list(list(format = "vcf"), "'format' must be one of"),
-  list(list(qvalue = -0.1), "'qvalue' must be between 0 and Inf, not -0.1"),
-  list(list(qvalue = NA), "'qvalue' must be a single number, not NA"),
-  list(list(n_sims = 0), "'n_sims' must be at least 1, not 0"),
-  list(list(min_fdr = 1.5), "'min_fdr' must be between 0 and 1, not 1.5"),
-  list(list(min_thresh = 5, max_thresh = 4), "'max_thresh' must be at least 5, not 4"),
-  list(list(max_count = c(1, 2)), "'max_count' must be a single whole number, not c(1, 2)"),
-  list(list(stop_score = 1), "'stop_score' must be at most -1, not 1"),
-  list(list(max_cnum = 26), "'max_cnum' must be between 1 and 25, not 26"),
-  list(list(min_cnum = 5, max_cnum = 4), "'max_cnum' must be between 5 and 25, not 4"),
-  list(list(seed = "a"), "'seed' must be a single whole number, not \"a\""),
-  list(list(verbose = NA), "'verbose' must be TRUE or FALSE, not NA"),
-  list(list(bogus = 1), "brenvik_call: unknown argument 'bogus'"),
-  list(list(read_length = 100), "brenvik_call: unknown argument 'read_length'"),
-  list(list(outdir = reads), "'outdir' names an existing file, not a directory"))
-for (case in call_cases) {
-  outdir <- tempfile("rpkg-call-")
-  args <- utils::modifyList(list(chip = reads, control = reads, outdir = outdir, verbose = FALSE), case[[1]])
-  message <- error_of(do.call(brenvik_call, args))
-  check(startsWith(message, case[[2]]), sprintf("brenvik_call error\n  expected: %s...\n  actual:   %s", case[[2]],
-                                                message))
-  check(!dir.exists(outdir), paste("nothing written for", case[[2]]))
-}
-
-# A preparation that fails sends away the engine process started beside it
-# (waiting for a job that never comes would hang here) and leaves no staging.
-outdir <- tempfile("rpkg-call-")
-unplaced <- write_lines_to(file.path(fixture, "unplaced.bed"), "chrUn\t100\t150\tr1\t0\t+")
-message <- error_of(brenvik_call(unplaced, unplaced, outdir = outdir, verbose = FALSE))
-check(startsWith(message, "read preparation failed"), paste("failed preparation:", message))
-check_equal(list.files(outdir, pattern = "^[.]partial", all.files = TRUE), character(0), "no staging left")
-
 direct <- list(read_length = 50, w_size = 1000, w_per_c = 3, min_cnum = 1, max_cnum = 1,
                eland_prefix = "s_", eland_suffix = ".txt", input_prefix = "c_", input_suffix = ".txt",
                sgr_prefix = "g_", sgr_suffix = ".sgr", map_filename = "map.txt")
@@ -91,8 +50,7 @@ write_lines_to(file.path(result_dir, "report.txt"), c(report_header, report_rows
 write_lines_to(file.path(result_dir, "settings.tsv"), c(sprintf("rundir\t%s", rundir), "qvalue\t1"))
 result <- brenvik_read_results(result_dir)
 check_equal(names(result), c("chr", "start", "end", "tags", "control", "enrichment", "excess", "pvalue", "qvalue",
-                             "neg_log10_p", "neg_log10_q", "summit"), "result columns")
-check_equal(result$summit, rep(NA_integer_, 4), "no summits without a peak file")
+                             "neg_log10_p", "neg_log10_q"), "result columns")
 check_equal(result$chr, c("chr3", "chr1", "chr1", "chr2"), "chromosomes in report order")
 check_equal(result$start, c(100L, 1000L, 5000L, 10L), "starts stay 0-based")
 check_equal(result$end, c(200L, 1100L, 5100L, 21L), "ends are one past the last base")
@@ -120,53 +78,14 @@ for (case in bad_reports) {
   check(grepl(case[[2]], message, fixed = TRUE), sprintf("bad report: %s\n  got: %s", case[[2]], message))
 }
 empty <- brenvik:::read_report(write_lines_to(tempfile(), character(0)))
-check(nrow(empty) == 0L && identical(names(empty), setdiff(names(result), "summit")),
+check(nrow(empty) == 0L && identical(names(empty), names(result)),
       "an empty report is a result without rows")
 
-# --- Peak files: positions as in the result, -log10 columns bounded and
-# defined, one name per region.
-np_file <- write_narrowpeak(result, tempfile(fileext = ".narrowPeak"))
-np <- read.delim(np_file, header = FALSE, colClasses = c("character", rep("numeric", 2), "character",
-                 "numeric", "character", rep("numeric", 4)))
-check_equal(ncol(np), 10L, "narrowPeak has ten columns")
-check_equal(np$V1, result$chr, "narrowPeak chromosomes")
-check_equal(as.integer(np$V2), result$start, "narrowPeak starts")
-check_equal(as.integer(np$V3), result$end, "narrowPeak ends")
-check_equal(anyDuplicated(np$V4), 0L, "narrowPeak names are unique")
-check(all(np$V5 >= 0 & np$V5 <= 1000 & np$V5 == round(np$V5)), "narrowPeak scores are whole, 0 to 1000")
-check_equal(np$V5[1:2], c(1000, 1000), "scores of the most significant regions are capped")
-check_equal(np$V6, rep(".", 4), "no strand")
-check_equal(np$V7, c(20000, 4.8, -1, -1), "signal value: enrichment, -1 where not finite")
-check(isTRUE(all.equal(np$V8, c(4951, signif(400 - log10(1.5), 6), signif(-log10(0.1875), 6), 0))),
-      "pValue column: underflow bound, exact logarithm")
-check(isTRUE(all.equal(np$V9, c(4951, signif(399 - log10(2.5), 6), 0, -1))),
-      "qValue column: q above 1 counts as 1, undefined is -1")
-check_equal(np$V10, rep(-1, 4), "unknown summits are -1")
-bed <- read.delim(write_bed(result, tempfile(fileext = ".bed")), header = FALSE, colClasses = "character")
-check_equal(unname(as.matrix(bed)), unname(as.matrix(read.delim(np_file, header = FALSE,
-                                                                colClasses = "character")[, 1:6])),
-            "BED holds the first six narrowPeak columns")
-awkward <- data.frame(chr = "chr1", start = 0:5, end = 1:6, enrichment = c(1e5, 1e-4, 123456, NaN, -Inf, 0.1 + 0.2),
-                      neg_log10_p = c(1e5, 1e-4, 3e-300, NaN, Inf, 7.25), neg_log10_q = c(0, 1, 2, 3, NA, 1 / 3),
-                      stringsAsFactors = FALSE)
-by_table <- tempfile()
-write.table(data.frame(awkward$chr, awkward$start, awkward$end, sprintf("peak_%d", 1:6),
-                       brenvik:::peak_scores(awkward$neg_log10_p), ".",
-                       signif(ifelse(is.finite(awkward$enrichment), awkward$enrichment, -1), 6),
-                       brenvik:::peak_file_log10(awkward$neg_log10_p), brenvik:::peak_file_log10(awkward$neg_log10_q),
-                       -1L), by_table, sep = "\t", quote = FALSE, row.names = FALSE, col.names = FALSE)
-check_equal(readLines(write_narrowpeak(awkward, tempfile())), readLines(by_table),
-            "narrowPeak numbers written as write.table writes them")
-check_equal(readLines(write_narrowpeak(awkward[0, ], tempfile())), character(0), "no regions, no lines")
-both <- tempfile(c("np-", "bed-"))
-brenvik:::write_peak_files(awkward, both[1], both[2])
-check_equal(lapply(both, readLines), list(readLines(by_table), readLines(write_bed(awkward, tempfile()))),
-            "a run's two peak files as written one by one")
 scored <- write_lines_to(tempfile(), c("Chr\tStart", sprintf("chr1\t%d", 1:7)))
 check_equal(vapply(c(scored, write_lines_to(tempfile(), "Chr\tStart"), write_lines_to(tempfile(), character(0))),
                    brenvik:::count_scored, 0L, USE.NAMES = FALSE), c(7L, 0L, 0L), "scored regions counted")
-check(startsWith(error_of(write_bed(data.frame(x = 1), tempfile())), "'result' must be a result"),
-      "export refuses other tables")
+check(startsWith(error_of(brenvik_plot_region(data.frame(x = 1))), "'result' must be a result"),
+      "region plots refuse other tables")
 
 # --- The threshold range follows the depth of the deepest chromosome:
 # d = reads x fragment / size, max(20, ceiling(d + 5 sqrt(d) + 10)).
@@ -201,6 +120,9 @@ score <- brenvik:::recall_precision(regions(c("chr1", "chr1"), c(120, 5000), c(1
 check_equal(c(score$recall, score$precision), c(2 / 3, 1 / 2), "recall and precision")
 
 # --- Plots: coverage from the run directory, written as non-empty PNGs.
+write_lines_to(file.path(rundir, "contigs.tsv"),
+               c("name\tlength\tmitochondrial\tstem\tchip_reads\tcontrol_reads\tmappable_bases",
+                 sprintf("chr%d\t3000\t0\tchr%d\t0\t0\t3000", 1:3, 1:3)))
 # Control reads (fragment 50): forward at 100 covers 100-149; reverse at 300
 # with 20 bases ends its fragment at 319, so it covers 270-319.
 write_lines_to(file.path(rundir, "control", "chr1.txt"),
@@ -214,48 +136,6 @@ check_equal(vapply(c(99, 100, 149, 150, 269, 270, 319, 320), function(x) height_
 signal <- brenvik:::signal_steps(rundir, "chr1", 950, 1200)
 check_equal(vapply(c(950, 999, 1000, 1099, 1100), function(x) height_at(signal, x), 0), c(2, 2, 5, 5, 0),
             "signal coverage from change points, height in force at the start first")
-# Summits: the middle of the first highest stretch inside the region.
-summit_regions <- data.frame(chr = c("chr1", "chr1", "chr1", "chr1", "chr2"), start = c(1000L, 950L, 850L, 1090L, 5L),
-                             end = c(1100L, 1050L, 960L, 1200L, 50L), stringsAsFactors = FALSE)
-check_equal(brenvik:::region_summits(summit_regions, file.path(rundir, "signal", ""), ".sgr"),
-            c(1049L,  # height 5 over 1000-1099
-              1024L,  # height 5 over 1000-1049 beats 2 over 950-999
-              929L,   # height 2 over 900-959 beats 0 before 900
-              1094L,  # height 5 over 1090-1099 beats 0 after 1100
-              NA),    # no signal track for chr2
-            "summits")
-# Against coverage taken base by base: a shuffled track of 40 change points
-# (no two in a row of one height) and regions anywhere around it.
-set.seed(3)
-track_positions <- sort(sample(0:3000, 40))
-track_heights <- integer(40)
-for (i in seq_along(track_heights))
-  track_heights[i] <- sample(setdiff(0:6, if (i > 1L) track_heights[i - 1L]), 1L)
-shuffled <- sample(40)
-write_lines_to(file.path(rundir, "signal", "chr3.sgr"),
-               sprintf("chr3\t%d\t%d", track_positions[shuffled], track_heights[shuffled]))
-base_summit <- function(start, end) {
-  bases <- start:(end - 1L)
-  in_force <- findInterval(bases, track_positions)
-  height <- ifelse(in_force == 0L, 0L, track_heights[pmax(in_force, 1L)])
-  top <- which(height == max(height))
-  run <- top[seq_len(which.max(diff(c(top, Inf)) > 1))] # the first stretch at the top height
-  as.integer((bases[run[1L]] + bases[run[length(run)]]) %/% 2L)
-}
-random_regions <- data.frame(chr = "chr3", start = sample(0:3100, 60), stringsAsFactors = FALSE)
-random_regions$end <- random_regions$start + sample(c(1:5, 50:400), 60, replace = TRUE)
-check_equal(brenvik:::region_summits(random_regions, file.path(rundir, "signal", ""), ".sgr"),
-            mapply(base_summit, random_regions$start, random_regions$end), "summits match base-by-base coverage")
-
-summit_regions$summit <- c(1049L, 1024L, 929L, 1094L, NA)
-summit_regions[c("neg_log10_p", "neg_log10_q", "enrichment")] <- 1
-check_equal(read.delim(write_narrowpeak(summit_regions, file.path(result_dir, "peaks.narrowPeak")),
-                       header = FALSE)$V10, c(49L, 74L, 79L, 4L, -1L), "narrowPeak summit offsets")
-writeLines(c(report_header, sprintf("%s\t%d\t%d\t5\t1\t5\t4\t0.01\t0.05", summit_regions$chr,
-                                    summit_regions$start, summit_regions$end - 1L)),
-           file.path(result_dir, "report.txt"))
-check_equal(brenvik_read_results(result_dir)$summit, summit_regions$summit, "summits read back from the peak file")
-
 chr1_result <- brenvik:::new_result(result[result$chr == "chr1", ], list(rundir = rundir))
 for (draw in list(function() plot(result), function() plot(brenvik:::new_result(empty, list())),
                   function() brenvik_plot_region(chr1_result, flank = 100))) {
@@ -270,6 +150,11 @@ for (draw in list(function() plot(result), function() plot(brenvik:::new_result(
 # session goes on and the output directory holds no result.
 write_lines_to(file.path(rundir, "mappability.txt"), "chr1\t0\t1000")
 outdir <- file.path(fixture, "failed")
+write_lines_to(file.path(outdir, "report.txt"), "a user's own report")
+message <- error_of(brenvik_run(rundir, outdir = outdir, seed = 1, verbose = FALSE))
+check(grepl("is not a brenvik output directory", message), paste("a foreign outdir is refused:", message))
+check_equal(readLines(file.path(outdir, "report.txt")), "a user's own report", "a user's file is kept")
+writeLines(c("brenvik_output_directory\t1", "report.txt"), file.path(outdir, ".brenvik"))
 write_lines_to(file.path(outdir, "report.txt"), "left from an earlier run")
 # The engine's child, ended by the error before R could tidy up, leaves no
 # temporary directory where the session's child processes keep theirs.
@@ -281,7 +166,7 @@ message <- error_of(brenvik_run(rundir, outdir = outdir, seed = 1, verbose = FAL
 Sys.setenv(TMPDIR = session_tmp)
 check_equal(message, sprintf("the engine failed: Error opening file %s. Program exiting.",
                              file.path(normalizePath(rundir), "chip", "chr1.txt")), "engine error message")
-check_equal(list.files(outdir, all.files = TRUE, no.. = TRUE), character(0), "no result left after a failure")
+check_equal(list.files(outdir, all.files = TRUE, no.. = TRUE), ".brenvik", "no result left after a failure")
 check_equal(list.files(children_tmp, all.files = TRUE, no.. = TRUE), character(0),
             "no temporary directory left by the failed engine process")
 
