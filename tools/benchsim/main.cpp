@@ -18,7 +18,7 @@ namespace {
 
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
-    "                        [--reads N] [--control-reads N] [--seed N] [--paired]\n"
+    "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -28,7 +28,8 @@ const char* const USAGE =
     "  --scaffolds N       a draft assembly of N scaffolds of 5-500 kb instead\n"
     "  --reads N           ChIP reads (fragments when paired) [2000000]\n"
     "  --control-reads N   control reads [as --reads]\n"
-    "  --seed N            [1]\n";
+    "  --seed N            [1]\n"
+    "  --strong            planted strengths from the top third of their range only\n";
 
 int64_t wholeNumber(const char* option, const char* text, int64_t least)
 {
@@ -58,6 +59,7 @@ Options parse(int argc, char** argv)
                                   {"control-reads", required_argument, nullptr, 'c'},
                                   {"seed", required_argument, nullptr, 's'},
                                   {"paired", no_argument, nullptr, 'p'},
+                                  {"strong", no_argument, nullptr, 'S'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -71,6 +73,7 @@ Options parse(int argc, char** argv)
         case 'c': o.control_reads = wholeNumber("--control-reads", optarg, 1); break;
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
+        case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
         }

@@ -28,9 +28,9 @@ constexpr int64_t GAP = 5000;  // between features, and from a contig's ends
 constexpr int PLACEMENT_TRIES = 1000;
 
 double between(Random& random, const double range[2]) { return range[0] + (range[1] - range[0]) * random.uniform(); }
-double logBetween(Random& random, const double range[2])
+double logBetween(Random& random, const double range[2], double floor = 0.0)
 {
-    return std::exp(std::log(range[0]) + std::log(range[1] / range[0]) * random.uniform());
+    return std::exp(std::log(range[0]) + std::log(range[1] / range[0]) * (floor + (1.0 - floor) * random.uniform()));
 }
 
 class Placer {
@@ -102,14 +102,14 @@ void placePlanted(const BenchSettings& s, double mb, Random& random, Placer& pla
     for (int64_t i = 0, n = std::llround(s.broad_per_mb * mb); i < n; i++) {
         int64_t length = std::llround(logBetween(random, BROAD_LENGTH));
         if (placer.place(random, length, contig, start))
-            out.push_back(Feature{contig, start, start + length, Kind::Broad, logBetween(random, BROAD_STRENGTH), 0,
+            out.push_back(Feature{contig, start, start + length, Kind::Broad, logBetween(random, BROAD_STRENGTH, s.strength_floor), 0,
                                   start + length / 2, 0.0, 0});
     }
     for (int64_t i = 0, n = std::llround(s.sharp_per_mb * mb); i < n; i++) {
         double spread = between(random, SHARP_SPREAD);
         int64_t reach = std::llround(2.0 * spread + s.fragment_mean / 2.0);
         if (placer.place(random, 2 * reach, contig, start))
-            out.push_back(Feature{contig, start, start + 2 * reach, Kind::Sharp, logBetween(random, SHARP_STRENGTH), 0,
+            out.push_back(Feature{contig, start, start + 2 * reach, Kind::Sharp, logBetween(random, SHARP_STRENGTH, s.strength_floor), 0,
                                   start + reach, spread, 0});
     }
 }

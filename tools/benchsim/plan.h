@@ -45,6 +45,10 @@ struct BenchSettings {
     int64_t control_reads = 2000000;
     int read_length = 100;
     double fragment_mean = 250, fragment_sd = 25;
+    // Planted strengths are drawn from this fraction upwards of their range's
+    // log scale: 0 spans it all; 2/3 keeps the strongest third, for runs about
+    // where calls land rather than how weak a signal is still found.
+    double strength_floor = 0.0;
     // Features per Mb of genome.
     double sharp_per_mb = 6.5, broad_per_mb = 1.6, gains_per_mb = 0.1, bumps_per_mb = 0.5, pileups_per_mb = 0.33;
 };
