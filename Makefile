@@ -60,7 +60,9 @@ compare: build
 	bench/compare $(COMPARE_ARGS)
 
 # Simulated reads with planted regions and artefacts, our caller and the
-# reference side by side (cached in $(BUILD)/accuracy; see bench/accuracy -h).
+# reference side by side, three layouts (cached in $(BUILD)/accuracy; see
+# bench/accuracy -h).
+ACCURACY_ARGS ?= --seeds 1,2,3
 accuracy: build
 	BRENVIK=$(abspath $(BUILD))/brenvik BENCHSIM=$(abspath $(BUILD))/brenvik-benchsim \
 	  bench/accuracy --work $(BUILD)/accuracy $(ACCURACY_ARGS)

@@ -154,6 +154,10 @@ artefact: calls on a gain, bump or pileup and on no planted region; summit dista
 sharp regions of |summit of the strongest call on it - planted centre|."""
 
 
+def legend():
+    return LEGEND
+
+
 def format_table(table, callers, assemblies=False):
     rows = ASSEMBLY_ROWS if assemblies else ROWS
     width = 10
@@ -175,6 +179,4 @@ def format_table(table, callers, assemblies=False):
         for who in callers:
             if "error" in row[who]:
                 lines.append(f"{row['scenario']} {who}: {row[who]['error']}")
-    if not assemblies:
-        lines += ["", LEGEND]
     return "\n".join(lines)
