@@ -57,6 +57,7 @@ realdata: deps build rpkg
 
 # Needs the Debian packages macs, time and linux-perf; not part of `make test`.
 compare: build
+	@tools/install-deps.sh bench
 	bench/compare $(COMPARE_ARGS)
 
 # Simulated reads with planted regions and artefacts, our caller and the

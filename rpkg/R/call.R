@@ -24,8 +24,10 @@ brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("bren
   for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
 
   started <- proc.time()[["elapsed"]]
+  lock <- lock_outdir(outdir) # taken before run/ is replaced under a running call
+  on.exit(unlock_outdir(lock))
   engine <- start_engine(outdir) # starts up while the reads are prepared
-  on.exit(close_engine(engine))
+  on.exit(close_engine(engine), add = TRUE, after = FALSE)
   if (verbose) message("brenvik: preparing reads into ", prep$outdir)
   rundir <- run_prepare(prep)
   result <- run_engine(resolve_files(p, rundir), rundir, outdir, seed, verbose, engine)
