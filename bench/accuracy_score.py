@@ -64,6 +64,22 @@ def overlapping(truth, chrom, start, end):
     return hits
 
 
+def share_with(calls, others):
+    """The fraction of `calls` that overlap any of `others` (which may overlap
+    one another: the running maximum of their ends answers for all before)."""
+    index = {}
+    for chrom, start, end, _summit, _p in sorted(others):
+        starts, max_ends = index.setdefault(chrom, ([], []))
+        starts.append(start)
+        max_ends.append(max(end, max_ends[-1]) if max_ends else end)
+    shared = 0
+    for chrom, start, end, _summit, _p in calls:
+        starts, max_ends = index.get(chrom, ([], []))
+        i = bisect.bisect_left(starts, end) - 1
+        shared += i >= 0 and max_ends[i] > start
+    return shared / len(calls) if calls else float("nan")
+
+
 def truth_summary(truth):
     counts = {}
     for _starts, features in truth.values():
@@ -136,6 +152,7 @@ ROWS = [  # label, how to get the figure from a score
     ("calls in bumps", lambda r: r["artefacts"]["bump"]),
     ("calls in pileups", lambda r: r["artefacts"]["pileup"]),
     ("summit distance bp", lambda r: fmt(r["summit_bp"], 0)),
+    ("in the other's calls", lambda r: r.get("shared", float("nan"))),
     ("wall time s", lambda r: fmt(r["seconds"], 1)),
 ]
 
@@ -145,13 +162,15 @@ ASSEMBLY_ROWS = [
     ("calls", lambda r: r["calls"]),
     ("calls on a planted peak", lambda r: r["precision"]),
     ("contigs not in input", lambda r: r["foreign_contigs"]),
+    ("in the other's calls", lambda r: r.get("shared", float("nan"))),
     ("wall time s", lambda r: fmt(r["seconds"], 1)),
 ]
 
 LEGEND = """precision: calls overlapping a planted region / calls; observed FDR: calls overlapping none / calls;
 recall: planted regions overlapped by a call (thirds by strength within sharp and broad); calls in an
 artefact: calls on a gain, bump or pileup and on no planted region; summit distance: median over hit
-sharp regions of |summit of the strongest call on it - planted centre|."""
+sharp regions of |summit of the strongest call on it - planted centre|; in the other's calls: calls
+overlapping a call of the other caller / calls."""
 
 
 def legend():

@@ -64,6 +64,15 @@ class ScoreTest(unittest.TestCase):
         self.assertNotEqual(r["precision"], r["precision"])  # NaN
         self.assertIn("-", score.format_table([{"scenario": "s", "truth": {}, "ours": dict(r, seconds=1.0)}], ["ours"]))
 
+    def test_share_with_another_call_set_counts_overlaps_behind_a_long_call(self):
+        # A long call ahead of a short one still overlaps what lies past the short one.
+        others = [("chrA", 1000, 9000, 0, 1.0), ("chrA", 1200, 1300, 0, 1.0), ("chrB", 50, 60, 0, 1.0)]
+        mine = [("chrA", 5000, 5100, 0, 1.0),   # inside the long call only
+                ("chrA", 9000, 9100, 0, 1.0),   # starts where it ends
+                ("chrB", 59, 70, 0, 1.0),
+                ("chrC", 0, 100, 0, 1.0)]
+        self.assertEqual(score.share_with(mine, others), 2 / 4)
+
     def test_summit_is_the_middle_when_the_offset_is_minus_one(self):
         self.assertEqual(self.calls[2][3], 12500)
 
