@@ -191,7 +191,10 @@ def format_table(table, callers, assemblies=False):
              line("", lambda row: "".join(who.ljust(width) for who in callers)),
              line("planted sharp/broad", lambda row: "{}/{}".format(row["truth"].get("sharp", 0),
                                                                     row["truth"].get("broad", 0)))]
+    compared = any("shared" in row[who] for row in table for who in callers)
     for label, get in rows:
+        if label == "in the other's calls" and not compared:
+            continue
         lines.append(line(label, lambda row: "".join(
             ("failed" if "error" in row[who] else fmt(get(row[who]))).ljust(width) for who in callers)))
     for row in table:
