@@ -2,7 +2,6 @@
 #include <htslib/sam.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>

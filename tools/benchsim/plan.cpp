@@ -35,7 +35,7 @@ double logBetween(Random& random, const double range[2], double floor = 0.0)
 
 class Placer {
 public:
-    Placer(const std::vector<Contig>& contigs) : contigs_(contigs), taken_(contigs.size())
+    explicit Placer(const std::vector<Contig>& contigs) : contigs_(contigs), taken_(contigs.size())
     {
         int64_t sum = 0;
         for (const Contig& c : contigs) cumulative_.push_back(sum += c.length);
