@@ -178,9 +178,12 @@ const char* kindName(Kind kind)
 
 Plan planData(const BenchSettings& s, Random& random)
 {
-    if (s.contigs.empty()) throw std::runtime_error("the genome has no contigs");
-    int64_t genome = 0;
-    for (const Contig& c : s.contigs) genome += c.length;
+    int64_t genome = 0, longest = 0;
+    for (const Contig& c : s.contigs) {
+        genome += c.length;
+        longest = std::max(longest, c.length);
+    }
+    if (longest < 1000) throw std::runtime_error("the genome needs a contig of 1 kb or more to draw fragments on");
     double mb = static_cast<double>(genome) / 1e6;
 
     Plan plan;
