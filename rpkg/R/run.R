@@ -51,7 +51,7 @@ resolve_files <- function(p, rundir) {
     if (is.null(p[[name]])) p[[name]] <- fixed[[name]]
     else p[[name]] <- check_whole(p[[name]], name, fixed$min_cnum, fixed$max_cnum)
   }
-  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_manifest(rundir), p$read_length, p$min_thresh)
+  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_contigs(rundir), p$read_length, p$min_thresh)
   check_geometry(p)
 }
 
