@@ -57,12 +57,15 @@ run_command <- function(path, args, verbose) {
     else if (verbose) message(line)
   }
   outcome <- processx::run(path, args, error_on_status = FALSE, stdout = "|", stderr = "|",
-                           stderr_line_callback = progress, cleanup_tree = TRUE, supervise = TRUE)
+                           stderr_line_callback = progress, supervise = TRUE)
   if (outcome$status != 0L) {
     said <- strsplit(outcome$stderr, "\n", fixed = TRUE)[[1L]]
     errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", said, value = TRUE))
-    if (!length(errors)) errors <- utils::tail(said, 5L)
-    if (!length(errors)) errors <- sprintf("exit status %d", outcome$status)
+    if (!length(errors)) {
+        ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
+                 else sprintf("failed with exit status %d", outcome$status)
+        errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(said, 5L))
+    }
     stop(paste(errors, collapse = "\n"), call. = FALSE)
   }
   list(warnings = warnings)

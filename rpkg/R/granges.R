@@ -22,9 +22,10 @@ brenvik_granges <- function(result) {
                                 genome = result_genome(result))
   metadata <- as.data.frame(result)[setdiff(names(result), c("chr", "start", "end"))]
   if ("summit" %in% names(metadata)) metadata$summit <- metadata$summit + 1L # 1-based, as the ranges
-  GenomicRanges::GRanges(factor(result$chr, levels = names),
-                         IRanges::IRanges(start = result$start + 1L, end = result$end),
-                         seqinfo = info, metadata)
+  ranges <- GenomicRanges::GRanges(factor(result$chr, levels = names),
+                                   IRanges::IRanges(start = result$start + 1L, end = result$end), seqinfo = info)
+  S4Vectors::mcols(ranges) <- metadata
+  ranges
 }
 
 result_genome <- function(result) {

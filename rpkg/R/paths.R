@@ -43,7 +43,7 @@ rscript_path <- function() file.path(R.home("bin"), "Rscript")
 run_tool <- function(path, args, echo = FALSE) {
   shown <- if (echo) function(line, proc) cat(line, "\n", sep = "") else NULL
   outcome <- processx::run(path, as.character(args), error_on_status = FALSE, stdout_line_callback = shown,
-                           cleanup_tree = TRUE, supervise = TRUE)
+                           supervise = TRUE)
   list(status = outcome$status, stdout = if (echo) character(0) else lines_of(outcome$stdout),
        stderr = lines_of(outcome$stderr))
 }

@@ -31,7 +31,7 @@ header_values <- function(lines) {
   at <- regexpr("\t", lines, fixed = TRUE)
   keep <- at > 0L
   keys <- substr(lines[keep], 1L, at[keep] - 1L)
-  values <- lapply(substring(lines[keep], at[keep] + 1L), function(v) {
+  values <- lapply(manifest_unescape(substring(lines[keep], at[keep] + 1L)), function(v) {
     number <- suppressWarnings(as.numeric(v))
     if (!is.na(number) && grepl("^[-+0-9.eE]+$", v)) number else v
   })

@@ -71,7 +71,7 @@ if (requireNamespace("GenomicRanges", quietly = TRUE)) {
   edge_gr <- brenvik_granges(edge)
   check_equal(BiocGenerics::start(edge_gr), c(1L, as.integer(sizes$V2[1]), 11L), "first base, last base, 1 bp")
   check_equal(BiocGenerics::end(edge_gr), c(5L, as.integer(sizes$V2[1]), 11L), "closed ends")
-  check_equal(edge_gr$summit, c(3L, as.integer(sizes$V2[1]), 11L), "summits 1-based too")
+  check_equal(as.integer(edge_gr$summit), c(3L, as.integer(sizes$V2[1]), 11L), "summits 1-based too")
 }
 
 finish()

@@ -12,7 +12,7 @@ chip <- write_lines_to(file.path(fixture, "chip.bed"),
                        bed(sort(c(sample(0:49000, 200), rep(20000:20040, 3)))))
 control <- write_lines_to(file.path(fixture, "control.bed"), bed(sort(sample(0:49000, 200))))
 call_into <- function(outdir) brenvik_call(chip, control, chrom_sizes = sizes, window_size = 10000,
-                                           outdir = outdir, n_sims = 5, seed = 1, verbose = FALSE)
+                                           outdir = outdir, name = "safe", fdr = 1, verbose = FALSE)
 
 # Each hostile name sits in a parent beside a directory that the name's
 # prefix (up to a space or a shell word) would name, holding a user's file.
@@ -29,9 +29,9 @@ for (name in hostile) {
   check(is.na(outcome), paste(what, "runs:", outcome))
   check(file.exists(mine), paste(what, "leaves the directory beside it alone"))
   check_equal(list.files(parent, pattern = "^pwned"), character(0), paste(what, "runs no command"))
-  check(file.exists(file.path(parent, name, "peaks.narrowPeak")), paste(what, "holds the results"))
-  check_equal(list.files(file.path(parent, name), pattern = "^[.](partial|brenvik-lock)", all.files = TRUE),
-              character(0), paste(what, "keeps no staging or lock"))
+  check(file.exists(file.path(parent, name, "safe_peaks.narrowPeak")), paste(what, "holds the results"))
+  check_equal(list.files(file.path(parent, name), pattern = "^[.]brenvik-(tmp|lock)", all.files = TRUE),
+              character(0), paste(what, "keeps no temporary file or lock"))
 }
 check_equal(list.files(tempdir(), pattern = "^engine-"), character(0), "the engine's temporary files go")
 
@@ -40,9 +40,17 @@ check_equal(list.files(tempdir(), pattern = "^engine-"), character(0), "the engi
 outdir <- tempfile("locked-")
 dir.create(file.path(outdir, ".brenvik-lock"), recursive = TRUE)
 writeLines(as.character(Sys.getpid()), file.path(outdir, ".brenvik-lock", "pid"))
-message <- error_of(call_into(outdir))
-check(grepl("is in use by another run", message), paste("a held lock refuses the run:", message))
-check(!dir.exists(file.path(outdir, "run")), "a refused run prepares nothing")
+writeLines("brenvik_output_directory\t1", file.path(outdir, ".brenvik"))
+for (attempt in list(function() call_into(outdir),
+                     function() brenvik_run(outdir = outdir, read_length = 50, w_size = 1000, w_per_c = 1, min_cnum = 1,
+                                            max_cnum = 1, eland_prefix = "s", eland_suffix = "", input_prefix = "c",
+                                            input_suffix = "", sgr_prefix = "g", sgr_suffix = "", map_filename = "m",
+                                            verbose = FALSE))) {
+  message <- error_of(attempt())
+  check(grepl("is in use by another", message), paste("a held lock refuses the run:", message))
+}
+check_equal(sort(list.files(outdir, all.files = TRUE, no.. = TRUE)), c(".brenvik", ".brenvik-lock"),
+            "a refused run writes nothing")
 gone <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote("cat(Sys.getpid())")), stdout = TRUE)
 writeLines(gone, file.path(outdir, ".brenvik-lock", "pid"))
 check(is.na(error_of(call_into(outdir))), "a stale lock is taken over")

@@ -167,6 +167,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"chip_control_correlation", fixed(forward.correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
+    for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
     writeSummits(out.temp(n.summits), o.name, peaks);
     writePeakTable(out.temp(n.table), o.name, peaks, header);

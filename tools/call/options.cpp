@@ -1,10 +1,12 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "failure.h"
 
@@ -63,6 +65,18 @@ double fraction(const std::string& option, const char* text)
     return value;
 }
 
+std::string choice(const std::string& option, const char* text, const std::vector<std::string>& choices)
+{
+    std::string value = text;
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string listed;
+    for (const std::string& c : choices) {
+        if (c == value) return value;
+        listed += (listed.empty() ? "" : ", ") + c;
+    }
+    throw CallError(option + " must be one of " + listed + ", not '" + text + "'");
+}
+
 }  // namespace
 
 CallOptions parseCallOptions(int argc, char** argv, bool& help)
@@ -75,7 +89,7 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--outdir", [&](const char* v) { o.outdir = v; }},
         {"--genome", [&](const char* v) { o.genome = v; }},
         {"--chrom-sizes", [&](const char* v) { o.chrom_sizes = v; }},
-        {"--format", [&](const char* v) { o.format = v; }},
+        {"--format", [&](const char* v) { o.format = choice("--format", v, {"auto", "bam", "sam", "cram", "bed", "bampe"}); }},
         {"--fragment-length", [&](const char* v) { o.fragment_length = wholeNumber("--fragment-length", v, 1, 100000); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},

@@ -1,13 +1,15 @@
 #include "outdir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/file.h>
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "failure.h"
@@ -16,7 +18,7 @@
 namespace fs = std::filesystem;
 
 const char* const MARKER_NAME = ".brenvik";
-const char* const LOCK_NAME = ".brenvik.lock";
+const char* const LOCK_NAME = ".brenvik-lock";
 const char* const TEMP_PREFIX = ".brenvik-tmp-";
 
 namespace {
@@ -38,16 +40,10 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
     if (fs::exists(status) && !fs::is_directory(status)) throw CallError("--outdir " + dir_ + " is not a directory");
     if (!fs::exists(status) && !fs::create_directories(dir_, ec) && ec)
         throw CallError("cannot create --outdir " + dir_ + ": " + ec.message());
-    if (!isEmptyDir(dir_) && !fs::exists(final(MARKER_NAME)))
+    if (!isEmptyDir(dir_) && readMarker().empty())
         throw CallError("--outdir " + dir_ + " holds files and is not a brenvik output directory (no " + MARKER_NAME +
                         " marker); choose a new or empty directory");
-    lock_fd_ = ::open(final(LOCK_NAME).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock_fd_ < 0) throw CallError("cannot create " + final(LOCK_NAME) + ": " + std::strerror(errno));
-    if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lock_fd_);
-        lock_fd_ = -1;
-        throw CallError("--outdir " + dir_ + " is in use by another brenvik run (" + final(LOCK_NAME) + " is locked)");
-    }
+    lock();
     std::vector<std::string> ours = readMarker();
     if (ours.empty()) writeMarker({});
     for (const std::string& name : names) {
@@ -61,7 +57,37 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
 
 OutputDir::~OutputDir()
 {
-    if (lock_fd_ >= 0) ::close(lock_fd_);
+    if (locked_) {
+        std::error_code ec;
+        fs::remove_all(final(LOCK_NAME), ec);
+    }
+}
+
+// The lock is a directory made atomically, holding its owner's process id,
+// as the R package makes it, so the two exclude each other.  One whose owner
+// is gone (a killed run) is taken over; one just made may not hold its id
+// yet and counts as held for a few seconds.
+void OutputDir::lock()
+{
+    const std::string lock_dir = final(LOCK_NAME), pid_file = lock_dir + "/pid";
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (::mkdir(lock_dir.c_str(), 0755) == 0) {
+            locked_ = true;
+            std::ofstream(pid_file) << ::getpid() << '\n';
+            return;
+        }
+        if (errno != EEXIST) throw CallError("cannot create " + lock_dir + ": " + std::strerror(errno));
+        long owner = 0;
+        std::ifstream(pid_file) >> owner;
+        std::error_code ec;
+        bool young = owner <= 0 && fs::last_write_time(lock_dir, ec) > fs::file_time_type::clock::now() - std::chrono::seconds(5);
+        bool alive = owner > 0 && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM);
+        if (young || alive)
+            throw CallError("--outdir " + dir_ + " is in use by another brenvik run" +
+                            (alive ? " (process " + std::to_string(owner) + ")" : std::string()));
+        fs::remove_all(lock_dir, ec);
+    }
+    throw CallError("cannot lock --outdir " + dir_);
 }
 
 std::string OutputDir::temp(const std::string& name) const { return dir_ + "/" + TEMP_PREFIX + name; }

@@ -1,7 +1,8 @@
 // Ownership of the output directory for one run.  The directory must be new,
 // empty, or marked as ours (DIR/.brenvik lists every file a run put there);
-// one run at a time holds DIR/.brenvik.lock (flock, released by the kernel
-// when a run dies).  Files are written under DIR/.brenvik-tmp-* names and
+// one run at a time holds DIR/.brenvik-lock (a directory with its owner's
+// process id, taken over once that process is gone, so a killed run never
+// leaves it stuck).  Files are written under DIR/.brenvik-tmp-* names and
 // renamed into place only when the whole run succeeded; a file named like an
 // output that the marker does not list is the user's and is never touched.
 #ifndef BRENVIK_CALL_OUTDIR_H
@@ -32,7 +33,8 @@ private:
     void writeMarker(const std::vector<std::string>& names) const;
 
     std::string dir_;
-    int lock_fd_ = -1;
+    void lock();
+    bool locked_ = false;
 };
 
 extern const char* const MARKER_NAME;
