@@ -28,6 +28,8 @@ struct State {
 // The process-wide state behind RandomInteger and the exported simulation.
 extern State state;
 
+// The state srand(seed) gives; the one-argument form seeds the process-wide one.
+void seed(State& state, unsigned seed);
 void seed(unsigned seed);
 
 // The next value of `s`, 0 .. 2^31 - 1.
