@@ -48,6 +48,9 @@ constexpr int CHUNKS_PER_THREAD = 4;
 // however slow the caller's use of the results is.
 constexpr int AHEAD_PER_THREAD = 2;
 
+// Windows a helper completes between wake-ups of the hand-over.
+constexpr int WAKE_BATCH = 32;
+
 // One window's result, filled by a helper and emptied by the hand-over.
 struct Slot {
     std::vector<simulation::Tally> tallies;
@@ -162,7 +165,10 @@ private:
                 slots_[j].done = true;
                 if (stop_) return false;
             }
-            ready_.notify_one();
+            // The hand-over is woken per batch of windows, not per window:
+            // a wake-up costs more than simulating a sparse window.
+            const bool batch_end = (j - chunk.first) % WAKE_BATCH == WAKE_BATCH - 1;
+            if (batch_end || j + 1 == chunk.last || failed) ready_.notify_one();
             if (failed) return true;
         }
         return true;

@@ -286,8 +286,7 @@ void groupInMergeOrder(Scratch& s)
 }
 
 // RandomInteger(0, span - 1) in its own arithmetic, the generator called
-// here.  The draw loops work on a local copy of the generator state: through
-// a pointer every store of a start could alias its words.  Below 2^22 the product of the draw's fraction (31 bits over 2^31)
+// here.  Below 2^22 the product of the draw's fraction (31 bits over 2^31)
 // and the span is exact in a double, so its whole part is the top bits of the
 // integer product; other spans take the double arithmetic as it is written.
 template <bool exact> inline int drawStart(generator::State& g, int span)
@@ -300,14 +299,13 @@ template <bool exact> inline int drawStart(generator::State& g, int span)
 
 template <bool exact> void drawStarts(Scratch& s, int span, int& lo, int& hi)
 {
-    generator::State g = *s.rng;
+    generator::State& g = *s.rng;
     for (int i = 0; i < s.n; i++) {
         int p = drawStart<exact>(g, span);
         s.starts[i] = p;
         lo = std::min(lo, p);
         hi = std::max(hi, p);
     }
-    *s.rng = g;
 }
 
 // The draws counted into their buckets as they come, then placed bucket by
@@ -321,7 +319,7 @@ void placeInBuckets(Scratch& s)
     int* bucket = s.bucket;
     int* starts = s.starts;
     unsigned* keys = s.keys;
-    generator::State g = *s.rng;
+    generator::State& g = *s.rng;
     if (n < FEW_READS) {
         for (int i = 0; i < n; i++) keys[i] = (unsigned)drawStart<true>(g, span);
     } else {
@@ -334,7 +332,6 @@ void placeInBuckets(Scratch& s)
         for (int i = 0; i < n; i++) keys[bucket[starts[i] >> shift]++] = (unsigned)starts[i];
         std::fill(bucket, bucket + nb + 1, 0);
     }
-    *s.rng = g;
     for (int i = 1; i < n; i++) {
         const unsigned x = keys[i];
         int j = i;
