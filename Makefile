@@ -56,6 +56,7 @@ realdata: deps build rpkg
 
 # Needs the Debian packages macs, time and linux-perf; not part of `make test`.
 compare: build
+	@tools/install-deps.sh bench
 	bench/compare $(COMPARE_ARGS)
 
 clean:
