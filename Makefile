@@ -1,7 +1,8 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
 # the demo end to end, `make realdata` calls peaks on real CTCF reads,
-# `make compare` times the whole job against the reference caller.
+# `make compare` times the whole job against the reference caller,
+# `make rpkg-tarball` makes the R package's self-contained source tarball.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test rpkg demo realdata compare clean
+.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata compare clean
 
 all: build
 
@@ -36,10 +37,18 @@ test: deps build asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The R package, installed into the build with the engine copied in.
+# The R package, installed into the build with this build's engine copied in.
 rpkg: build
 	mkdir -p $(BUILD)/rlib
 	BRENVIK_BUILD=$(abspath $(BUILD)) R CMD INSTALL --no-multiarch -l $(BUILD)/rlib rpkg
+
+# The package's source tarball, which compiles its own engine when installed
+# (`R CMD INSTALL $(BUILD)/brenvik_*.tar.gz`); `make test` checks it.
+rpkg-tarball: deps
+	tools/rpkg-tarball.sh $(BUILD)
+
+rpkg-check: deps
+	tests/rpkg/check.sh $(BUILD)/tests/rpkg-check
 
 demo: deps build rpkg
 	Rscript --vanilla tools/demo.R $(BUILD)

@@ -21,10 +21,9 @@ engine_path <- function(what) {
     if (file.exists(path)) return(normalizePath(path))
   }
   looked <- if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", "))
-            else "no build was found at install"
-  stop(sprintf(paste0("cannot find %s (%s): run `make` in the project, then set ",
-                      "options(brenvik.build = \"<project>/build\") or BRENVIK_BUILD, or reinstall the package"),
-               file, looked), call. = FALSE)
+            else "the installed package holds no engine"
+  stop(sprintf(paste0("cannot find %s (%s): reinstall the package, or point options(brenvik.build = ) ",
+                      "or BRENVIK_BUILD at a build of the project"), file, looked), call. = FALSE)
 }
 
 brenvik_available <- function() {
