@@ -2,8 +2,6 @@
 # made atomically inside it, holding its owner's process id; a lock whose
 # owner is gone (a killed session) is taken over, so none stays stuck.
 
-lock_name <- ".brenvik-lock"
-
 lock_outdir <- function(outdir) {
   dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
   lock <- file.path(outdir, lock_name)

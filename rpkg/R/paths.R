@@ -2,9 +2,6 @@
 # wins over the copy made at install, so a developer can point an installed
 # package at a fresh (or sanitizer) build without reinstalling it.
 
-engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
-                  simdata = "brenvik-simdata")
-
 engine_dirs <- function() {
   dirs <- c(getOption("brenvik.build", ""), Sys.getenv("BRENVIK_BUILD", ""),
             system.file("engine", package = "brenvik"))

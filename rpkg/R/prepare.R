@@ -2,9 +2,6 @@
 # the engine reads (see brenvik-prep).  Its manifest, written last, tells the
 # engine's geometry and marks the directory as complete.
 
-genomes <- c("hg19", "hg38", "mm10", "mm39")
-read_formats <- c("auto", "bam", "sam", "cram", "bed")
-
 check_prepare_args <- function(a) {
   a$chip <- check_file(a$chip, "chip")
   a$control <- check_file(a$control, "control")
@@ -51,9 +48,10 @@ brenvik_prepare <- function(chip, control, outdir, genome = "hg19", chrom_sizes 
 # The manifest as a named character vector; an error when the directory was
 # never completed.
 read_manifest <- function(rundir) {
-  path <- file.path(rundir, "manifest.tsv")
+  path <- file.path(rundir, rundir_layout$manifest)
   if (!file.exists(path))
-    stop(sprintf("'%s' is not a prepared run directory: it has no manifest.tsv", rundir), call. = FALSE)
+    stop(sprintf("'%s' is not a prepared run directory: it has no %s", rundir, rundir_layout$manifest),
+         call. = FALSE)
   lines <- readLines(path, warn = FALSE)
   fields <- strsplit(lines[nzchar(lines)], "\t", fixed = TRUE)
   stats::setNames(vapply(fields, function(f) paste(f[-1L], collapse = "\t"), ""),
@@ -66,7 +64,6 @@ manifest_int <- function(manifest, key) {
   value
 }
 
-# Engine file names and geometry of a prepared directory, in brenvik_run's terms.
 # The highest signal threshold a run tries.  The range must reach past the
 # coverage that random placement of a window's reads gives by chance, or deep
 # data find nothing: at least 20, and above the deepest chromosome's mean
@@ -80,14 +77,15 @@ depth_max_thresh <- function(manifest, fragment_length, min_thresh) {
   as.integer(max(20, min_thresh, ceiling(depth + 5 * sqrt(depth) + 10)))
 }
 
+# Engine file names and geometry of a prepared directory, in brenvik_run's terms.
 rundir_settings <- function(rundir) {
   m <- read_manifest(rundir)
   dir <- normalizePath(rundir)
   list(read_length = manifest_int(m, "fragment_length"), w_size = manifest_int(m, "window_size"),
        w_per_c = manifest_int(m, "windows_per_chromosome"), min_cnum = manifest_int(m, "min_cnum"),
        max_cnum = manifest_int(m, "max_cnum"),
-       eland_prefix = file.path(dir, "chip", ""), eland_suffix = ".txt",
-       input_prefix = file.path(dir, "control", ""), input_suffix = ".txt",
-       sgr_prefix = file.path(dir, "signal", ""), sgr_suffix = ".sgr",
-       map_filename = file.path(dir, "mappability.txt"))
+       eland_prefix = file.path(dir, rundir_layout$chip_dir, ""), eland_suffix = rundir_layout$reads_suffix,
+       input_prefix = file.path(dir, rundir_layout$control_dir, ""), input_suffix = rundir_layout$reads_suffix,
+       sgr_prefix = file.path(dir, rundir_layout$signal_dir, ""), sgr_suffix = rundir_layout$signal_suffix,
+       map_filename = file.path(dir, rundir_layout$mappability))
 }

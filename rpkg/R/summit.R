@@ -18,7 +18,7 @@ read_signal <- function(path) {
 # The engine's chromosome names, chr1 .. chr22, chrX, chrY, chrM by number.
 chromosome_names <- function(min_cnum, max_cnum) {
   if (max_cnum < min_cnum) return(character(0))
-  c(paste0("chr", 1:22), "chrX", "chrY", "chrM")[min_cnum:max_cnum]
+  engine_chromosomes[min_cnum:max_cnum]
 }
 
 # The tracks of the named chromosomes that have one, by name.  What reading

@@ -1,0 +1,40 @@
+# The package's fixed names and values, in one place and loaded first (see
+# Collate in DESCRIPTION): what the other files define at load time may use
+# them, and nothing depends on the order of the other files.
+
+# The native parts, as the package installs them.
+engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
+                  simdata = "brenvik-simdata")
+
+# A run directory as the preparation writes it: per chromosome
+# <dir>/<stem><suffix> for the ChIP and control reads and the signal track.
+rundir_layout <- list(manifest = "manifest.tsv", mappability = "mappability.txt", chip_dir = "chip",
+                      control_dir = "control", signal_dir = "signal", reads_suffix = ".txt", signal_suffix = ".sgr")
+
+# The engine's chromosome names by number (1 to 25).
+engine_chromosomes <- c(paste0("chr", 1:22), "chrX", "chrY", "chrM")
+
+# Choices of the preparation.
+genomes <- c("hg19", "hg38", "mm10", "mm39")
+read_formats <- c("auto", "bam", "sam", "cram", "bed")
+
+# The files of a finished result directory.
+result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log",
+                  narrowpeak = "peaks.narrowPeak", bed = "peaks.bed", settings = "settings.tsv")
+
+# Settings of brenvik_run that the prepared files fix; a run directory supplies them.
+file_settings <- c("read_length", "w_size", "w_per_c", "eland_prefix", "eland_suffix", "input_prefix",
+                   "input_suffix", "sgr_prefix", "sgr_suffix", "map_filename")
+
+# The engine's final report: its header, and the column types scan reads it
+# with (numbers that may be "inf", "-nan" or below the double range stay text).
+report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "Enrichment", "Excess", "p_value",
+                   "q_value")
+report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
+
+# The engine's p-values are extended-precision reals; one that underflowed
+# even there (reported as 0) lies below about 3.6e-4951.
+underflow_neg_log10 <- 4951
+
+# The lock that gives an output directory to one run at a time.
+lock_name <- ".brenvik-lock"
