@@ -12,7 +12,7 @@ rundir_layout <- list(manifest = "manifest.tsv", mappability = "mappability.txt"
                       control_dir = "control", signal_dir = "signal", reads_suffix = ".txt", signal_suffix = ".sgr")
 
 # The engine's chromosome names by number (1 to 25).
-engine_chromosomes <- c(paste0("chr", 1:22), "chrX", "chrY", "chrM")
+engine_chromosomes <- c(paste0("chr", seq_len(22L)), "chrX", "chrY", "chrM")
 
 # Choices of the preparation.
 genomes <- c("hg19", "hg38", "mm10", "mm39")

@@ -19,8 +19,8 @@ engine_path <- function(what) {
   }
   looked <- if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", "))
             else "the installed package holds no engine"
-  stop(sprintf(paste0("cannot find %s (%s): reinstall the package, or point options(brenvik.build = ) ",
-                      "or BRENVIK_BUILD at a build of the project"), file, looked), call. = FALSE)
+  advice <- "reinstall the package, or point options(brenvik.build = ) or BRENVIK_BUILD at a build of the project"
+  stop(sprintf("cannot find %s (%s): %s", file, looked, advice), call. = FALSE)
 }
 
 brenvik_available <- function() {

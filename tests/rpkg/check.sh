@@ -2,7 +2,8 @@
 # The R package as a user gets it: its source tarball under R CMD check (the
 # package's tests, its examples and its vignette, with the engine compiled
 # from the sources the tarball carries), failing on any ERROR or WARNING; then
-# the libraries that install compiled, held to the checks of the build's own.
+# the libraries that install compiled, held to the checks of the build's own;
+# last BiocCheck, offline, failing on any ERROR.
 #   tests/rpkg/check.sh WORKDIR
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,4 +30,14 @@ grep -q "engine built from" brenvik.Rcheck/00install.out || fail "the checked pa
 engine=brenvik.Rcheck/brenvik/engine
 "$src/tests/host/check_symbols.sh" "$engine/brenvik_core.so" "$engine/brenvik_main.so" ||
   fail "the installed package's libraries"
-echo "R CMD check: $status; installed libraries as expected"
+
+# The checks that need the network (CRAN and Bioconductor listings, the
+# support site) are off; the release map comes from a file beside this one.
+rm -rf bioccheck && mkdir bioccheck
+BIOCONDUCTOR_CONFIG_FILE="$src/tests/rpkg/bioc-config.yaml" env -u BRENVIK_BUILD -u LD_PRELOAD Rscript -e "
+  res <- BiocCheck::BiocCheck('$tarball', checkDir = 'bioccheck', \`no-check-CRAN\` = TRUE,
+                              \`no-check-bioc-help\` = TRUE, \`no-check-dependencies\` = TRUE,
+                              \`no-check-deprecated\` = TRUE)
+  quit(status = if (length(res\$error)) 1 else 0)" >bioccheck.log 2>&1 || { cat bioccheck.log; fail "BiocCheck reported an ERROR"; }
+bioc=$(grep -E '^[0-9]+ ERRORS' bioccheck.log)
+echo "R CMD check: $status; installed libraries as expected; BiocCheck: $bioc"
