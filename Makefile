@@ -47,8 +47,8 @@ rpkg: build
 rpkg-tarball: deps
 	tools/rpkg-tarball.sh $(BUILD)
 
-rpkg-check: deps
-	tests/rpkg/check.sh $(BUILD)/tests/rpkg-check
+rpkg-check: deps build
+	tests/rpkg/check.sh $(BUILD)/tests/rpkg-check $(abspath $(BUILD))
 
 demo: deps build rpkg
 	Rscript --vanilla tools/demo.R $(BUILD)

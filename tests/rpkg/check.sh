@@ -3,8 +3,9 @@
 # package's tests, its examples and its vignette, with the engine compiled
 # from the sources the tarball carries), failing on any ERROR or WARNING; then
 # the libraries that install compiled, held to the checks of the build's own;
-# last BiocCheck, offline, failing on any ERROR.
-#   tests/rpkg/check.sh WORKDIR
+# given a BUILD of the checkout, the same output from both; last BiocCheck,
+# offline, failing on any ERROR.
+#   tests/rpkg/check.sh WORKDIR [BUILD]
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "${1:?usage: check.sh WORKDIR}"
@@ -30,6 +31,16 @@ grep -q "engine built from" brenvik.Rcheck/00install.out || fail "the checked pa
 engine=brenvik.Rcheck/brenvik/engine
 "$src/tests/host/check_symbols.sh" "$engine/brenvik_core.so" "$engine/brenvik_main.so" ||
   fail "the installed package's libraries"
+# The host tests that load the two libraries by hand, on the installed copies
+# (test_entry also needs a probe library of the build's own).
+for t in test_files test_parameters test_pipeline; do
+  env -u LD_PRELOAD BRENVIK_BUILD="$work/$engine" BRENVIK_SOURCE="$src" Rscript --vanilla "$src/tests/r/$t.R" \
+    >"$t.log" 2>&1 || { cat "$t.log"; fail "tests/r/$t.R on the installed libraries"; }
+done
+if [ -n "${2:-}" ]; then
+  env -u BRENVIK_BUILD -u LD_PRELOAD Rscript --vanilla "$src/tests/rpkg/same_output.R" brenvik.Rcheck "$2" ||
+    fail "the installed engine's output"
+fi
 
 # The checks that need the network (CRAN and Bioconductor listings, the
 # support site) are off; the release map comes from a file beside this one.
