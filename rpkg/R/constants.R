@@ -6,13 +6,21 @@
 engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
                   simdata = "brenvik-simdata")
 
-# A run directory as the preparation writes it: per chromosome
-# <dir>/<stem><suffix> for the ChIP and control reads and the signal track.
-rundir_layout <- list(manifest = "manifest.tsv", mappability = "mappability.txt", chip_dir = "chip",
-                      control_dir = "control", signal_dir = "signal", reads_suffix = ".txt", signal_suffix = ".sgr")
+# The run directory as brenvik-prep writes it.  Its one home is the
+# preparation's layout header (tools/prep/layout.h); these names mirror it.
+# Per contig <dir>/<stem><suffix> holds the ChIP and control reads and the
+# signal track.
+rundir_layout <- list(manifest = "manifest.tsv", contigs = "contigs.tsv", mappability = "mappability.txt",
+                      chip_dir = "chip", control_dir = "control", signal_dir = "signal", reads_suffix = ".txt",
+                      signal_suffix = ".sgr")
+run_dir_magic <- "brenvik_run_directory"
+run_dir_version <- 2L
+contig_columns <- c("name", "length", "mitochondrial", "stem", "chip_reads", "control_reads", "mappable_bases")
 
-# The engine's chromosome names by number (1 to 25).
-engine_chromosomes <- c(paste0("chr", seq_len(22L)), "chrX", "chrY", "chrM")
+# The engine's names of its chromosome slots 1..25: the stems of the contigs
+# it runs when a run directory is given, its own names otherwise.
+engine_slot_names <- c(paste0("chr", seq_len(22L)), "chrX", "chrY", "chrM")
+engine_slots <- length(engine_slot_names)
 
 # Choices of the preparation.
 genomes <- c("hg19", "hg38", "mm10", "mm39")

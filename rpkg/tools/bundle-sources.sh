@@ -12,11 +12,11 @@ dest="$package/tools/native"
 [ -f "$checkout/CMakeLists.txt" ] && [ -f "$checkout/cmake/exports.map" ] ||
   { echo "bundle-sources.sh: $checkout is not a project checkout" >&2; exit 1; }
 
-# The build definition, the engine, the entries and every tool; no tests,
-# benchmarks or scripts.  Only tracked files when the checkout is a git work
+# The build definition, the engine, the entries and the tools the package
+# installs; no tests, benchmarks or scripts.  Only tracked files when the checkout is a git work
 # tree, so a stray file is never built into the shipped libraries.
 wanted() {
-  grep -E '^(CMakeLists\.txt|cmake/[^/]+|engine/[^/]+|driver/[^/]+|tools/CMakeLists\.txt|tools/[^/]+/.+)$' |
+  grep -E '^(CMakeLists\.txt|cmake/[^/]+|engine/[^/]+|driver/[^/]+|tools/CMakeLists\.txt|tools/(prep|simdata|call)/.+)$' |
     grep -Ev '(^|/)tests/'
 }
 if git -C "$checkout" rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -1,52 +1,45 @@
 #include "contigfiles.h"
 
-ContigFiles::ContigFiles(std::vector<std::string> paths, size_t max_open)
-    : paths_(std::move(paths)), created_(paths_.size(), 0), max_open_(max_open < 1 ? 1 : max_open)
+#include <cstring>
+
+#include "outfile.h"
+
+ContigFiles::ContigFiles(std::vector<std::string> paths, size_t budget)
+    : paths_(std::move(paths)), buffers_(paths_.size()), created_(paths_.size(), 0), budget_(budget)
 {
 }
 
-void ContigFiles::closeOne(Open& open)
+void ContigFiles::writeOut(size_t contig)
 {
-    open.lines->flush();
-    open.file->close();
+    Buffer& b = buffers_[contig];
+    OutFile file(paths_[contig], 1 << 12, created_[contig] != 0);
+    created_[contig] = 1;
+    if (b.used > 0) std::fwrite(b.data.get(), 1, b.used, file.get());
+    file.close();
+    held_ -= b.capacity;
+    b = Buffer();
 }
 
-LineBuffer& ContigFiles::switchTo(size_t contig)
+void ContigFiles::makeRoom(size_t contig)
 {
-    Open* found = nullptr;
-    for (Open& o : open_)
-        if (o.contig == contig) found = &o;
-    if (found == nullptr) {
-        if (open_.size() == max_open_) {  // close the one least recently switched to
-            Open* oldest = &open_[0];
-            for (Open& o : open_)
-                if (o.used < oldest->used) oldest = &o;
-            closeOne(*oldest);
-            *oldest = std::move(open_.back());
-            open_.pop_back();
-        }
-        auto file = std::make_unique<OutFile>(paths_[contig], 1 << 16, created_[contig] != 0);
-        auto lines = std::make_unique<LineBuffer>(file->get());
-        created_[contig] = 1;
-        open_.push_back(Open{contig, 0, std::move(file), std::move(lines)});
-        found = &open_.back();
+    Buffer& b = buffers_[contig];
+    size_t growth = b.capacity == 0 ? 4 * MAX_LINE : b.capacity;  // most contigs of a draft hold few reads
+    if (b.capacity >= CHUNK) {
+        writeOut(contig);
+    } else if (held_ + growth > budget_) {
+        for (size_t c = 0; c < buffers_.size(); c++)
+            if (buffers_[c].capacity > 0) writeOut(c);
     }
-    found->used = ++clock_;
-    current_ = contig;
-    current_lines_ = found->lines.get();
-    return *current_lines_;
+    size_t capacity = b.capacity == 0 ? 4 * MAX_LINE : 2 * b.capacity;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (b.used > 0) std::memcpy(data.get(), b.data.get(), b.used);
+    held_ += capacity - b.capacity;
+    b.data = std::move(data);
+    b.capacity = capacity;
 }
 
 void ContigFiles::close()
 {
-    current_ = SIZE_MAX;
-    current_lines_ = nullptr;
-    for (Open& o : open_) closeOne(o);
-    open_.clear();
-    for (size_t c = 0; c < paths_.size(); c++)
-        if (!created_[c]) {
-            OutFile empty(paths_[c], 1 << 12);
-            empty.close();
-            created_[c] = 1;
-        }
+    for (size_t c = 0; c < buffers_.size(); c++)
+        if (buffers_[c].capacity > 0 || !created_[c]) writeOut(c);
 }

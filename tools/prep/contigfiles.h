@@ -1,50 +1,54 @@
-// One output file per contig, of which only a few are open at a time: a draft
+// One output file per contig, written from a buffer per contig: a draft
 // assembly has tens of thousands of contigs, more files than a process may
-// hold open and more buffers than memory should.  Input sorted by position
-// meets each contig once; other input reopens a file to add to it.
+// hold open.  A contig's buffer goes to its file when full, and every buffer
+// does when together they pass a memory budget, so input in any order opens
+// each file a few times only.
 #ifndef BRENVIK_PREP_CONTIGFILES_H
 #define BRENVIK_PREP_CONTIGFILES_H
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "outfile.h"
-#include "text.h"
-
 class ContigFiles {
 public:
-    // paths[i] is contig i's file; at most `max_open` are open at once.
-    explicit ContigFiles(std::vector<std::string> paths, size_t max_open = 64);
+    static constexpr size_t MAX_LINE = 128;  // the most one line may take
+
+    // paths[i] is contig i's file, created (empty) even when nothing is written to it.
+    explicit ContigFiles(std::vector<std::string> paths, size_t budget = 32 << 20);
     ContigFiles(const ContigFiles&) = delete;
     ContigFiles& operator=(const ContigFiles&) = delete;
 
-    LineBuffer& lines(size_t contig)
+    // Room for one line of at most MAX_LINE bytes for the contig; `wrote` takes its end.
+    char* room(size_t contig)
     {
-        return contig == current_ ? *current_lines_ : switchTo(contig);
+        Buffer& b = buffers_[contig];
+        if (b.capacity - b.used < MAX_LINE) makeRoom(contig);
+        return b.data.get() + b.used;
     }
-    // Closes every file, creating those never written as empty ones; throws
-    // when a write failed.
+    void wrote(size_t contig, char* end)
+    {
+        Buffer& b = buffers_[contig];
+        b.used = static_cast<size_t>(end - b.data.get());
+    }
+    // Writes what is buffered, creating the files never written; throws
+    // naming the file when a write failed.
     void close();
 
 private:
-    struct Open {
-        size_t contig;
-        uint64_t used;                      // when last switched to, for choosing whom to close
-        std::unique_ptr<OutFile> file;
-        std::unique_ptr<LineBuffer> lines;  // after file: flushed before it closes
+    static constexpr size_t CHUNK = 1 << 16;  // the most one contig buffers
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        size_t used = 0, capacity = 0;
     };
-    LineBuffer& switchTo(size_t contig);
-    void closeOne(Open& open);
+    void makeRoom(size_t contig);
+    void writeOut(size_t contig);  // appends the buffer to the file and frees it
 
     std::vector<std::string> paths_;
+    std::vector<Buffer> buffers_;
     std::vector<char> created_;
-    std::vector<Open> open_;
-    uint64_t clock_ = 0;
-    size_t max_open_;
-    size_t current_ = SIZE_MAX;
-    LineBuffer* current_lines_ = nullptr;
+    size_t budget_, held_ = 0;  // bytes of all buffers together
 };
 
 #endif

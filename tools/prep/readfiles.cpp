@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "layout.h"
+#include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
                                          "not_in_genome", "beyond_contig_end", "blacklist"};
@@ -75,8 +76,7 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) return drop(DROP_BLACKLIST);
     int64_t fragment = reverse ? pos + span - fragment_length_ : pos;
 
-    LineBuffer& out = files_.lines(c);
-    char* p = out.room();
+    char* p = files_.room(c);
     std::memcpy(p, ">r\tN", 4);
     p += 4;
     const std::string& tail = tail_[c];
@@ -86,7 +86,7 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';
-    out.wrote(p);
+    files_.wrote(c, p);
     counts.kept[c]++;
     if (keep_fragments_) fragments_[c].push_back(static_cast<int32_t>(fragment));
 }

@@ -32,11 +32,12 @@ std::string makeTemp(const std::string& pattern)
 // Only a directory whose manifest starts with our magic line, of any version,
 // is ours to replace; a user's directory that merely holds a file of that
 // name is not.
-bool markedOurs(const std::string& dir)
+std::string firstLine(const std::string& path)
 {
-    std::ifstream in(layout::file(dir, layout::MANIFEST));
+    std::ifstream in(path);
     std::string first;
-    return in && std::getline(in, first) && layout::isOurs(first);
+    std::getline(in, first);
+    return first;
 }
 
 void checkReplaceable(const std::string& target)
@@ -45,9 +46,13 @@ void checkReplaceable(const std::string& target)
     fs::file_status status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) return;
     if (!fs::is_directory(status)) throw PrepError(target + " exists and is not a directory");
-    if (!fs::is_empty(target, ec) && !markedOurs(target))
-        throw PrepError(target + " exists and is not a run directory (its " + layout::MANIFEST +
-                        " does not start with '" + layout::MAGIC + "'); not replacing it");
+    if (fs::is_empty(target, ec)) return;
+    std::string first = firstLine(layout::file(target, layout::MANIFEST));
+    if (layout::isOurs(first)) return;
+    // Directories of the first layout carried no mark: they may be a user's.
+    std::string earlier = first.rfind("version\t", 0) == 0 ? " (if an earlier brenvik-prep made it, remove it first)" : "";
+    throw PrepError(target + " exists and is not a run directory (its " + layout::MANIFEST + " does not start with '" +
+                    layout::MAGIC + "'); not replacing it" + earlier);
 }
 
 }  // namespace

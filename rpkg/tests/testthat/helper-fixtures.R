@@ -20,14 +20,19 @@ expect_error_starting <- function(expr, prefix) {
 
 # A prepared run directory of three 1000-base windows on chromosomes 1 to 3,
 # with one BED read beside it (a valid input path for the argument checks).
+manifest_lines <- c("brenvik_run_directory\t2", "genome\thg19", "fragment_length\t50", "window_size\t1000",
+                    "windows_per_chromosome\t3", "min_cnum\t1", "max_cnum\t3", "chip_reads_kept\t4",
+                    "control_reads_kept\t2")
+# Contig "1" takes the engine's slot chr1; "2L" has none and its own stem.
+contig_lines <- c("name\tlength\tmitochondrial\tstem\tchip_reads\tcontrol_reads\tmappable_bases",
+                  "1\t3000\t0\tchr1\t4\t2\t3000", "2L\t2500\t0\tcontig2\t0\t0\t2500")
+
 rundir_fixture <- function() {
   fixture <- tempfile("rpkg-fixture-")
   reads <- write_lines_to(file.path(fixture, "reads.bed"), "chr1\t100\t150\tr1\t0\t+")
   rundir <- file.path(fixture, "run")
-  write_lines_to(file.path(rundir, "manifest.tsv"),
-                 c("version\t1", "genome\thg19", "fragment_length\t50", "window_size\t1000",
-                   "windows_per_chromosome\t3", "min_cnum\t1", "max_cnum\t3", "chip_reads_kept\t4",
-                   "control_reads_kept\t2"))
+  write_lines_to(file.path(rundir, "manifest.tsv"), manifest_lines)
+  write_lines_to(file.path(rundir, "contigs.tsv"), contig_lines)
   list(dir = fixture, reads = reads, rundir = rundir)
 }
 

@@ -46,18 +46,17 @@ test_that("the scored regions are the all-regions file's lines after its header"
   expect_identical(counts, c(7L, 0L, 0L))
 })
 
-test_that("the threshold range follows the depth of the deepest chromosome", {
-  # d = reads x fragment / size, max(20, ceiling(d + 5 sqrt(d) + 10)).
-  manifest_of <- function(reads, sizes)
-    c(chromosome_sizes = paste(sizes, collapse = ","), chip_reads_per_chromosome = paste(reads, collapse = ","))
+test_that("the threshold range follows the depth of the deepest contig in the engine's slots", {
+  # d = reads x fragment / size, max(20, ceiling(d + 5 sqrt(d) + 10)); a deep
+  # contig outside the engine's slots does not count.
+  contigs_of <- function(reads, sizes)
+    data.frame(stem = c("chr1", "chr2", "contig3"), length = c(sizes, 1000), chip_reads = c(reads, 1e9))
   depth_cases <- list(
     list(reads = c(20000, 10000), sizes = c(2e8, 1e8), min = 2L, expected = 20L),   # d = 0.02
     list(reads = c(16e6, 1e6), sizes = c(2e8, 1e8), min = 2L, expected = 46L),      # d = 16: 16 + 20 + 10
     list(reads = c(0, 4.5e6), sizes = c(2e8, 1e8), min = 2L, expected = 34L),       # d = 9 on the second: 9 + 15 + 10
     list(reads = c(0, 0), sizes = c(2e8, 1e8), min = 25L, expected = 25L))          # never below min_thresh
   for (case in depth_cases)
-    expect_identical(brenvik:::depth_max_thresh(manifest_of(case$reads, case$sizes), 200L, case$min), case$expected,
+    expect_identical(brenvik:::depth_max_thresh(contigs_of(case$reads, case$sizes), 200L, case$min), case$expected,
                      label = sprintf("max_thresh for reads %s", paste(case$reads, collapse = ",")))
-  expect_identical(brenvik:::depth_max_thresh(c(chromosome_sizes = "100"), 200L, 2L), 20L,
-                   label = "max_thresh without per-chromosome counts")
 })
