@@ -67,8 +67,8 @@ rundir_settings <- function(rundir) {
   m <- read_manifest(rundir)
   dir <- normalizePath(rundir)
   if (manifest_int(m, "min_cnum") == 0L)
-    stop(sprintf(paste0("'%s' has no contig the engine numbers (%s, or without \"chr\"): brenvik_run cannot ",
-                        "run it"), rundir, "chr1..chr22, chrX, chrY, chrM"), call. = FALSE)
+    stop(sprintf("'%s' has no contig the engine numbers (%s, or without \"chr\"): brenvik_run cannot run it",
+                 rundir, "chr1..chr22, chrX, chrY, chrM"), call. = FALSE)
   list(read_length = manifest_int(m, "fragment_length"), w_size = manifest_int(m, "window_size"),
        w_per_c = manifest_int(m, "windows_per_chromosome"), min_cnum = manifest_int(m, "min_cnum"),
        max_cnum = manifest_int(m, "max_cnum"),
