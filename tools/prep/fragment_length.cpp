@@ -55,15 +55,17 @@ void sortEnds(std::vector<int32_t>& ends)
     if (!std::is_sorted(ends.begin(), ends.end())) radixSort(ends);
 }
 
-std::vector<double> smoothed(const std::vector<double>& profile)
+// The mean pair count over the shifts within SMOOTHING of each, from integer
+// sums: equal counts give equal means, so a flat stretch has no peak in it.
+std::vector<double> smoothed(const std::vector<int64_t>& pairs)
 {
-    const int n = static_cast<int>(profile.size()) - 1;
-    std::vector<double> out(profile.size(), 0);
-    for (int l = 1; l <= n; l++) {
-        int lo = std::max(1, l - SMOOTHING), hi = std::min(n, l + SMOOTHING);
-        double sum = 0;
-        for (int k = lo; k <= hi; k++) sum += profile[static_cast<size_t>(k)];
-        out[static_cast<size_t>(l)] = sum / (hi - lo + 1);
+    const int n = static_cast<int>(pairs.size());
+    std::vector<double> out(pairs.size(), 0);
+    for (int d = 0; d < n; d++) {
+        int lo = std::max(0, d - SMOOTHING), hi = std::min(n - 1, d + SMOOTHING);
+        int64_t sum = 0;
+        for (int k = lo; k <= hi; k++) sum += pairs[static_cast<size_t>(k)];
+        out[static_cast<size_t>(d)] = static_cast<double>(sum) / (hi - lo + 1);
     }
     return out;
 }
@@ -99,13 +101,16 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
     // moves past a contig's end are too few to matter.
     double mean_f = forward.reads / bases, mean_r = reverse.reads / bases;
     double sd = std::sqrt((forward.squares / bases - mean_f * mean_f) * (reverse.squares / bases - mean_r * mean_r));
+    auto correlation = [&](double pair_count) { return (pair_count / bases - mean_f * mean_r) / sd; };
+    // The background and the fragment peak come from the smoothed profile:
+    // the lowest of single shifts is mostly the lowest of their noise.
+    std::vector<double> mean_pairs = smoothed(pairs);
+    std::vector<double> s(static_cast<size_t>(max_length) + 1, 0);
     e.profile.assign(static_cast<size_t>(max_length) + 1, 0);
-    for (int l = 1; l <= max_length; l++)
-        e.profile[static_cast<size_t>(l)] = (static_cast<double>(pairs[static_cast<size_t>(l - 1)]) / bases -
-                                             mean_f * mean_r) / sd;
-    // The background and the fragment peak from the smoothed profile: the
-    // lowest of single shifts is mostly the lowest of their noise.
-    std::vector<double> s = smoothed(e.profile);
+    for (size_t l = 1; l <= static_cast<size_t>(max_length); l++) {
+        e.profile[l] = correlation(static_cast<double>(pairs[l - 1]));
+        s[l] = correlation(mean_pairs[l - 1]);
+    }
     e.minimum = *std::min_element(s.begin() + 1, s.end());
 
     // The highest peak away from the read length: there the reads' own
@@ -122,7 +127,7 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
     // The read length's peak is narrow: it is taken unsmoothed.
     double at_fragment = s[static_cast<size_t>(best)];
     double at_read = read_length >= 1 && read_length <= max_length ? e.profile[static_cast<size_t>(read_length)] : 0;
-    e.nsc = e.minimum > 0 ? at_fragment / e.minimum : 0;
+    e.nsc = e.minimum > 0 ? at_fragment / e.minimum : 0;  // no background: reads evenly spread elsewhere
     e.rsc = at_read > e.minimum ? (at_fragment - e.minimum) / (at_read - e.minimum) : 0;
     return e;
 }

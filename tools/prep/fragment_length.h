@@ -34,7 +34,8 @@ struct FragmentLengthEstimate {
     double minimum = 0;
     // NSC: the smoothed profile at the fragment length over the background;
     // RSC: its height above the background over that of the profile at the
-    // read length.
+    // read length.  Both 0 when undefined (no background above 0, no peak
+    // at the read length).
     double nsc = 0, rsc = 0;
 };
 
