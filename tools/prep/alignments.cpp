@@ -9,7 +9,7 @@
 #include <htslib/sam.h>
 
 #include "failure.h"
-#include "text.h"
+#include "inputs.h"
 
 namespace {
 
@@ -19,23 +19,25 @@ struct AlignmentFile {
     htsFile* fp;
     sam_hdr_t* header = nullptr;
 
-    explicit AlignmentFile(const std::string& p) : path(p), fp(openHts(p))
+    bool read_through = false;  // the records were read: a stream is done
+
+    explicit AlignmentFile(const std::string& p) : path(p), fp(openInput(p))
     {
         enum htsExactFormat f = hts_get_format(fp)->format;
         if (f != sam && f != bam && f != cram) {
-            hts_close(fp);
+            closeInput(fp, true);
             throw PrepError(path + ": not a SAM, BAM or CRAM file");
         }
-        header = sam_hdr_read(fp);
+        header = readInputHeader(fp);
         if (header == nullptr) {
-            hts_close(fp);
+            closeInput(fp, true);
             throw PrepError(path + ": cannot read the header (truncated or corrupt file?)");
         }
     }
     ~AlignmentFile()
     {
         sam_hdr_destroy(header);
-        hts_close(fp);
+        closeInput(fp, read_through);
     }
     AlignmentFile(const AlignmentFile&) = delete;
     AlignmentFile& operator=(const AlignmentFile&) = delete;
@@ -51,6 +53,15 @@ struct AlignmentFile {
         if (present == 0) throw PrepError(path + ": truncated (the end-of-file marker is missing)");
     }
 
+    // The same once read, for a stream that cannot be looked at in advance.
+    void checkEnded() const
+    {
+        // htslib notes the marker's absence when it meets the end, read
+        // with threads or without.
+        if (hts_get_format(fp)->format == bam && fp->fp.bgzf->no_eof_block)
+            throw PrepError(path + ": truncated (the end-of-file marker is missing)");
+    }
+
     std::string locus(int tid, int64_t pos) const
     {
         return std::string(sam_hdr_tid2name(header, tid)) + ":" + std::to_string(pos + 1);
@@ -61,9 +72,9 @@ struct AlignmentFile {
 
 bool isAlignmentFile(const std::string& path)
 {
-    htsFile* fp = openHts(path);
+    htsFile* fp = openInput(path);
     enum htsExactFormat f = hts_get_format(fp)->format;
-    hts_close(fp);
+    closeInput(fp, false);
     return f == sam || f == bam || f == cram;
 }
 
@@ -149,7 +160,9 @@ void readAlignments(const std::string& path, const Genome& genome, int min_mapq,
         throw;
     }
     bam_destroy1(b);
+    in.read_through = true;
     if (r < -1)
         throw PrepError(path + ": cannot decode record " + std::to_string(record + 1) +
                         " (truncated or corrupt file?)");
+    in.checkEnded();
 }
