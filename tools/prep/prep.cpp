@@ -9,6 +9,7 @@
 
 #include "alignments.h"
 #include "bed.h"
+#include "bounds.h"
 #include "failure.h"
 #include "genome.h"
 #include "mappability.h"
@@ -132,12 +133,9 @@ void runPrep(const PrepOptions& o, FILE* log)
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int first = genome.minCnum(), last = genome.maxCnum(), windows = 0;
     for (int c : genome.chromosomes()) windows = std::max(windows, windowsOf(genome.size[c], o.window_size));
-    // The engine computes window bounds and bin counts as 32-bit products.
-    if (static_cast<int64_t>(windows) * o.window_size > INT32_MAX)
-        throw PrepError("--window-size " + std::to_string(o.window_size) + " makes the windows of the longest "
-                        "chromosome reach past 2147483647 bases; choose a smaller one");
+    checkWindowGeometry(o.window_size, static_cast<int64_t>(windows) * o.window_size, last - first + 1);
     Regions mappable, blacklist;
-    if (!o.mappable.empty()) mappable = readRegions(o.mappable);
+    if (!o.mappable.empty()) checkMappableSet(o.mappable, mappable = readRegions(o.mappable), genome);
     if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist);
 
     RunDir run(o.outdir);
