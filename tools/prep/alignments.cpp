@@ -1,5 +1,6 @@
 #include "alignments.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
@@ -93,13 +94,15 @@ Genome genomeFromHeader(const std::string& path)
     return genome;
 }
 
-void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files)
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+                                ReadFiles& files, Pairing pairing)
 {
     AlignmentFile in(path);
     in.checkComplete();
     if (threads > 1) hts_set_threads(in.fp, threads);
     if (hts_get_format(in.fp)->format == cram)
-        hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS, SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR);
+        hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS,
+                    SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_RNEXT | SAM_PNEXT);
 
     int nref = sam_hdr_nref(in.header);
     std::vector<int> cnum_of(static_cast<size_t>(nref));
@@ -112,57 +115,88 @@ void readAlignments(const std::string& path, const Genome& genome, int min_mapq,
                          path.c_str(), name, length, genome.size[cnum], genome.label.c_str());
     }
 
+    AlignmentSummary summary;
+    PairMatcher pairs([&](const PairedFragment& f) {
+        files.addFragment(cnum_of[static_cast<size_t>(f.tid)], f.start, f.length);
+    });
     std::vector<char> noted(static_cast<size_t>(nref), 0);  // unnumbered names already reported
-    bam1_t* b = bam_init1();
     int64_t record = 0;
     int prev_tid = 0;
     int64_t prev_pos = -1;
     bool unplaced_seen = false;
-    int r;
-    try {
-        while ((r = sam_read1(in.fp, in.header, b)) >= 0) {
-            record++;
-            const bam1_core_t& c = b->core;
-            if (c.tid >= 0) {
-                if (unplaced_seen || c.tid < prev_tid || (c.tid == prev_tid && c.pos < prev_pos))
-                    throw PrepError(path + ": not sorted by coordinate: record " + std::to_string(record) + " (" +
-                                    in.locus(c.tid, c.pos) + ") comes after " +
-                                    (unplaced_seen ? std::string("unplaced reads") : in.locus(prev_tid, prev_pos)) +
-                                    "; sort the file by coordinate first");
-                prev_tid = c.tid;
-                prev_pos = c.pos;
-            } else {
-                unplaced_seen = true;
-            }
-            if ((c.flag & BAM_FUNMAP) || c.tid < 0) { files.drop(DROP_UNMAPPED); continue; }
-            if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) { files.drop(DROP_SECONDARY); continue; }
-            if (c.flag & BAM_FQCFAIL) { files.drop(DROP_QC_FAIL); continue; }
-            if (c.qual < min_mapq) { files.drop(DROP_LOW_MAPQ); continue; }
-            // htslib adds the references that a cut header lacks as records name them.
-            for (size_t tid = cnum_of.size(); tid <= static_cast<size_t>(c.tid); tid++) {
-                cnum_of.push_back(chromNumber(sam_hdr_tid2name(in.header, static_cast<int>(tid))));
-                noted.push_back(0);
-            }
-            int cnum = cnum_of[static_cast<size_t>(c.tid)];
-            if (cnum == 0) {
-                files.drop(DROP_UNNUMBERED);
-                if (!noted[static_cast<size_t>(c.tid)]) files.counts.unnumbered.insert(sam_hdr_tid2name(in.header, c.tid));
-                noted[static_cast<size_t>(c.tid)] = 1;
-                continue;
-            }
-            int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
-                                         : (c.l_qseq > 0 ? c.l_qseq : 1);
-            if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
-            files.add(cnum, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+    auto handle = [&](const bam1_t* b) {
+        record++;
+        const bam1_core_t& c = b->core;
+        if (c.tid >= 0) {
+            if (unplaced_seen || c.tid < prev_tid || (c.tid == prev_tid && c.pos < prev_pos))
+                throw PrepError(path + ": not sorted by coordinate: record " + std::to_string(record) + " (" +
+                                in.locus(c.tid, c.pos) + ") comes after " +
+                                (unplaced_seen ? std::string("unplaced reads") : in.locus(prev_tid, prev_pos)) +
+                                "; sort the file by coordinate first");
+            prev_tid = c.tid;
+            prev_pos = c.pos;
+        } else {
+            unplaced_seen = true;
         }
+        if ((c.flag & BAM_FUNMAP) || c.tid < 0) return files.drop(DROP_UNMAPPED);
+        if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) return files.drop(DROP_SECONDARY);
+        if (c.flag & BAM_FQCFAIL) return files.drop(DROP_QC_FAIL);
+        if (c.qual < min_mapq) return files.drop(DROP_LOW_MAPQ);
+        // htslib adds the references that a cut header lacks as records name them.
+        for (size_t tid = cnum_of.size(); tid <= static_cast<size_t>(c.tid); tid++) {
+            cnum_of.push_back(chromNumber(sam_hdr_tid2name(in.header, static_cast<int>(tid))));
+            noted.push_back(0);
+        }
+        int cnum = cnum_of[static_cast<size_t>(c.tid)];
+        if (cnum == 0) {
+            files.drop(DROP_UNNUMBERED);
+            if (!noted[static_cast<size_t>(c.tid)]) files.counts.unnumbered.insert(sam_hdr_tid2name(in.header, c.tid));
+            noted[static_cast<size_t>(c.tid)] = 1;
+            return;
+        }
+        int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
+                                     : (c.l_qseq > 0 ? c.l_qseq : 1);
+        if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
+        if (summary.paired)
+            pairs.add(Mate{bam_get_qname(b), c.flag, c.tid, c.mtid, c.pos, c.pos + span, c.mpos});
+        else
+            files.add(cnum, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+    };
+
+    // The layout is told by the flags of the first records, which are kept
+    // for the reading proper: a stream cannot be read twice.
+    std::vector<bam1_t*> first;
+    bam1_t* b = bam_init1();
+    int r = 0;
+    try {
+        if (pairing == Pairing::AUTO) {
+            int64_t paired = 0;
+            while (first.size() < PAIRING_SAMPLE && (r = sam_read1(in.fp, in.header, b)) >= 0) {
+                first.push_back(bam_dup1(b));
+                paired += (b->core.flag & BAM_FPAIRED) != 0;
+            }
+            summary.paired = paired * 2 > static_cast<int64_t>(first.size());
+        } else {
+            summary.paired = pairing == Pairing::PAIRED;
+        }
+        for (bam1_t* f : first) handle(f);
+        if (r >= 0)
+            while ((r = sam_read1(in.fp, in.header, b)) >= 0) handle(b);
     } catch (...) {
+        for (bam1_t* f : first) bam_destroy1(f);
         bam_destroy1(b);
         throw;
     }
+    for (bam1_t* f : first) bam_destroy1(f);
     bam_destroy1(b);
     in.read_through = true;
     if (r < -1)
         throw PrepError(path + ": cannot decode record " + std::to_string(record + 1) +
                         " (truncated or corrupt file?)");
     in.checkEnded();
+    pairs.finish();
+    std::copy(std::begin(pairs.dropped), std::end(pairs.dropped), summary.dropped);
+    summary.fragments = pairs.lengths.total();
+    summary.median_fragment_length = pairs.lengths.median();
+    return summary;
 }

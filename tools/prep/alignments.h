@@ -5,6 +5,7 @@
 #include <string>
 
 #include "genome.h"
+#include "pairs.h"
 #include "readfiles.h"
 
 // Whether htslib sees a SAM, BAM or CRAM file at `path` (false for text such
@@ -14,11 +15,26 @@ bool isAlignmentFile(const std::string& path);
 // The sizes of the numbered chromosomes in the file's header.
 Genome genomeFromHeader(const std::string& path);
 
+// Single-end reads, or fragments of properly paired mates; AUTO takes pairs
+// when most of the first PAIRING_SAMPLE records are flagged paired.
+enum class Pairing { AUTO, SINGLE, PAIRED };
+constexpr size_t PAIRING_SAMPLE = 1000;
+
+struct AlignmentSummary {
+    bool paired = false;
+    // With pairs: the fragments made, their median length, and the
+    // alignments that made none, by reason (each alignment counted once).
+    int64_t fragments = 0, median_fragment_length = 0;
+    int64_t dropped[N_PAIR_DROPS] = {};
+};
+
 // Every record into `files`: unmapped, secondary, supplementary and failed
-// reads and reads below `min_mapq` are dropped and counted.  Throws naming the
-// file and record when the file is not sorted by coordinate, is truncated or
-// cannot be decoded.  Warns on standard error when a header size differs from
-// `genome`.
-void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files);
+// reads and reads below `min_mapq` are dropped and counted.  With pairs, the
+// mates that pass make one fragment each (ReadFiles::addFragment); a mate
+// whose partner is dropped makes none.  Throws naming the file and record
+// when the file is not sorted by coordinate, is truncated or cannot be
+// decoded.  Warns on standard error when a header size differs from `genome`.
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+                                ReadFiles& files, Pairing pairing = Pairing::SINGLE);
 
 #endif

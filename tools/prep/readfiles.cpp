@@ -38,9 +38,23 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     if (cnum < first_ || cnum > last_ || !genome_.has(cnum)) return drop(DROP_NOT_IN_GENOME);
     // Positions are 32-bit in the engine: the read's end must be one too.
     if (pos >= genome_.size[cnum] || pos + span > INT32_MAX) return drop(DROP_BEYOND_END);
-    int64_t five_prime = reverse ? pos + span - 1 : pos;
-    int64_t fragment = reverse ? pos + span - fragment_length_ : pos;
+    writeRead(cnum, reverse ? pos + span - 1 : pos, reverse);
+    if (keep_fragments_) fragments_[cnum].push_back(static_cast<int32_t>(reverse ? pos + span - fragment_length_ : pos));
+}
 
+void ReadFiles::addFragment(int cnum, int64_t start, int64_t length)
+{
+    if (cnum < first_ || cnum > last_ || !genome_.has(cnum)) return drop(DROP_NOT_IN_GENOME);
+    if (start >= genome_.size[cnum] || start + length > INT32_MAX) return drop(DROP_BEYOND_END);
+    writeRead(cnum, start, false);
+    if (keep_fragments_) {
+        fragments_[cnum].push_back(static_cast<int32_t>(start));
+        fragment_ends_[cnum].push_back(static_cast<int32_t>(start + length));
+    }
+}
+
+void ReadFiles::writeRead(int cnum, int64_t five_prime, bool reverse)
+{
     LineBuffer& out = *lines_[cnum];
     char* p = out.room();
     std::memcpy(p, ">r\tN", 4);
@@ -54,7 +68,6 @@ void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
     *p++ = '\n';
     out.wrote(p);
     counts.kept[cnum]++;
-    if (keep_fragments_) fragments_[cnum].push_back(static_cast<int32_t>(fragment));
 }
 
 void ReadFiles::close()

@@ -35,13 +35,21 @@ public:
     // One aligned read: 0-based leftmost position and the reference bases it
     // covers.  Reads off the genome are counted as dropped.
     void add(int cnum, int64_t pos, int64_t span, bool reverse);
+    // One paired-end fragment of the reference bases [start, start + length):
+    // written as a forward read at its first base, and with `keep_fragments`
+    // kept with its own end for the signal track.
+    void addFragment(int cnum, int64_t start, int64_t length);
     void drop(Drop reason) { counts.dropped[reason]++; }
     void close();  // throws when a write failed
 
     std::vector<int32_t>& fragments(int cnum) { return fragments_[cnum]; }
+    // The ends of paired-end fragments, empty for reads of one length.
+    std::vector<int32_t>& fragmentEnds(int cnum) { return fragment_ends_[cnum]; }
     SampleCounts counts;
 
 private:
+    void writeRead(int cnum, int64_t five_prime, bool reverse);  // one line, counted as kept
+
     const Genome& genome_;
     int first_, last_, fragment_length_;
     bool keep_fragments_;
@@ -49,6 +57,7 @@ private:
     std::unique_ptr<LineBuffer> lines_[MAX_CHROM + 1];  // after files_: flushed before they close
     std::string tail_[MAX_CHROM + 1];  // the fields between sequence and position
     std::vector<int32_t> fragments_[MAX_CHROM + 1];
+    std::vector<int32_t> fragment_ends_[MAX_CHROM + 1];
 };
 
 #endif

@@ -35,10 +35,13 @@ void SignalWriter::run()
         try {
             std::string name = chromName(c);
             OutFile sgr(dir_ + "/" + name + ".sgr");
-            if (genome_.has(c))
+            if (genome_.has(c) && !chip_.fragmentEnds(c).empty())
+                lines = writeCoverage(sgr.get(), name, chip_.fragments(c), chip_.fragmentEnds(c), genome_.size[c]);
+            else if (genome_.has(c))
                 lines = writeSignal(sgr.get(), name, chip_.fragments(c), fragment_length_, genome_.size[c]);
             sgr.close();
             std::vector<int32_t>().swap(chip_.fragments(c));  // done with them
+            std::vector<int32_t>().swap(chip_.fragmentEnds(c));
         } catch (...) {
             error = std::current_exception();
         }
