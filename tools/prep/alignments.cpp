@@ -94,6 +94,11 @@ Genome genomeFromHeader(const std::string& path)
     return genome;
 }
 
+Pairing pairingFor(const std::string& format)
+{
+    return format == "bampe" ? Pairing::PAIRED : format == "auto" ? Pairing::AUTO : Pairing::SINGLE;
+}
+
 AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
                                 ReadFiles& files, Pairing pairing)
 {

@@ -20,6 +20,9 @@ Genome genomeFromHeader(const std::string& path);
 enum class Pairing { AUTO, SINGLE, PAIRED };
 constexpr size_t PAIRING_SAMPLE = 1000;
 
+// The layout --format asks for: pairs for "bampe", found for "auto".
+Pairing pairingFor(const std::string& format);
+
 struct AlignmentSummary {
     bool paired = false;
     // With pairs: the fragments made, their median length, and the

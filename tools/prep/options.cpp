@@ -19,12 +19,15 @@ const char* const USAGE =
     "  --genome NAME           chromosome sizes of hg19, hg38, mm10 or mm39\n"
     "  --chrom-sizes FILE      chromosome sizes from a two-column file\n"
     "                          (neither: the header of an alignment file)\n"
-    "  --fragment-length N     fragment length each read is extended to [200]\n"
+    "  --fragment-length N     fragment length each read is extended to [200];\n"
+    "                          with pairs, the median of their fragments\n"
     "  --window-size N         window width in bases [100000]\n"
     "  --mappable BED          mappable regions (default: the whole genome)\n"
     "  --blacklist BED         regions taken out of the mappable ones\n"
     "  --min-mapq N            lowest mapping quality kept, alignment input [0]\n"
-    "  --format F              auto, bam, sam, cram or bed [auto]\n"
+    "  --format F              auto, bam, bampe, sam, cram or bed [auto]; bampe:\n"
+    "                          paired-end alignments, one fragment per proper pair\n"
+    "                          (auto finds them from the flags)\n"
     "  --threads N             decompression threads for BAM and CRAM [2]\n"
     "  --help, --version\n";
 
@@ -82,7 +85,8 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
     if (o.chip.empty() || o.control.empty() || o.outdir.empty())
         throw PrepError("--chip, --control and --outdir are required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw PrepError("give --genome or --chrom-sizes, not both");
-    if (o.format != "auto" && o.format != "bam" && o.format != "sam" && o.format != "cram" && o.format != "bed")
-        throw PrepError("--format must be auto, bam, sam, cram or bed, not '" + o.format + "'");
+    if (o.format != "auto" && o.format != "bam" && o.format != "bampe" && o.format != "sam" && o.format != "cram" &&
+        o.format != "bed")
+        throw PrepError("--format must be auto, bam, bampe, sam, cram or bed, not '" + o.format + "'");
     return o;
 }

@@ -49,10 +49,22 @@ void readBedReads(const std::string& path, ReadFiles& files)
     files.counts.unnumbered.insert(in.unnumbered().begin(), in.unnumbered().end());
 }
 
-void readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome, ReadFiles& files)
+void logPairs(FILE* log, const AlignmentSummary& s)
 {
-    if (aligned) readAlignments(path, genome, o.min_mapq, o.threads, files);
+    if (!s.paired) return;
+    std::fprintf(log, "  paired-end: %" PRId64 " fragments, median length %" PRId64 "\n", s.fragments,
+                 s.median_fragment_length);
+    for (int d = 0; d < N_PAIR_DROPS; d++)
+        if (s.dropped[d] > 0) std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], s.dropped[d]);
+}
+
+AlignmentSummary readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome,
+                            ReadFiles& files, FILE* log)
+{
+    AlignmentSummary layout;
+    if (aligned) layout = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
     else readBedReads(path, files);
+    logPairs(log, layout);
     files.close();
     // A sample without a single usable read would pass for a run that found nothing.
     if (files.counts.totalKept() == 0) {
@@ -62,6 +74,7 @@ void readSample(const PrepOptions& o, const std::string& path, bool aligned, con
                         (dropped > 0 ? "(" + std::to_string(dropped) + " dropped: unmapped, filtered or off the genome)"
                                      : std::string("(the file holds no reads)")));
     }
+    return layout;
 }
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }
@@ -127,8 +140,9 @@ void writeManifest(const std::string& path, const PrepOptions& o, const Genome& 
 
 }  // namespace
 
-void runPrep(const PrepOptions& o, FILE* log)
+void runPrep(const PrepOptions& given, FILE* log)
 {
+    PrepOptions o = given;  // the fragment length may come from the pairs
     bool chip_aligned = isAligned(o, o.chip), control_aligned = isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int first = genome.minCnum(), last = genome.maxCnum(), windows = 0;
@@ -147,13 +161,15 @@ void runPrep(const PrepOptions& o, FILE* log)
     std::fprintf(log, "#1 ChIP reads from %s\n", o.chip.c_str());
     std::fflush(log);
     ReadFiles chip(dir + "/chip", genome, first, last, o.fragment_length, true);
-    readSample(o, o.chip, chip_aligned, genome, chip);
+    AlignmentSummary chip_layout = readSample(o, o.chip, chip_aligned, genome, chip, log);
+    if (chip_layout.paired && chip_layout.median_fragment_length > 0)
+        o.fragment_length = static_cast<int>(chip_layout.median_fragment_length);
 
     std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
     std::fflush(log);
     SignalWriter signal(dir + "/signal", genome, first, last, o.fragment_length, chip);
     ReadFiles control(dir + "/control", genome, first, last, o.fragment_length, false);
-    readSample(o, o.control, control_aligned, genome, control);
+    readSample(o, o.control, control_aligned, genome, control, log);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     OutFile map(dir + "/mappability.txt");

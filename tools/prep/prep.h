@@ -12,7 +12,7 @@ struct PrepOptions {
     int window_size = 100000;
     std::string mappable, blacklist;     // BED files, optional
     int min_mapq = 0;
-    std::string format = "auto";         // auto, bam, sam, cram or bed
+    std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
 };
 

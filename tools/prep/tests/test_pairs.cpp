@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "genome.h"
 #include "pairs.h"
+#include "prep.h"
 #include "readfiles.h"
 
 namespace {
@@ -115,6 +116,26 @@ TEST(PairedAlignments, TheLayoutComesFromTheFlagsUnlessGiven)
         EXPECT_EQ(r.summary.paired, c.paired);
         EXPECT_EQ(r.files->counts.kept[1] + r.files->counts.kept[2], c.kept);
         EXPECT_EQ(r.summary.fragments, c.paired ? c.kept : 0);
+    }
+}
+
+TEST(PairedAlignments, APreparationTakesTheFragmentsAndTheirMedianLength)
+{
+    TempDir tmp;
+    PrepOptions o;
+    o.chip = o.control = tmp.path("pairs.bam");
+    o.outdir = tmp.path("run");
+    o.window_size = 1000;
+    o.min_mapq = 10;
+    writeAlignments(o.chip, PAIRED_SAM, "wb");
+    for (const char* format : {"auto", "bampe"}) {
+        SCOPED_TRACE(format);
+        o.format = format;
+        FILE* log = std::tmpfile();
+        runPrep(o, log);
+        std::fclose(log);
+        EXPECT_NE(readText(o.outdir + "/manifest.tsv").find("fragment_length\t236\n"), std::string::npos);
+        EXPECT_EQ(readText(o.outdir + "/signal/chr1.sgr"), "chr1\t100\t1\nchr1\t336\t0\nchr1\t500\t1\nchr1\t550\t0\n");
     }
 }
 
