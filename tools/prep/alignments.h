@@ -12,7 +12,7 @@
 // as BED).  Throws when the file cannot be opened.
 bool isAlignmentFile(const std::string& path);
 
-// The sizes of the numbered chromosomes in the file's header.
+// Every contig of the file's header, in its order.
 Genome genomeFromHeader(const std::string& path);
 
 // Single-end reads, or fragments of properly paired mates; AUTO takes pairs
@@ -32,11 +32,12 @@ struct AlignmentSummary {
 };
 
 // Every record into `files`: unmapped, secondary, supplementary and failed
-// reads and reads below `min_mapq` are dropped and counted.  With pairs, the
-// mates that pass make one fragment each (ReadFiles::addFragment); a mate
-// whose partner is dropped makes none.  Throws naming the file and record
-// when the file is not sorted by coordinate, is truncated or cannot be
-// decoded.  Warns on standard error when a header size differs from `genome`.
+// reads, reads below `min_mapq` and reads on contigs `genome` lacks are
+// dropped and counted.  With pairs, the mates that pass make one fragment
+// each (ReadFiles::addFragment); a mate whose partner is dropped makes none.
+// Throws naming the file and record when the file is not sorted by
+// coordinate, is truncated or cannot be decoded, and naming the contig when
+// its length in the header differs from the one in `genome`.
 AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
                                 ReadFiles& files, Pairing pairing = Pairing::SINGLE);
 

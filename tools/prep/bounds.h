@@ -14,8 +14,8 @@
 // 10 million windows are some 600 MB, and a mappability file of 200 MB.
 constexpr int64_t MAX_WINDOWS = 10000000;
 
-// Throws naming --window-size when the windows of `chromosomes` slots, each
-// as long as the longest contig of `longest` bases, are more than
+// Throws naming --window-size when the windows of `chromosomes` engine slots,
+// each as long as the longest contig of `longest` bases, are more than
 // MAX_WINDOWS, or reach past the engine's 32-bit positions.
 void checkWindowGeometry(int window_size, int64_t longest, int chromosomes);
 

@@ -173,7 +173,8 @@ TEST_F(Inputs, AByteOrderMarkIsNoPartOfTheFirstLine)
     auto manifest = run();
     EXPECT_EQ(manifest["chip_reads_kept"], "100");
     EXPECT_EQ(manifest["control_reads_kept"], "50");
-    EXPECT_EQ(manifest["chromosomes"], "chr1");
+    std::string contigs = readText(options.outdir + "/contigs.tsv");
+    EXPECT_EQ(contigs.substr(contigs.find('\n') + 1, 12), "chr1\t400000\t");
 }
 
 TEST_F(Inputs, SettingsTheEngineCannotTakeAreRefusedBeforeAnyWork)
@@ -189,13 +190,13 @@ TEST_F(Inputs, SettingsTheEngineCannotTakeAreRefusedBeforeAnyWork)
              o.genome = "hg19";
              o.window_size = 1;
          },
-         "--window-size 1 makes 249250621 windows per chromosome, 6231265525 over the 25 chromosomes, more than "
+         "--window-size 1 makes 249250621 windows per contig, 6231265525 over the 25 chromosome slots, more than "
          "the 10000000 the engine can hold; choose at least 624"},
         {"empty mappable set", [&](PrepOptions& o) { writeText(o.mappable = tmp.path("empty.bed"), "# nothing\n"); },
-         "--mappable " + tmp.path("empty.bed") + ": no region on a chromosome of the genome"},
+         "--mappable " + tmp.path("empty.bed") + ": no region on a contig of the genome"},
         {"mappable set on other chromosomes",
          [&](PrepOptions& o) { writeText(o.mappable = tmp.path("other.bed"), "chr2\t0\t1000\nchr1\t500000\t600000\n"); },
-         "--mappable " + tmp.path("other.bed") + ": no region on a chromosome of the genome"},
+         "--mappable " + tmp.path("other.bed") + ": no region on a contig of the genome"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

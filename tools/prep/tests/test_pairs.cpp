@@ -49,8 +49,9 @@ struct Read {
 Read readFile(const TempDir& tmp, const std::string& path, Pairing pairing)
 {
     Read r;
-    r.genome.size[1] = r.genome.size[2] = 10000;
-    r.files = std::make_unique<ReadFiles>(tmp.dir(), r.genome, 1, 2, 200, true);
+    r.genome.add("chr1", 10000, "test");
+    r.genome.add("chr2", 10000, "test");
+    r.files = std::make_unique<ReadFiles>(tmp.dir(), r.genome, 200, true);
     r.summary = readAlignments(path, r.genome, 10, 1, *r.files, pairing);
     r.files->close();
     return r;
@@ -69,10 +70,10 @@ TEST(PairedAlignments, ProperPairsMakeOneFragmentEachAndTheRestIsCountedByReason
             EXPECT_TRUE(s.paired);
             EXPECT_EQ(s.fragments, 3);
             EXPECT_EQ(s.median_fragment_length, 236);
-            EXPECT_EQ(r.files->fragments(1), (std::vector<int32_t>{100, 500}));
-            EXPECT_EQ(r.files->fragmentEnds(1), (std::vector<int32_t>{336, 550}));
-            EXPECT_EQ(r.files->fragments(2), (std::vector<int32_t>{1000}));
-            EXPECT_EQ(r.files->fragmentEnds(2), (std::vector<int32_t>{1240}));
+            EXPECT_EQ(r.files->fragments(0), (std::vector<int32_t>{100, 500}));
+            EXPECT_EQ(r.files->fragmentEnds(0), (std::vector<int32_t>{336, 550}));
+            EXPECT_EQ(r.files->fragments(1), (std::vector<int32_t>{1000}));
+            EXPECT_EQ(r.files->fragmentEnds(1), (std::vector<int32_t>{1240}));
             // A fragment is one forward read at its first base in the engine's files.
             EXPECT_EQ(readText(tmp.path("chr1.txt")), ">r\tN\tU0\t1\t0\t0\tchr1.fa\t100\tF\n"
                                                       ">r\tN\tU0\t1\t0\t0\tchr1.fa\t500\tF\n");
@@ -85,7 +86,7 @@ TEST(PairedAlignments, ProperPairsMakeOneFragmentEachAndTheRestIsCountedByReason
             EXPECT_EQ(s.dropped[PAIR_MATE_UNMAPPED], 1);
             EXPECT_EQ(s.dropped[PAIR_MATE_ON_OTHER_CONTIG], 2);
             EXPECT_EQ(s.dropped[PAIR_MATE_MISSING], 3);
-            EXPECT_EQ(c.kept[1] + c.kept[2], 3);
+            EXPECT_EQ(c.kept[0] + c.kept[1], 3);
         }
     }
 }
@@ -114,7 +115,7 @@ TEST(PairedAlignments, TheLayoutComesFromTheFlagsUnlessGiven)
         SCOPED_TRACE(c.what);
         Read r = readFile(tmp, c.path, c.pairing);
         EXPECT_EQ(r.summary.paired, c.paired);
-        EXPECT_EQ(r.files->counts.kept[1] + r.files->counts.kept[2], c.kept);
+        EXPECT_EQ(r.files->counts.kept[0] + r.files->counts.kept[1], c.kept);
         EXPECT_EQ(r.summary.fragments, c.paired ? c.kept : 0);
     }
 }
