@@ -12,6 +12,7 @@
 #include "bed.h"
 #include "bounds.h"
 #include "failure.h"
+#include "fragment_length.h"
 #include "genome.h"
 #include "layout.h"
 #include "mappability.h"
@@ -147,6 +148,30 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
             std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
 }
 
+// The fragment length of the run and where it came from.
+struct FragmentChoice {
+    int length;
+    std::string source;  // given, pairs or estimated
+    FragmentLengthEstimate estimate;  // when estimated
+};
+
+// As given; otherwise the median of the pairs' fragments, or the strands'
+// cross-correlation of the ChIP reads.
+FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary& layout, ReadFiles& chip, FILE* log)
+{
+    FragmentChoice f{o.fragment_length, "given", {}};
+    if (o.fragment_length == 0 && layout.paired && layout.median_fragment_length > 0) {
+        f = FragmentChoice{static_cast<int>(layout.median_fragment_length), "pairs", {}};
+    } else if (o.fragment_length == 0) {
+        f.estimate = estimateFragmentLength(chip.readEnds(), static_cast<int>(chip.medianReadLength()));
+        f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
+        std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
+                          "NSC %.3f, RSC %.3f)\n",
+                     f.length, f.estimate.read_length, f.estimate.nsc, f.estimate.rsc);
+    }
+    return f;
+}
+
 std::map<std::string, int64_t> dropsOf(const SampleCounts& counts, const AlignmentSummary& layout)
 {
     std::map<std::string, int64_t> drops;
@@ -158,11 +183,19 @@ std::map<std::string, int64_t> dropsOf(const SampleCounts& counts, const Alignme
 
 PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
                      const SampleCounts& control, const AlignmentSummary& chip_layout,
-                     const AlignmentSummary& control_layout, const std::vector<int64_t>& mappable)
+                     const AlignmentSummary& control_layout, const FragmentChoice& fragment,
+                     const std::vector<int64_t>& mappable)
 {
     PreparedRun r;
     r.paired = chip_layout.paired;
-    if (chip_layout.paired) r.fragment_length_source = "pairs";
+    r.fragment_length_source = fragment.source;
+    if (fragment.source == "estimated") {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.nsc);
+        r.manifest["nsc"] = text;
+        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.rsc);
+        r.manifest["rsc"] = text;
+    }
     r.genome = genome.label;
     r.genome_source = genome.source;
     r.fragment_length = o.fragment_length;
@@ -190,7 +223,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
 
 PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 {
-    PrepOptions o = given;  // the fragment length may come from the pairs
+    PrepOptions o = given;  // the fragment length may come from the reads
     bool chip_aligned = isAligned(o, o.chip), control_aligned = isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int64_t longest = 0;
@@ -210,15 +243,15 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#1 ChIP reads from %s\n", o.chip.c_str());
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
-    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, o.fragment_length, true, dropped_regions);
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
     AlignmentSummary chip_layout = readSample(o, o.chip, chip_aligned, genome, chip, log, warnings);
-    if (chip_layout.paired && chip_layout.median_fragment_length > 0)
-        o.fragment_length = static_cast<int>(chip_layout.median_fragment_length);
+    FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
+    o.fragment_length = fragment.length;
 
     std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
     std::fflush(log);
     SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.fragment_length, false, dropped_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, false, dropped_regions);
     AlignmentSummary control_layout = readSample(o, o.control, control_aligned, genome, control, log, warnings);
 
     std::fprintf(log, "#3 signal track and mappability\n");
@@ -249,7 +282,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
 
     printSummary(log, chip.counts, control.counts);
-    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, mappable_total));
+    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total));
     run.commit();
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);

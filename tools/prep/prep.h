@@ -10,7 +10,7 @@
 struct PrepOptions {
     std::string chip, control, outdir;
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
-    int fragment_length = 200;
+    int fragment_length = 0;             // 0: from the reads (pairs' median, or estimated)
     int window_size = 100000;
     std::string mappable, blacklist;     // BED files, optional
     int min_mapq = 0;

@@ -42,12 +42,12 @@ std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
 
 }  // namespace
 
-ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int fragment_length, bool keep_fragments,
-                     const Regions* blacklist)
-    : genome_(genome), fragment_length_(fragment_length), keep_fragments_(keep_fragments), blacklist_(blacklist),
-      files_(readPaths(dir, genome)), fragments_(keep_fragments ? genome.size() : 0),
+ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist)
+    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), files_(readPaths(dir, genome)),
+      read_ends_(keep_fragments ? genome.size() : 0), fragment_starts_(keep_fragments ? genome.size() : 0),
       fragment_ends_(keep_fragments ? genome.size() : 0)
 {
+    for (size_t c = 0; c < read_ends_.size(); c++) read_ends_[c].length = genome[c].length;
     counts.kept.assign(genome.size(), 0);
     for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
 }
@@ -88,7 +88,8 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     int64_t five_prime = reverse ? pos + span - 1 : pos;
     if (!keeps(c, pos, span, five_prime)) return;
     writeRead(c, five_prime, reverse);
-    if (keep_fragments_) fragments_[c].push_back(static_cast<int32_t>(reverse ? pos + span - fragment_length_ : pos));
+    if (keep_fragments_) read_ends_[c].add(pos, span, reverse);
+    read_lengths_.add(span);
 }
 
 void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
@@ -97,7 +98,7 @@ void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
     if (!keeps(c, start, length, start)) return;
     writeRead(c, start, false);
     if (keep_fragments_) {
-        fragments_[c].push_back(static_cast<int32_t>(start));
+        fragment_starts_[c].push_back(static_cast<int32_t>(start));
         fragment_ends_[c].push_back(static_cast<int32_t>(start + length));
     }
 }
@@ -116,6 +117,14 @@ void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)
     *p++ = '\n';
     files_.wrote(c, p);
     counts.kept[c]++;
+}
+
+std::vector<int32_t> ReadFiles::takeFragmentStarts(size_t c, int fragment_length)
+{
+    std::vector<int32_t> starts = std::move(fragment_starts_[c]);
+    if (starts.empty()) starts = fragmentStarts(read_ends_[c], fragment_length);
+    read_ends_[c] = StrandEnds{};
+    return starts;
 }
 
 void ReadFiles::close() { files_.close(); }

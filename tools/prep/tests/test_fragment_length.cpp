@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "failure.h"
+#include "fixtures.h"
 #include "fragment_length.h"
+#include "prep.h"
 #include "simulate.h"
 
 namespace {
@@ -89,6 +91,32 @@ TEST(FragmentLength, SimulatedSamplesAtSeveralDepths)
             FragmentLengthEstimate e = estimateFragmentLength(contigs, 50);
             EXPECT_NEAR(e.fragment_length, fragment_length, 0.1 * fragment_length);
         }
+}
+
+TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
+{
+    SimSettings s;
+    s.fragment_length = 230;
+    SimData data = simulate(s);
+    TempDir tmp;
+    std::string sizes, chip, control;
+    for (const SimChrom& c : s.chroms) sizes += c.name + "\t" + std::to_string(c.size) + "\n";
+    for (auto [reads, text] : {std::pair{&data.chip, &chip}, std::pair{&data.control, &control}})
+        for (const SimRead& r : *reads)
+            *text += s.chroms[static_cast<size_t>(r.chrom)].name + "\t" + std::to_string(r.start) + "\t" +
+                     std::to_string(r.end) + "\t.\t0\t" + (r.reverse ? "-\n" : "+\n");
+    PrepOptions o;
+    writeText(o.chrom_sizes = tmp.path("g.sizes"), sizes);
+    writeText(o.chip = tmp.path("chip.bed"), chip);
+    writeText(o.control = tmp.path("control.bed"), control);
+    o.outdir = tmp.path("run");
+    FILE* log = std::tmpfile();
+    PreparedRun run = runPrep(o, log);
+    std::fclose(log);
+    EXPECT_EQ(run.fragment_length_source, "estimated");
+    EXPECT_NEAR(run.fragment_length, 230, 23);
+    EXPECT_GT(std::stod(run.manifest.at("rsc")), 0.0);
+    EXPECT_EQ(run.manifest.count("nsc"), 1u);
 }
 
 TEST(FragmentLength, RefusedWhenTheReadsCannotShowIt)

@@ -46,6 +46,7 @@ protected:
         options.outdir = tmp.path("run");
         options.chrom_sizes = tmp.path("g.sizes");
         options.window_size = 1000;
+        options.fragment_length = 200;
         writeText(options.chip, bedReads(100));
         writeText(options.control, bedReads(50));
     }

@@ -51,7 +51,7 @@ Read readFile(const TempDir& tmp, const std::string& path, Pairing pairing)
     Read r;
     r.genome.add("chr1", 10000, "test");
     r.genome.add("chr2", 10000, "test");
-    r.files = std::make_unique<ReadFiles>(tmp.dir(), r.genome, 200, true);
+    r.files = std::make_unique<ReadFiles>(tmp.dir(), r.genome, true);
     r.summary = readAlignments(path, r.genome, 10, 1, *r.files, pairing);
     r.files->close();
     return r;
@@ -70,10 +70,10 @@ TEST(PairedAlignments, ProperPairsMakeOneFragmentEachAndTheRestIsCountedByReason
             EXPECT_TRUE(s.paired);
             EXPECT_EQ(s.fragments, 3);
             EXPECT_EQ(s.median_fragment_length, 236);
-            EXPECT_EQ(r.files->fragments(0), (std::vector<int32_t>{100, 500}));
-            EXPECT_EQ(r.files->fragmentEnds(0), (std::vector<int32_t>{336, 550}));
-            EXPECT_EQ(r.files->fragments(1), (std::vector<int32_t>{1000}));
-            EXPECT_EQ(r.files->fragmentEnds(1), (std::vector<int32_t>{1240}));
+            EXPECT_EQ(r.files->takeFragmentStarts(0, 200), (std::vector<int32_t>{100, 500}));
+            EXPECT_EQ(r.files->takeFragmentEnds(0), (std::vector<int32_t>{336, 550}));
+            EXPECT_EQ(r.files->takeFragmentStarts(1, 200), (std::vector<int32_t>{1000}));
+            EXPECT_EQ(r.files->takeFragmentEnds(1), (std::vector<int32_t>{1240}));
             // A fragment is one forward read at its first base in the engine's files.
             EXPECT_EQ(readText(tmp.path("chr1.txt")), ">r\tN\tU0\t1\t0\t0\tchr1.fa\t100\tF\n"
                                                       ">r\tN\tU0\t1\t0\t0\tchr1.fa\t500\tF\n");
