@@ -1,10 +1,6 @@
 # Results as Bioconductor ranges: 1-based closed coordinates, the genome's
 # contig lengths and name in the seqinfo, every other column as metadata.
 
-# The engine's p-values are extended-precision reals; one that underflowed
-# even there (reported as 0) lies below about 3.6e-4951.
-underflow_neg_log10 <- 4951
-
 check_result <- function(result) {
   if (!is.data.frame(result) || !all(c("chr", "start", "end", "neg_log10_p") %in% names(result)))
     arg_error("result", "must be a result of brenvik_call, brenvik_run or brenvik_read_results")

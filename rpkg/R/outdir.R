@@ -6,9 +6,6 @@
 # inside it, holding its owner's process id; a lock whose owner is gone (a
 # killed session) is taken over, so none stays stuck.
 
-lock_name <- ".brenvik-lock"
-marker_name <- ".brenvik"
-marker_first_line <- "brenvik_output_directory\t1"
 
 # Claims outdir for a run that writes `files`: refuses a foreign directory or
 # a user's file of one of those names, then takes the lock.

@@ -53,9 +53,6 @@ header_values <- function(lines) {
 
 # The files of a call, by kind, those present only.
 call_files <- function(outdir, name) {
-  files <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv", log = ".log",
-             chip_track = "_chip.bw", control_track = "_control.bw", chip_bedgraph = "_chip.bedGraph.gz",
-             control_bedgraph = "_control.bedGraph.gz", run = "_run")
-  paths <- file.path(normalizePath(outdir), paste0(name, files))
-  stats::setNames(as.list(paths), names(files))[file.exists(paths)]
+  paths <- file.path(normalizePath(outdir), paste0(name, call_file_suffixes))
+  stats::setNames(as.list(paths), names(call_file_suffixes))[file.exists(paths)]
 }

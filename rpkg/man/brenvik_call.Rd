@@ -74,12 +74,10 @@ contigs, and \code{files}, the paths of the result files.
 \seealso{\code{\link{brenvik_granges}}, \code{\link{brenvik_read_results}},
   \code{\link{brenvik_plot_region}}, \code{\link{brenvik_run}}}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
-  peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
-                        outdir = file.path(tempdir(), "call-example-out"),
-                        verbose = FALSE)
-  head(peaks)
-  attr(peaks, "run")$seed
-}
+sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
+peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
+                      outdir = file.path(tempdir(), "call-example-out"),
+                      verbose = FALSE)
+head(peaks)
+attr(peaks, "run")$seed
 }

@@ -24,7 +24,7 @@ and says how to install it.
 \value{A \code{GRanges} with one range per region and the other columns as
   metadata.}
 \examples{
-if (brenvik_available() && requireNamespace("GenomicRanges", quietly = TRUE)) {
+if (requireNamespace("GenomicRanges", quietly = TRUE)) {
   sim <- brenvik_simulate(file.path(tempdir(), "granges-example"))
   peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
                         outdir = file.path(tempdir(), "granges-example-out"),

@@ -21,12 +21,10 @@ brenvik_read_results(outdir, name = NULL)
 \value{A \code{brenvik_result} data frame as described in
   \code{\link{brenvik_call}}; settings are numbers where they read as numbers.}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "read-example"))
-  out <- file.path(tempdir(), "read-example-result")
-  brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
-               outdir = out, verbose = FALSE)
-  again <- brenvik_read_results(out)
-  again
-}
+sim <- brenvik_simulate(file.path(tempdir(), "read-example"))
+out <- file.path(tempdir(), "read-example-result")
+brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
+             outdir = out, verbose = FALSE)
+again <- brenvik_read_results(out)
+again
 }
