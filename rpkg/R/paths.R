@@ -35,11 +35,12 @@ rscript_path <- function() file.path(R.home("bin"), "Rscript")
 # the tool is supervised, so it ends with this session however the session
 # ends, and an interrupt stops it.  Gives the exit status and both outputs as
 # lines; with echo the standard output goes to the console as it comes, so
-# long steps show their progress.
-run_tool <- function(path, args, echo = FALSE) {
+# long steps show their progress.  `env`: the tool's environment, as
+# processx takes it (NULL: the session's).
+run_tool <- function(path, args, echo = FALSE, env = NULL) {
   shown <- if (echo) function(line, proc) cat(line, "\n", sep = "") else NULL
   outcome <- processx::run(path, as.character(args), error_on_status = FALSE, stdout_line_callback = shown,
-                           supervise = TRUE)
+                           env = env, supervise = TRUE)
   list(status = outcome$status, stdout = if (echo) character(0) else lines_of(outcome$stdout),
        stderr = lines_of(outcome$stderr))
 }

@@ -97,8 +97,9 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   started <- proc.time()[["elapsed"]]
   # The child needs base R only: without the default packages it starts in a
   # fraction of the time and memory.
-  child <- with_tmpdir(tmpdir, run_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
-                                          system.file("scripts", "run_engine.R", package = "brenvik"), job_file)))
+  child <- run_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
+                                      system.file("scripts", "run_engine.R", package = "brenvik"), job_file),
+                    env = if (is.null(tmpdir)) NULL else c("current", TMPDIR = tmpdir))
   if (child$status != 0L) tool_error("the engine", child)
   elapsed <- proc.time()[["elapsed"]] - started
 
@@ -120,15 +121,6 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
 # A fresh directory in the session's own temporary directory, whose path
 # holds only characters no shell interprets; NULL (the child makes its own in
 # the system's) when the session's path holds others.
-# Runs `expr` with TMPDIR set to `dir` (when given) for the processes it starts.
-with_tmpdir <- function(dir, expr) {
-  if (is.null(dir)) return(expr)
-  old <- Sys.getenv("TMPDIR", unset = NA)
-  Sys.setenv(TMPDIR = dir)
-  on.exit(if (is.na(old)) Sys.unsetenv("TMPDIR") else Sys.setenv(TMPDIR = old))
-  expr
-}
-
 child_tmpdir <- function() {
   dir <- tempfile("engine-")
   if (!grepl("^[A-Za-z0-9/._+-]+$", dir)) return(NULL)
