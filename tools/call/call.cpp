@@ -1,5 +1,5 @@
 // The stages of a call, echoed as they start: #1 preparation, #2 candidates
-// and their evidence, #3 the swapped pair as a check, #4 scores and q-values,
+// and their evidence, #3 the swapped pair as a check, #3 scores and q-values,
 // #5 the files, renamed into place together at the end.
 #include "call.h"
 
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "brenvik.h"
 #include "failure.h"
@@ -32,11 +33,14 @@ struct Names {
     }
 };
 
-OutputDir* exiting_dir = nullptr;  // the engine ends a run through exit(1): clean up there too
+// The engine ends a run through exit(1): clean up there too, in the process
+// that owns the directory only (a worker's exit must not touch it).
+OutputDir* exiting_dir = nullptr;
+pid_t owner = 0;
 
 void abandonOnExit()
 {
-    if (exiting_dir != nullptr) exiting_dir->abandon();
+    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
 }
 
 RunContigs prepare(const CallOptions& o, const std::vector<std::string>& chip, const std::vector<std::string>& control,
@@ -97,41 +101,48 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
     OutputDir out(o.outdir, outputs);
     exiting_dir = &out;
+    owner = getpid();
     std::atexit(abandonOnExit);
     startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
     progress.logTo(log);
     progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
-    RandomizeSeed(static_cast<int>(o.seed));
 
     progress.line("#1 preparing the reads into " + out.final(n.run));
     RunContigs run = prepare(o, o.chip, o.control, out.temp(n.run), progress);
     for (const std::string& w : run.warnings) progress.warning(w);
 
-    progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs");
-    ScanSettings settings;
-    PairEvidence forward = collectEvidence(run, o.max_duplicates, settings, progress);
-    if (forward.threshold_fallbacks > 0)
-        progress.line(std::to_string(forward.threshold_fallbacks) +
+    RunContigs swapped;
+    if (o.swap_check) {
+        progress.line("#1b the same reads with ChIP and control swapped, for the check");
+        swapped = prepare(o, o.control, o.chip, out.temp(n.swap_run), progress);
+    }
+
+    progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
+                  (o.swap_check ? ", and of the swapped pair" : ""));
+    EvidenceSettings settings;
+    settings.max_duplicates = o.max_duplicates;
+    settings.seed = o.seed;
+    settings.workers = o.threads;
+    std::vector<const RunContigs*> runs = {&run};
+    if (o.swap_check) runs.push_back(&swapped);
+    std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
+    const PairEvidence& forward = pairs[0];
+    if (forward.figures.threshold_fallbacks > 0)
+        progress.line(std::to_string(forward.figures.threshold_fallbacks) +
                       " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
                       "never fell over the range)");
-    bool alike = forward.correlation >= ALIKE_CORRELATION || o.chip == o.control;
+    const double correlation = forward.figures.correlation();
+    bool alike = correlation >= ALIKE_CORRELATION || o.chip == o.control;
     if (alike)
-        progress.warning("ChIP and control look alike (correlation " + fixed(forward.correlation, 4) +
+        progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
     Scored forward_scores = score(forward, o.fdr);
-    size_t swapped_calls = 0;
-    if (o.swap_check) {
-        progress.line("#3 the same pipeline with ChIP and control swapped, as a check");
-        RandomizeSeed(static_cast<int>(o.seed));
-        RunContigs swapped = prepare(o, o.control, o.chip, out.temp(n.swap_run), progress);
-        PairEvidence reverse = collectEvidence(swapped, o.max_duplicates, settings, progress);
-        swapped_calls = score(reverse, o.fdr).passing;
-    }
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr).passing : 0;
 
-    progress.line("#4 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
+    progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;
     const double bound = std::log10(o.fdr);
     int64_t in_peaks = 0;
@@ -149,22 +160,22 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                       (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
                       " % of the forward calls; an estimate of the false ones)");
 
-    progress.line("#5 writing " + out.final(n.peaks) + " and the other files");
+    progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
     HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
     for (const auto& s : settingsOf(o)) header.push_back(s);
     header.push_back({"fragment_length_source", "given"});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});
-    header.push_back({"chip_fragments", std::to_string(forward.chip_fragments)});
-    header.push_back({"control_fragments", std::to_string(forward.control_fragments)});
-    header.push_back({"chip_duplicates_capped", std::to_string(forward.chip_capped_away)});
-    header.push_back({"control_duplicates_capped", std::to_string(forward.control_capped_away)});
+    header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});
+    header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
+    header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});
+    header.push_back({"control_duplicates_capped", std::to_string(forward.figures.control_capped_away)});
     header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
     header.push_back({"calls", std::to_string(calls)});
-    header.push_back({"frip", fixed(forward.chip_fragments > 0 ? double(in_peaks) / forward.chip_fragments : 0, 4)});
-    header.push_back({"chip_control_correlation", fixed(forward.correlation, 4)});
+    header.push_back({"frip", fixed(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0, 4)});
+    header.push_back({"chip_control_correlation", fixed(correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks);

@@ -18,7 +18,7 @@ struct CallOptions {
     int min_mapq = 0;
     double fdr = 0.05;
     unsigned seed = 1;
-    int threads = 2;
+    int threads = 4;  // worker processes, and decompression threads of the reader
     int max_duplicates = 1;  // reads counted per position and strand
     bool keep_run = false;
     bool swap_check = true;  // the swapped pair's calls as an empirical check
