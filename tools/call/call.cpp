@@ -18,6 +18,7 @@
 #include "peak_files.h"
 #include "prep.h"
 #include "run_contigs.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ void abandonOnExit()
     if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
 }
 
-RunContigs prepare(const CallOptions& o, const std::vector<std::string>& chip, const std::vector<std::string>& control,
-                   const std::string& dir, Progress& progress)
+PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& chip,
+                        const std::vector<std::string>& control, const std::string& dir)
 {
     if (chip.size() > 1 || control.size() > 1)
         throw CallError("pooling several -t or -c files is not available yet: give one file each");
@@ -61,13 +62,24 @@ RunContigs prepare(const CallOptions& o, const std::vector<std::string>& chip, c
     p.min_mapq = o.min_mapq;
     p.format = o.format;
     p.threads = o.threads;
-    try {
-        runPrep(p, progress.stream());
-    } catch (const std::exception& e) {
-        throw CallError(e.what());
-    }
-    std::fflush(progress.stream());
-    return readRunContigs(dir);
+    return p;
+}
+
+// The preparations side by side in worker processes; only the first one's
+// messages are shown (the swapped pair reads the same files).
+void prepare(const std::vector<PrepOptions>& preps, int workers, Progress& progress)
+{
+    runJobs(preps.size(), workers, [&](size_t i) {
+        FILE* log = i == 0 ? progress.stream() : std::fopen("/dev/null", "w");
+        if (log == nullptr) throw CallError("cannot open /dev/null");
+        try {
+            runPrep(preps[i], log);
+        } catch (const std::exception& e) {
+            throw CallError(e.what());
+        }
+        std::fflush(log);
+        return std::string();
+    });
 }
 
 struct Scored {
@@ -109,15 +121,15 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.logTo(log);
     progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
 
-    progress.line("#1 preparing the reads into " + out.final(n.run));
-    RunContigs run = prepare(o, o.chip, o.control, out.temp(n.run), progress);
+    progress.line("#1 preparing the reads into " + out.final(n.run) +
+                  (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
+    std::vector<PrepOptions> preps = {prepOptions(o, o.chip, o.control, out.temp(n.run))};
+    if (o.swap_check) preps.push_back(prepOptions(o, o.control, o.chip, out.temp(n.swap_run)));
+    prepare(preps, o.threads, progress);
+    RunContigs run = readRunContigs(out.temp(n.run));
     for (const std::string& w : run.warnings) progress.warning(w);
-
     RunContigs swapped;
-    if (o.swap_check) {
-        progress.line("#1b the same reads with ChIP and control swapped, for the check");
-        swapped = prepare(o, o.control, o.chip, out.temp(n.swap_run), progress);
-    }
+    if (o.swap_check) swapped = readRunContigs(out.temp(n.swap_run));
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (o.swap_check ? ", and of the swapped pair" : ""));
