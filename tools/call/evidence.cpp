@@ -59,6 +59,9 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.forward = chip.overlapping(chip.forward, region.start, region.stop, L);
     e.reverse = chip.overlapping(chip.reverse, region.start, region.stop, L);
     e.chip = e.forward + e.reverse;
+    auto first = std::lower_bound(chip.all.begin(), chip.all.end(), static_cast<int64_t>(region.start) - L + 1);
+    auto last = std::upper_bound(first, chip.all.end(), region.stop);
+    e.spread = last - first > 1 ? *(last - 1) - *first : 0;
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
     pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);

@@ -23,6 +23,12 @@ std::mutex& stopLock()
     return lock;
 }
 
+void yieldToStop()
+{
+    if (received.load() == 0) return;
+    for (;;) pause();
+}
+
 void startInterruptWatch(std::function<void()> cleanup, long parent_pid)
 {
     struct sigaction action = {};

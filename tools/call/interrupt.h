@@ -13,5 +13,8 @@
 // (SIGINT) or 143 (SIGTERM, parent gone).
 void startInterruptWatch(std::function<void()> cleanup, long parent_pid);
 std::mutex& stopLock();
+// After a signal, other failures are its echo (workers killed with the same
+// signal): the caller waits here for the watcher's exit instead of reporting them.
+void yieldToStop();
 
 #endif

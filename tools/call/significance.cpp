@@ -54,15 +54,19 @@ double log10StrandImbalance(int64_t forward, int64_t reverse)
     return std::min(0.0, tail + std::log10(2.0));
 }
 
-Score scoreRegion(const Evidence& e, const Background& b)
+Score scoreRegion(const Evidence& e, const Background& b, int fragment_length)
 {
     Score s;
     double control = std::max(e.control, b.control_density * e.span);
     s.lambda = b.library_ratio * control;
     s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
-    s.strand_rejected = e.forward == 0 || e.reverse == 0 ||
-                        log10StrandImbalance(e.forward, e.reverse) < LOG10_STRAND_BOUND;
-    s.log10_p = s.strand_rejected ? 0 : log10PoissonUpper(e.chip, s.lambda);
+    // A bound site has reads on both strands around it; reads of one strand
+    // pass only when spread like the ends of fragments, not piled up.
+    bool both_strands = e.forward > 0 && e.reverse > 0 && log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
+    s.strand_rejected = !both_strands && e.spread < fragment_length / 2;
+    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * 200);
+    double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
+    s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;
 }
 

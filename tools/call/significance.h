@@ -25,7 +25,7 @@ struct Score {
     double log10_p = 0;      // log10 of the one-sided p-value (0 for p = 1)
     double log10_q = 0;
     double enrichment = 0;   // ChIP over expected
-    bool strand_rejected = false;
+    bool strand_rejected = false;  // one strand, piled up: never significant
 };
 
 // log10 P(X >= k) for X Poisson with mean lambda.
@@ -34,7 +34,7 @@ double log10PoissonUpper(int64_t k, double lambda);
 // (forward, reverse) among equally likely strands.
 double log10StrandImbalance(int64_t forward, int64_t reverse);
 
-Score scoreRegion(const Evidence& e, const Background& b);
+Score scoreRegion(const Evidence& e, const Background& b, int fragment_length);
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
 // equal q.
 void assignQValues(std::vector<Score>& scores, double tests);
