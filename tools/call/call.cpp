@@ -87,11 +87,11 @@ struct Scored {
     size_t passing = 0;
 };
 
-Scored score(const PairEvidence& pair, double fdr, int fragment_length)
+Scored score(const PairEvidence& pair, double fdr)
 {
     Scored s;
     Background b = pair.background();
-    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b, fragment_length));
+    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
     assignQValues(s.scores, b.tests);
     const double bound = std::log10(fdr);
     for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
@@ -151,8 +151,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
-    Scored forward_scores = score(forward, o.fdr, run.fragment_length);
-    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr, run.fragment_length).passing : 0;
+    Scored forward_scores = score(forward, o.fdr);
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;

@@ -22,6 +22,19 @@ double localControl(const ContigReads& control, int64_t first, int64_t last, int
     return densest;
 }
 
+// The most starts in [first, last] within `width` bases of each other.
+int64_t mostWithin(const std::vector<int32_t>& starts, int64_t first, int64_t last, int width)
+{
+    auto lo = std::lower_bound(starts.begin(), starts.end(), first);
+    auto hi = std::upper_bound(lo, starts.end(), last);
+    int64_t most = 0;
+    for (auto a = lo, b = lo; b != hi; ++b) {
+        while (*b - *a >= width) ++a;
+        most = std::max<int64_t>(most, b - a + 1);
+    }
+    return most;
+}
+
 // The first highest point of the fragment pileup over [start, stop]; a
 // plateau gives its middle.
 void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L, int& summit, int64_t& height)
@@ -59,9 +72,8 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.forward = chip.overlapping(chip.forward, region.start, region.stop, L);
     e.reverse = chip.overlapping(chip.reverse, region.start, region.stop, L);
     e.chip = e.forward + e.reverse;
-    auto first = std::lower_bound(chip.all.begin(), chip.all.end(), static_cast<int64_t>(region.start) - L + 1);
-    auto last = std::upper_bound(first, chip.all.end(), region.stop);
-    e.spread = last - first > 1 ? *(last - 1) - *first : 0;
+    e.piled = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop,
+                         std::max(1, L / 8));
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
     pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);

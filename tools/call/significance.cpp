@@ -8,7 +8,7 @@ namespace {
 
 // A split rarer than this among fragments of both strands marks a pile of
 // copies on one strand, not the two shoulders a bound site gives.
-constexpr double LOG10_STRAND_BOUND = -3;
+constexpr double LOG10_STRAND_BOUND = -2;
 
 double log10Sum(double a, double b)  // log10(10^a + 10^b)
 {
@@ -54,16 +54,17 @@ double log10StrandImbalance(int64_t forward, int64_t reverse)
     return std::min(0.0, tail + std::log10(2.0));
 }
 
-Score scoreRegion(const Evidence& e, const Background& b, int fragment_length)
+Score scoreRegion(const Evidence& e, const Background& b)
 {
     Score s;
     double control = std::max(e.control, b.control_density * e.span);
     s.lambda = b.library_ratio * control;
     s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
-    // A bound site has reads on both strands around it; reads of one strand
-    // pass only when spread like the ends of fragments, not piled up.
-    bool both_strands = e.forward > 0 && e.reverse > 0 && log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
-    s.strand_rejected = !both_strands && e.spread < fragment_length / 2;
+    // A bound site has reads on both strands around it; reads mostly of one
+    // strand pass only when spread like the ends of fragments, not piled up
+    // (most of them within a few bases).
+    bool both_strands = log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
+    s.strand_rejected = !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
     double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * 200);
     double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));

@@ -34,7 +34,7 @@ double log10PoissonUpper(int64_t k, double lambda);
 // (forward, reverse) among equally likely strands.
 double log10StrandImbalance(int64_t forward, int64_t reverse);
 
-Score scoreRegion(const Evidence& e, const Background& b, int fragment_length);
+Score scoreRegion(const Evidence& e, const Background& b);
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
 // equal q.
 void assignQValues(std::vector<Score>& scores, double tests);
