@@ -65,7 +65,11 @@ Score scoreRegion(const Evidence& e, const Background& b)
     // (most of them within a few bases).
     bool both_strands = log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
     s.strand_rejected = !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
-    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * 200);
+    // The region's count, and the pileup at its summit against the same local
+    // control over one fragment length: a narrow site in a wide region keeps
+    // its strength.  The smaller p of the two, doubled for taking it.
+    const int64_t fragment_length = e.span - (e.stop - e.start);
+    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * fragment_length);
     double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;
