@@ -52,7 +52,7 @@ resolve_files <- function(p, rundir) {
     if (is.null(p[[name]])) p[[name]] <- fixed[[name]]
     else p[[name]] <- check_whole(p[[name]], name, fixed$min_cnum, fixed$max_cnum)
   }
-  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_manifest(rundir), p$read_length, p$min_thresh)
+  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_contigs(rundir), p$read_length, p$min_thresh)
   check_geometry(p)
 }
 
@@ -75,6 +75,8 @@ brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.
   verbose <- check_flag(verbose, "verbose")
   p <- check_engine_settings(p)
   p <- resolve_files(p, rundir)
+  lock <- lock_outdir(outdir)
+  on.exit(unlock_outdir(lock))
   run_engine(p, rundir, outdir, seed, verbose)
 }
 
@@ -87,14 +89,26 @@ start_engine <- function(outdir) {
   engine$partial <- tempfile(".partial-", tmpdir = outdir)
   dir.create(engine$partial)
   # The child needs base R only: without the default packages it starts in a
-  # fraction of the time and memory.  Its temporary directory is in the
-  # staging, which goes with it: an engine error ends the child before R
-  # could remove its own.
+  # fraction of the time and memory.  An engine error ends the child before R
+  # could remove its own temporary directory, so it gets one made here and
+  # removed with the staging.  Never inside outdir: R removes its temporary
+  # directory through a shell, so its path must hold nothing a shell reads.
+  engine$tmpdir <- child_tmpdir()
   engine$tool <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
                                               system.file("scripts", "run_engine.R", package = "brenvik")),
-                            tmpdir = engine$partial)
+                            tmpdir = engine$tmpdir)
   engine$collected <- FALSE
   engine
+}
+
+# A fresh directory in the session's own temporary directory, whose path
+# holds only characters no shell interprets; NULL (the child makes its own in
+# the system's) when the session's path holds others.
+child_tmpdir <- function() {
+  dir <- tempfile("engine-")
+  if (!grepl("^[A-Za-z0-9/._+-]+$", dir)) return(NULL)
+  dir.create(dir)
+  dir
 }
 
 # Sends the child away if it never got its job, and removes the staging.
@@ -103,17 +117,20 @@ close_engine <- function(engine) {
     engine$collected <- TRUE
     finish_tool(engine$tool)
   }
-  unlink(engine$partial, recursive = TRUE)
+  unlink(c(engine$partial, engine$tmpdir), recursive = TRUE)
 }
 
 run_engine <- function(p, rundir, outdir, seed, verbose, engine = start_engine(outdir)) {
   on.exit(close_engine(engine), add = TRUE)
   unlink(file.path(outdir, result_files)) # a failed run must not leave an older result behind
   staged <- stats::setNames(file.path(engine$partial, result_files), names(result_files))
-  job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed,
-              memory_file = file.path(engine$partial, "memory"),
+  # The job's path goes to the child as a line, so it is one of the session's
+  # own; outdir may hold any character, a newline too.
+  job_file <- tempfile("engine-job-", fileext = ".rds")
+  memory_file <- tempfile("engine-memory-")
+  on.exit(unlink(c(job_file, memory_file)), add = TRUE)
+  job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
               args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]]))
-  job_file <- file.path(engine$partial, "job.rds")
   saveRDS(job, job_file)
   if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
                                p$min_cnum, p$max_cnum, p$n_sims))
@@ -123,7 +140,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose, engine = start_engine(o
   # The signal tracks for the summits are read while the engine runs.  One
   # that cannot be read is read again afterwards, so that a failed run reports
   # the engine's error first.
-  tracks <- tryCatch(read_signals(chromosome_names(p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
+  tracks <- tryCatch(read_signals(run_stems(rundir, p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
                      error = function(e) NULL)
   engine$collected <- TRUE
   child <- finish_tool(engine$tool)

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "failure.h"
+#include "layout.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +29,30 @@ std::string makeTemp(const std::string& pattern)
     return name.data();
 }
 
+// Only a directory whose manifest starts with our magic line, of any version,
+// is ours to replace; a user's directory that merely holds a file of that
+// name is not.
+std::string firstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    return first;
+}
+
 void checkReplaceable(const std::string& target)
 {
     std::error_code ec;
     fs::file_status status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) return;
     if (!fs::is_directory(status)) throw PrepError(target + " exists and is not a directory");
-    if (!fs::exists(target + "/manifest.tsv") && !fs::is_empty(target, ec))
-        throw PrepError(target + " exists and is not a run directory (no manifest.tsv); not replacing it");
+    if (fs::is_empty(target, ec)) return;
+    std::string first = firstLine(layout::file(target, layout::MANIFEST));
+    if (layout::isOurs(first)) return;
+    // Directories of the first layout carried no mark: they may be a user's.
+    std::string earlier = first.rfind("version\t", 0) == 0 ? " (if an earlier brenvik-prep made it, remove it first)" : "";
+    throw PrepError(target + " exists and is not a run directory (its " + layout::MANIFEST + " does not start with '" +
+                    layout::MAGIC + "'); not replacing it" + earlier);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 class RunDir {
 public:
-    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.  Throws when the target exists and is neither
-    // empty nor an earlier run directory (it holds no manifest.tsv), so a
-    // mistyped --outdir never replaces a user's own directory.
+    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.
+    // Throws when the target exists and is neither empty nor an earlier run
+    // directory (its manifest starts with the magic line), so a mistyped
+    // --outdir never replaces a user's own directory.
     explicit RunDir(const std::string& target);
     ~RunDir();  // removes the temporary directory unless committed
     RunDir(const RunDir&) = delete;
