@@ -73,7 +73,7 @@ void prepare(const std::vector<PrepOptions>& preps, int workers, Progress& progr
         FILE* log = i == 0 ? progress.stream() : std::fopen("/dev/null", "w");
         if (log == nullptr) throw CallError("cannot open /dev/null");
         try {
-            runPrep(preps[i], log);
+            runPrep(preps[i], log, log);
         } catch (const std::exception& e) {
             throw CallError(e.what());
         }
@@ -175,7 +175,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
     HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
     for (const auto& s : settingsOf(o)) header.push_back(s);
-    header.push_back({"fragment_length_source", "given"});
+    header.push_back({"fragment_length_used", std::to_string(run.fragment_length)});
+    header.push_back({"fragment_length_source", run.fragment_length_source});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});

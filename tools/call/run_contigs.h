@@ -22,6 +22,7 @@ struct RunContig {
 struct RunContigs {
     std::string dir, genome;
     int fragment_length = 0;
+    std::string fragment_length_source;  // given, estimated or pairs
     int window_size = 0;
     int64_t chip_reads = 0, control_reads = 0;
     std::vector<RunContig> contigs;

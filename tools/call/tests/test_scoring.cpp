@@ -63,8 +63,12 @@ TEST(QValues, MonotoneInPEqualForEqualPAndBenjaminiHochbergAtTheTop)
         EXPECT_GE(scores[i].log10_q, scores[i].log10_p) << i;
         EXPECT_LE(scores[i].log10_q, 0) << i;
         for (size_t j = 0; j < scores.size(); j++) {
-            if (log10_p[i] < log10_p[j]) EXPECT_LE(scores[i].log10_q, scores[j].log10_q) << i << " " << j;
-            if (log10_p[i] == log10_p[j]) EXPECT_EQ(scores[i].log10_q, scores[j].log10_q) << i << " " << j;
+            if (log10_p[i] < log10_p[j]) {
+                EXPECT_LE(scores[i].log10_q, scores[j].log10_q) << i << " " << j;
+            }
+            if (log10_p[i] == log10_p[j]) {
+                EXPECT_EQ(scores[i].log10_q, scores[j].log10_q) << i << " " << j;
+            }
         }
     }
     // the smallest p alone: p x tests / 1; the three at 1e-3 share rank 7's value
