@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,13 @@ double fraction(const std::string& option, const char* text)
     return value;
 }
 
+// Formats are named in either case (BED, bed), as other tools take them.
+std::string lowercase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
 
 CallOptions parseCallOptions(int argc, char** argv, bool& help)
@@ -76,7 +84,7 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--outdir", [&](const char* v) { o.outdir = v; }},
         {"--genome", [&](const char* v) { o.genome = v; }},
         {"--chrom-sizes", [&](const char* v) { o.chrom_sizes = v; }},
-        {"--format", [&](const char* v) { o.format = v; }},
+        {"--format", [&](const char* v) { o.format = lowercase(v); }},
         {"--fragment-length", [&](const char* v) { o.fragment_length = wholeNumber("--fragment-length", v, 1, 100000); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
