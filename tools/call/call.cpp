@@ -145,6 +145,11 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.line(std::to_string(forward.figures.threshold_fallbacks) +
                       " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
                       "never fell over the range)");
+    if (forward.figures.blacklisted > 0)
+        progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
+    if (forward.figures.contigs_without_chip > 0)
+        progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
+                         std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
     const double correlation = forward.figures.correlation();
     bool alike = correlation >= ALIKE_CORRELATION || o.chip == o.control;
     if (alike)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 
 #include "brenvik.h"
@@ -34,6 +35,15 @@ void addBins(PairFigures& f, const ContigReads& chip, const ContigReads& control
 // place in the genome only.
 int contigSeed(unsigned seed, size_t contig) { return static_cast<int>((seed + 1000003u * contig) & 0x7fffffffu); }
 
+bool blacklisted(const RunContig& contig, const Region& r)
+{
+    auto after = std::upper_bound(contig.blacklist.begin(), contig.blacklist.end(),
+                                  std::make_pair<int64_t, int64_t>(r.stop, INT64_MAX));
+    for (auto it = contig.blacklist.begin(); it != after; ++it)
+        if (it->second > r.start) return true;
+    return false;
+}
+
 ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSettings& s)
 {
     const RunContig& contig = run.contigs[c];
@@ -46,7 +56,10 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     out.figures.chip_capped_away = chip.capped_away;
     out.figures.control_capped_away = control.capped_away;
     addBins(out.figures, chip, control, contig.length);
-    if (chip.all.empty()) return out;
+    if (chip.all.empty()) {
+        out.figures.contigs_without_chip = 1;
+        return out;
+    }
     const long double library_ratio =
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
     RandomizeSeed(contigSeed(s.seed, c));
@@ -59,6 +72,10 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     }
     out.figures.threshold_fallbacks = scan.windows_threshold_fallback;
     for (const Region& r : scan.regions) {
+        if (blacklisted(contig, r)) {
+            out.figures.blacklisted++;
+            continue;
+        }
         Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
         e.contig = static_cast<int>(c);
         out.candidates.push_back(e);
@@ -101,6 +118,7 @@ void PairFigures::add(const PairFigures& o)
     mappable_bases += o.mappable_bases;
     n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, syy += o.syy, sxy += o.sxy;
     slope_fallbacks += o.slope_fallbacks, threshold_fallbacks += o.threshold_fallbacks;
+    blacklisted += o.blacklisted, contigs_without_chip += o.contigs_without_chip;
 }
 
 double PairFigures::correlation() const

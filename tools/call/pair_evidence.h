@@ -21,6 +21,8 @@ struct PairFigures {
     double mappable_bases = 0;
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;  // ChIP and control counts in 10 kb bins
     int64_t slope_fallbacks = 0, threshold_fallbacks = 0;
+    int64_t blacklisted = 0;             // candidates dropped for overlapping the blacklist
+    int64_t contigs_without_chip = 0;    // nothing to call there
 
     void add(const PairFigures& other);
     double correlation() const;

@@ -3,6 +3,7 @@
 // rule, the windows' mappable bases from the every-contig mappability file.
 #include "run_contigs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -32,6 +33,23 @@ void readMappability(const std::string& path, RunContigs& run)
         m[window] = bases;
     }
     if (!in.eof()) throw CallError(path + " line " + std::to_string(line + 1) + ": not 'stem window bases'");
+}
+
+void readBlacklist(const std::string& path, RunContigs& run)
+{
+    std::ifstream in(path);
+    if (!in) return;  // none was given
+    std::map<std::string, RunContig*> by_name;
+    for (RunContig& c : run.contigs) by_name[c.name] = &c;
+    std::string name;
+    long long start, end;
+    while (in >> name >> start >> end) {
+        auto it = by_name.find(name);
+        if (it == by_name.end()) throw CallError(path + ": no contig " + name);
+        it->second->blacklist.push_back({start, end});
+    }
+    if (!in.eof()) throw CallError(path + ": not 'contig start end' lines");
+    for (RunContig& c : run.contigs) std::sort(c.blacklist.begin(), c.blacklist.end());
 }
 
 void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample, std::vector<std::string>& warnings)
@@ -74,6 +92,7 @@ RunContigs readRunContigs(const std::string& dir)
         run.contigs.push_back(std::move(c));
     }
     readMappability(layout::file(dir, layout::CONTIG_MAPPABILITY), run);
+    readBlacklist(layout::file(dir, layout::BLACKLIST), run);
     addDrops(prepared.dropped_chip, "ChIP", run.warnings);
     addDrops(prepared.dropped_control, "control", run.warnings);
     return run;

@@ -16,6 +16,7 @@ struct RunContig {
     std::string stem;  // base name of its per-contig files
     std::string chip_file, control_file, signal_file;
     std::vector<int64_t> mappable;  // mappable bases per window
+    std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
     int64_t chip_reads = 0;
 };
 

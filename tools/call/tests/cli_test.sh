@@ -80,6 +80,13 @@ call -n x --outdir "$tmp/b" --fdr 1 --keep-run 2> /dev/null || fail "--fdr 1: ex
 [ "$(wc -l < "$tmp/b/x_peaks.narrowPeak")" -gt "$peaks" ] || fail "--fdr 1 reports no more than the default"
 [ -f "$tmp/b/x_run/manifest.tsv" ] || fail "--keep-run kept no run directory"
 
+# No call overlaps the blacklist: the first peak's place blacklisted is gone.
+head -n 1 "$tmp/a/x_peaks.narrowPeak" | cut -f1-3 > "$tmp/black.bed"
+call -n x --outdir "$tmp/black" --blacklist "$tmp/black.bed" 2> /dev/null || fail "--blacklist: exit status $?"
+[ "$(bedtools intersect -u -a "$tmp/black/x_peaks.narrowPeak" -b "$tmp/black.bed" | wc -l)" -eq 0 ] ||
+  fail "a call overlaps the blacklist"
+[ "$(wc -l < "$tmp/black/x_peaks.narrowPeak")" -ge $((peaks - 2)) ] || fail "the blacklist took more than its peak"
+
 # The control matters: against itself nothing, with a warning; swapped, almost nothing.
 "$brenvik" call -t "$chip" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/self" 2> "$tmp/err" ||
   fail "self: exit status $?"
