@@ -65,21 +65,15 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     return p;
 }
 
-// The preparations side by side in worker processes; only the first one's
-// messages are shown (the swapped pair reads the same files).
-void prepare(const std::vector<PrepOptions>& preps, int workers, Progress& progress)
+RunContigs prepare(const PrepOptions& p, FILE* log)
 {
-    runJobs(preps.size(), workers, [&](size_t i) {
-        FILE* log = i == 0 ? progress.stream() : std::fopen("/dev/null", "w");
-        if (log == nullptr) throw CallError("cannot open /dev/null");
-        try {
-            runPrep(preps[i], log, log);
-        } catch (const std::exception& e) {
-            throw CallError(e.what());
-        }
-        std::fflush(log);
-        return std::string();
-    });
+    try {
+        runPrep(p, log, log);
+    } catch (const std::exception& e) {
+        throw CallError(e.what());
+    }
+    std::fflush(log);
+    return readRunContigs(p.outdir);
 }
 
 struct Scored {
@@ -123,13 +117,22 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 
     progress.line("#1 preparing the reads into " + out.final(n.run) +
                   (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
-    std::vector<PrepOptions> preps = {prepOptions(o, o.chip, o.control, out.temp(n.run))};
-    if (o.swap_check) preps.push_back(prepOptions(o, o.control, o.chip, out.temp(n.swap_run)));
-    prepare(preps, o.threads, progress);
-    RunContigs run = readRunContigs(out.temp(n.run));
+    RunContigs run = prepare(prepOptions(o, o.chip, o.control, out.temp(n.run)), progress.stream());
     for (const std::string& w : run.warnings) progress.warning(w);
     RunContigs swapped;
-    if (o.swap_check) swapped = readRunContigs(out.temp(n.swap_run));
+    if (o.swap_check) {  // quietly, and at the fragment length of the pair itself
+        PrepOptions p = prepOptions(o, o.control, o.chip, out.temp(n.swap_run));
+        p.fragment_length = run.fragment_length;
+        FILE* quiet = std::fopen("/dev/null", "w");
+        if (quiet == nullptr) throw CallError("cannot open /dev/null");
+        try {
+            swapped = prepare(p, quiet);
+        } catch (...) {
+            std::fclose(quiet);
+            throw;
+        }
+        std::fclose(quiet);
+    }
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (o.swap_check ? ", and of the swapped pair" : ""));
@@ -182,6 +185,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     for (const auto& s : settingsOf(o)) header.push_back(s);
     header.push_back({"fragment_length_used", std::to_string(run.fragment_length)});
     header.push_back({"fragment_length_source", run.fragment_length_source});
+    header.push_back({"nsc", run.nsc});
+    header.push_back({"rsc", run.rsc});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});

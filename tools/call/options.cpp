@@ -26,8 +26,9 @@ const char* const CALL_USAGE =
     "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
     "  --chrom-sizes FILE        chromosome sizes from a two-column file\n"
     "                            (neither: the header of an alignment file)\n"
-    "  -f, --format F            auto, bam, sam, cram or bed [auto]\n"
-    "  --fragment-length N       fragment length each read is extended to [200]\n"
+    "  -f, --format F            auto, bam, bampe, sam, cram or bed [auto]\n"
+    "  --fragment-length N       fragment length each read is extended to\n"
+    "                            [estimated from the reads]\n"
     "  --fdr Q                   report regions with q-value at most Q; 1 reports\n"
     "                            every scored region [0.05]\n"
     "  --seed N                  seed of the window simulation [1]\n"
@@ -85,7 +86,8 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--genome", [&](const char* v) { o.genome = v; }},
         {"--chrom-sizes", [&](const char* v) { o.chrom_sizes = v; }},
         {"--format", [&](const char* v) { o.format = lowercase(v); }},
-        {"--fragment-length", [&](const char* v) { o.fragment_length = wholeNumber("--fragment-length", v, 1, 100000); }},
+        {"--fragment-length",
+         [&](const char* v) { o.fragment_length = static_cast<int>(wholeNumber("--fragment-length", v, 1, 100000)); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
         {"--threads", [&](const char* v) { o.threads = wholeNumber("--threads", v, 1, 64); }},
@@ -144,7 +146,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"genome", o.genome.empty() ? "-" : o.genome},
             {"chrom_sizes", o.chrom_sizes.empty() ? "-" : o.chrom_sizes},
             {"format", o.format},
-            {"fragment_length", std::to_string(o.fragment_length)},
+            {"fragment_length", o.fragment_length > 0 ? std::to_string(o.fragment_length) : "estimate"},
             {"fdr", std::to_string(o.fdr)},
             {"seed", std::to_string(o.seed)},
             {"threads", std::to_string(o.threads)},

@@ -12,7 +12,7 @@ struct CallOptions {
     std::string outdir;
     std::string genome, chrom_sizes;  // at most one; neither: the alignment header
     std::string format = "auto";
-    int fragment_length = 200;
+    int fragment_length = 0;  // 0: from the reads (the pairs, or the strands' cross-correlation)
     int window_size = 100000;
     std::string mappable, blacklist;
     int min_mapq = 0;

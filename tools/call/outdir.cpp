@@ -111,12 +111,9 @@ void OutputDir::commit(const std::vector<std::string>& names)
 
 void OutputDir::abandon() const
 {
+    std::vector<fs::path> temporary;  // listed first: removing while listing may skip entries
     std::error_code ec;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(TEMP_PREFIX, 0) == 0) {
-            std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
-        }
-    }
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(TEMP_PREFIX, 0) == 0) temporary.push_back(it->path());
+    for (const fs::path& path : temporary) fs::remove_all(path, ec);
 }

@@ -74,6 +74,12 @@ RunContigs readRunContigs(const std::string& dir)
     run.fragment_length = prepared.fragment_length;
     run.fragment_length_source = prepared.fragment_length_source;
     run.window_size = prepared.window_size;
+    auto quality = [&](const char* key) {
+        auto it = prepared.manifest.find(key);
+        return it == prepared.manifest.end() ? std::string("-") : it->second;
+    };
+    run.nsc = quality("nsc");
+    run.rsc = quality("rsc");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     if (run.window_size <= 0 || run.fragment_length <= 0)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "failure.h"
+#include "interrupt.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ void sendFrame(int fd, uint64_t index, uint8_t kind, const std::string& bytes)
 [[noreturn]] void work(int fd, size_t first, size_t stride, size_t jobs, const std::function<std::string(size_t)>& job)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    restoreStopSignals();
     for (size_t i = first; i < jobs; i += stride) {
         try {
             sendFrame(fd, i, 0, job(i));

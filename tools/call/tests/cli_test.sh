@@ -44,7 +44,7 @@ for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --se
     --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --keep-run; do
   grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
 done
-for default in "[brenvik]" "[auto]" "[200]" "[0.05]" "[1]" "[4]" "[100000]"; do
+for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[4]" "[100000]"; do
   grep -qF -- "$default" "$tmp/help" || fail "--help shows no default $default"
 done
 
@@ -65,7 +65,7 @@ paste "$tmp/a/x_peaks.narrowPeak" "$tmp/a/x_summits.bed" |
   fail "a summit is not the peak's start plus its offset, inside the peak"
 awk -F'\t' 'NF != 10 || $5 < 0 || $5 > 1000 || $9 < -log(0.05)/log(10) - 1e-9 { bad = 1 } END { exit bad }' \
   "$tmp/a/x_peaks.narrowPeak" || fail "a narrowPeak line is malformed or above the FDR bound"
-for key in version command seed fragment_length_source fdr_method chip_fragments frip swapped_calls; do
+for key in version command seed fragment_length_used fragment_length_source nsc rsc fdr_method chip_fragments frip swapped_calls; do
   grep -q "^# $key	" "$tmp/a/x_peaks.tsv" || fail "the table's header lacks $key"
 done
 [ "$(grep -vc '^#' "$tmp/a/x_peaks.tsv")" -eq $((peaks + 1)) ] || fail "the table does not hold a row per peak"
@@ -127,7 +127,7 @@ for signal in TERM INT; do
   expected=$([ "$signal" = TERM ] && echo 143 || echo 130)
   [ "$got" -eq "$expected" ] || fail "SIG$signal: exit status $got, expected $expected"
   for f in $outputs; do [ -e "$tmp/a/$f" ] && fail "SIG$signal: $f left behind"; done
-  ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' && fail "SIG$signal: temporary files left behind"
+  ls -A "$tmp/a" | grep -q "^\.brenvik-tmp-" && fail "SIG$signal: temporary files left behind: $(ls -A "$tmp/a" | tr "\n" " ")"
 done
 "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
 pid=$!

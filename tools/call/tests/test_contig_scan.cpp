@@ -30,6 +30,7 @@ RunContigs prepared(const TempDir& dir, const std::string& chip, const std::stri
     o.control = dir.path("control.bed");
     o.chrom_sizes = dir.path("g.sizes");
     o.outdir = dir.path("run");
+    o.fragment_length = 200;
     FILE* quiet = std::fopen("/dev/null", "w");
     runPrep(o, quiet);
     std::fclose(quiet);
@@ -59,23 +60,33 @@ TEST(ContigScan, ASparseWindowWithAPileStillGetsAThreshold)
     EXPECT_TRUE(covers(scan.regions, 150050));
 }
 
-// ChIP and control in disjoint bins: the regression slope comes out negative.
-// The contig is scanned with the library-size ratio and its pile reported,
-// with one warning.
-TEST(ContigScan, ANegativeSlopeFallsBackToTheLibraryRatioWithAWarning)
+struct SlopeCase {
+    const char* what;
+    int chip_odd, chip_even, control_odd, control_even;  // reads in each 100 kb bin
+};
+
+class SlopeFallback : public ::testing::TestWithParam<SlopeCase> {};
+
+// Binned ChIP against control with a negative slope, or with no spread in
+// the control at all: the contig is scanned with the library-size ratio and
+// its pile reported, with one warning.
+TEST_P(SlopeFallback, TheContigIsScoredWithTheLibraryRatioAndAWarning)
 {
+    SlopeCase c = GetParam();
     TempDir dir;
     std::string chip, control;
     const int64_t length = 1000000;
-    for (int bin = 0; bin < 10; bin++)
-        for (int k = 0; k < (bin % 2 ? 40 : 5); k++)
-            (bin % 2 ? chip : control) += bedLine("chr1", bin * 100000 + 1000 + 2300 * k, k % 2 == 1);
-    for (int bin = 0; bin < 10; bin++)
-        for (int k = 0; k < (bin % 2 ? 5 : 40); k++) (bin % 2 ? control : chip) += bedLine("chr1", bin * 100000 + 50000 + 1200 * k, false);
+    for (int bin = 0; bin < 10; bin++) {
+        bool odd = bin % 2 == 1;
+        for (int k = 0; k < (odd ? c.chip_odd : c.chip_even); k++)
+            chip += bedLine("chr1", bin * 100000 + 1000 + 2300 * k, k % 2 == 1);
+        for (int k = 0; k < (odd ? c.control_odd : c.control_even); k++)
+            control += bedLine("chr1", bin * 100000 + 1500 + 2100 * k, k % 2 == 1);
+    }
     for (int i = 0; i < 20; i++) chip += bedLine("chr1", 250000 + 10 * i, i % 2 == 1);
     RunContigs run = prepared(dir, chip, control, length);
     ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
-    ASSERT_FALSE(scan.slope > 0) << scan.slope;
+    ASSERT_FALSE(scan.slope > 0) << c.what << ": " << static_cast<double>(scan.slope);
     EXPECT_FALSE(scan.slope_usable);
     EXPECT_TRUE(covers(scan.regions, 250100));
 
@@ -86,5 +97,8 @@ TEST(ContigScan, ANegativeSlopeFallsBackToTheLibraryRatioWithAWarning)
     EXPECT_EQ(pairs[0].figures.slope_fallbacks, 1);
     EXPECT_FALSE(pairs[0].candidates.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlopeFallback,
+                         ::testing::Values(SlopeCase{"negative", 40, 5, 5, 40}, SlopeCase{"undefined", 40, 5, 20, 20}));
 
 }  // namespace
