@@ -47,11 +47,11 @@ void abandonOnExit()
 PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& chip,
                         const std::vector<std::string>& control, const std::string& dir)
 {
-    if (chip.size() > 1 || control.size() > 1)
-        throw CallError("pooling several -t or -c files is not available yet: give one file each");
     PrepOptions p;
     p.chip = chip[0];
     p.control = control[0];
+    p.more_chip.assign(chip.begin() + 1, chip.end());
+    p.more_control.assign(control.begin() + 1, control.end());
     p.outdir = dir;
     p.genome = o.genome;
     p.chrom_sizes = o.chrom_sizes;

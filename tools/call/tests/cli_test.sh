@@ -80,6 +80,14 @@ call -n x --outdir "$tmp/b" --fdr 1 --keep-run 2> /dev/null || fail "--fdr 1: ex
 [ "$(wc -l < "$tmp/b/x_peaks.narrowPeak")" -gt "$peaks" ] || fail "--fdr 1 reports no more than the default"
 [ -f "$tmp/b/x_run/manifest.tsv" ] || fail "--keep-run kept no run directory"
 
+# Several files of a sample are pooled: the ChIP in two halves gives the same peaks.
+zcat "$chip" | awk -v d="$tmp" '{ print > (d "/half" (NR % 2) ".bed") }'
+"$brenvik" call -t "$tmp/half0.bed" "$tmp/half1.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/pool" \
+  2> /dev/null || fail "pooled: exit status $?"
+cut -f1-3 "$tmp/a/x_peaks.narrowPeak" > "$tmp/one.bed"
+cut -f1-3 "$tmp/pool/x_peaks.narrowPeak" | cmp -s - "$tmp/one.bed" || fail "two halves of the ChIP give other peaks"
+grep -qF "half0.bed,$tmp/half1.bed" "$tmp/pool/x_peaks.tsv" || fail "the table does not record both ChIP files"
+
 # No call overlaps the blacklist: the first peak's place blacklisted is gone.
 head -n 1 "$tmp/a/x_peaks.narrowPeak" | cut -f1-3 > "$tmp/black.bed"
 call -n x --outdir "$tmp/black" --blacklist "$tmp/black.bed" 2> /dev/null || fail "--blacklist: exit status $?"
