@@ -35,7 +35,8 @@ struct Names {
 };
 
 // The engine ends a run through exit(1): clean up there too, in the process
-// that owns the directory only (a worker's exit must not touch it).
+// that owns the directory only (a worker's exit must not touch it), and only
+// while the directory's owner is alive (an exception unwinds it first).
 OutputDir* exiting_dir = nullptr;
 pid_t owner = 0;
 
@@ -43,6 +44,18 @@ void abandonOnExit()
 {
     if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
 }
+
+struct AbandonOnExit {
+    explicit AbandonOnExit(OutputDir& dir)
+    {
+        static bool registered = false;
+        if (!registered) std::atexit(abandonOnExit);
+        registered = true;
+        exiting_dir = &dir;
+        owner = getpid();
+    }
+    ~AbandonOnExit() { exiting_dir = nullptr; }
+};
 
 PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& chip,
                         const std::vector<std::string>& control, const std::string& dir)
@@ -106,9 +119,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const Names n(o.name);
     std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
     OutputDir out(o.outdir, outputs);
-    exiting_dir = &out;
-    owner = getpid();
-    std::atexit(abandonOnExit);
+    AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
@@ -212,5 +223,4 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (std::fclose(log) != 0) throw CallError("error writing " + out.temp(n.log));
     out.commit(finished);
     out.abandon();  // the run directories not kept
-    exiting_dir = nullptr;
 }

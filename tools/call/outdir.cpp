@@ -61,7 +61,9 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
 
 OutputDir::~OutputDir()
 {
-    if (lock_fd_ >= 0) ::close(lock_fd_);
+    if (lock_fd_ < 0) return;
+    if (!committed_) abandon();
+    ::close(lock_fd_);
 }
 
 std::string OutputDir::temp(const std::string& name) const { return dir_ + "/" + TEMP_PREFIX + name; }
@@ -107,6 +109,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
         if (std::rename(temp(n).c_str(), final(n).c_str()) != 0)
             throw CallError("cannot rename " + temp(n) + " to " + final(n) + ": " + std::strerror(errno));
     }
+    committed_ = true;
 }
 
 void OutputDir::abandon() const

@@ -16,7 +16,7 @@ public:
     // left (temporary names only) and this run's earlier outputs, so a failure
     // leaves nothing that looks finished.  Throws CallError.
     OutputDir(const std::string& dir, const std::vector<std::string>& names);
-    ~OutputDir();
+    ~OutputDir();  // removes the temporary names of a run that did not commit
     OutputDir(const OutputDir&) = delete;
     OutputDir& operator=(const OutputDir&) = delete;
 
@@ -33,6 +33,7 @@ private:
 
     std::string dir_;
     int lock_fd_ = -1;
+    bool committed_ = false;
 };
 
 extern const char* const MARKER_NAME;

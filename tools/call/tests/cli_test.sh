@@ -26,6 +26,7 @@ while IFS='|' read -r what status message args; do
   [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
   grep -qF -- "$message" "$tmp/err" || fail "$what: stderr lacks '$message': $(cat "$tmp/err")"
   [ -e "$tmp/bad/x_peaks.narrowPeak" ] && fail "$what: left a narrowPeak behind"
+  ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
 done <<ROWS
 missing ChIP file|1|$tmp/none.bed|call -t "$tmp/none.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
 no control|1|-c/--control FILE is required|call -t "$chip" --chrom-sizes "$sizes" --outdir "$tmp/bad"
