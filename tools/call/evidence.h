@@ -18,6 +18,7 @@ struct Evidence {
     int contig = 0;        // index in the run's contig list
     int start = 0, stop = 0;  // 0-based, inclusive
     int64_t chip = 0, forward = 0, reverse = 0;  // capped fragments over the region
+    int64_t piled = 0;       // most starts of the larger strand within an eighth of a fragment length
     int64_t span = 0;        // positions a fragment start can take and still overlap
     double control = 0;      // densest widened control count, scaled to `span`
     int summit = 0;          // position of the pileup's highest point

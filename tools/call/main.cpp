@@ -8,6 +8,7 @@
 
 #include "call.h"
 #include "failure.h"
+#include "interrupt.h"
 #include "options.h"
 
 namespace {
@@ -28,7 +29,10 @@ std::string commandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     hts_set_log_level(HTS_LOG_ERROR);  // our own messages say what went wrong, and where
-    dup2(STDERR_FILENO, STDOUT_FILENO);  // the engine's notices go where the messages go, never into a pipe of results
+    // The engine's notices go where the messages go, never into a pipe of
+    // results; standard output proper is kept for --help.
+    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
     if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0)) {
         std::fprintf(stderr, "brenvik %s\n", BRENVIK_VERSION);
         return 0;
@@ -42,13 +46,12 @@ int main(int argc, char** argv)
         bool help = false;
         CallOptions options = parseCallOptions(argc - 1, argv + 1, help);
         if (help) {
-            std::FILE* out = fdopen(dup(1), "w");
-            std::fputs(CALL_USAGE, out ? out : stderr);
-            if (out) std::fclose(out);
+            std::fputs(CALL_USAGE, out != nullptr ? out : stderr);
             return 0;
         }
         runCall(options, commandLine(argc, argv), progress);
     } catch (const std::exception& e) {
+        yieldToStop();
         std::fprintf(stderr, "brenvik call: error: %s\n", e.what());
         return 1;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "prep.h"
 
 const char* const BRENVIK_VERSION = "0.2.0";
 
@@ -27,12 +28,14 @@ const char* const CALL_USAGE =
     "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
     "  --chrom-sizes FILE        chromosome sizes from a two-column file\n"
     "                            (neither: the header of an alignment file)\n"
-    "  -f, --format F            auto, bam, sam, cram or bed [auto]\n"
-    "  --fragment-length N       fragment length each read is extended to [200]\n"
+    "  -f, --format F            auto, bam, bampe, sam, cram or bed [auto]\n"
+    "  --fragment-length N       fragment length each read is extended to\n"
+    "                            [estimated from the reads]\n"
     "  --fdr Q                   report regions with q-value at most Q; 1 reports\n"
     "                            every scored region [0.05]\n"
     "  --seed N                  seed of the window simulation [1]\n"
-    "  --threads N               threads for reading compressed alignments [2]\n"
+    "  --threads N               worker processes (contigs run side by side) and\n"
+    "                            threads reading compressed alignments [4]\n"
     "  --window-size N           window width of the background simulation [100000]\n"
     "  --mappable BED            mappable regions [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
@@ -65,16 +68,11 @@ double fraction(const std::string& option, const char* text)
     return value;
 }
 
-std::string choice(const std::string& option, const char* text, const std::vector<std::string>& choices)
+// Formats are named in either case (BED, bed), as other tools take them.
+std::string lowercase(std::string text)
 {
-    std::string value = text;
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string listed;
-    for (const std::string& c : choices) {
-        if (c == value) return value;
-        listed += (listed.empty() ? "" : ", ") + c;
-    }
-    throw CallError(option + " must be one of " + listed + ", not '" + text + "'");
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 }  // namespace
@@ -89,8 +87,9 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--outdir", [&](const char* v) { o.outdir = v; }},
         {"--genome", [&](const char* v) { o.genome = v; }},
         {"--chrom-sizes", [&](const char* v) { o.chrom_sizes = v; }},
-        {"--format", [&](const char* v) { o.format = choice("--format", v, {"auto", "bam", "sam", "cram", "bed", "bampe"}); }},
-        {"--fragment-length", [&](const char* v) { o.fragment_length = wholeNumber("--fragment-length", v, 1, 100000); }},
+        {"--format", [&](const char* v) { o.format = lowercase(v); }},
+        {"--fragment-length",
+         [&](const char* v) { o.fragment_length = static_cast<int>(wholeNumber("--fragment-length", v, 1, 100000)); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
         {"--threads", [&](const char* v) { o.threads = wholeNumber("--threads", v, 1, 64); }},
@@ -130,6 +129,7 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
     if (o.control.empty()) throw CallError("-c/--control FILE is required");
     if (o.outdir.empty()) throw CallError("--outdir DIR is required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
+    checkFormat(o.format);
     if (o.name.empty() || o.name.find('/') != std::string::npos || o.name[0] == '.')
         throw CallError("-n/--name must be a plain file name prefix, not '" + o.name + "'");
     return o;
@@ -149,7 +149,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"genome", o.genome.empty() ? "-" : o.genome},
             {"chrom_sizes", o.chrom_sizes.empty() ? "-" : o.chrom_sizes},
             {"format", o.format},
-            {"fragment_length", std::to_string(o.fragment_length)},
+            {"fragment_length", o.fragment_length > 0 ? std::to_string(o.fragment_length) : "estimate"},
             {"fdr", std::to_string(o.fdr)},
             {"seed", std::to_string(o.seed)},
             {"threads", std::to_string(o.threads)},

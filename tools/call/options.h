@@ -12,13 +12,13 @@ struct CallOptions {
     std::string outdir;
     std::string genome, chrom_sizes;  // at most one; neither: the alignment header
     std::string format = "auto";
-    int fragment_length = 200;
+    int fragment_length = 0;  // 0: from the reads (the pairs, or the strands' cross-correlation)
     int window_size = 100000;
     std::string mappable, blacklist;
     int min_mapq = 0;
     double fdr = 0.05;
     unsigned seed = 1;
-    int threads = 2;
+    int threads = 4;  // worker processes, and decompression threads of the reader
     int max_duplicates = 1;  // reads counted per position and strand
     bool keep_run = false;
     bool swap_check = true;  // the swapped pair's calls as an empirical check

@@ -57,10 +57,10 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
 
 OutputDir::~OutputDir()
 {
-    if (locked_) {
-        std::error_code ec;
-        fs::remove_all(final(LOCK_NAME), ec);
-    }
+    if (!locked_) return;
+    if (!committed_) abandon();
+    std::error_code ec;
+    fs::remove_all(final(LOCK_NAME), ec);
 }
 
 // The lock is a directory made atomically, holding its owner's process id,
@@ -133,16 +133,14 @@ void OutputDir::commit(const std::vector<std::string>& names)
         if (std::rename(temp(n).c_str(), final(n).c_str()) != 0)
             throw CallError("cannot rename " + temp(n) + " to " + final(n) + ": " + std::strerror(errno));
     }
+    committed_ = true;
 }
 
 void OutputDir::abandon() const
 {
+    std::vector<fs::path> temporary;  // listed first: removing while listing may skip entries
     std::error_code ec;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(TEMP_PREFIX, 0) == 0) {
-            std::error_code ignored;
-            fs::remove_all(it->path(), ignored);
-        }
-    }
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(TEMP_PREFIX, 0) == 0) temporary.push_back(it->path());
+    for (const fs::path& path : temporary) fs::remove_all(path, ec);
 }

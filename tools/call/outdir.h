@@ -17,7 +17,7 @@ public:
     // left (temporary names only) and this run's earlier outputs, so a failure
     // leaves nothing that looks finished.  Throws CallError.
     OutputDir(const std::string& dir, const std::vector<std::string>& names);
-    ~OutputDir();
+    ~OutputDir();  // removes the temporary names of a run that did not commit
     OutputDir(const OutputDir&) = delete;
     OutputDir& operator=(const OutputDir&) = delete;
 
@@ -35,6 +35,7 @@ private:
     std::string dir_;
     void lock();
     bool locked_ = false;
+    bool committed_ = false;
 };
 
 extern const char* const MARKER_NAME;

@@ -1,9 +1,12 @@
-// One pass over a prepared run's contigs: the engine's candidates of each,
+// The engine's candidates of every contig of one or more prepared runs,
 // measured on the capped reads, with the genome-wide figures the scoring and
-// the checks need.  One contig's reads are held at a time.
+// the checks need.  Contigs run as independent jobs in worker processes, each
+// with a random seed of its own derived from the run's seed, so the result
+// does not depend on the number of workers; a job holds one contig's reads.
 #ifndef BRENVIK_CALL_PAIR_EVIDENCE_H
 #define BRENVIK_CALL_PAIR_EVIDENCE_H
 
+#include <string>
 #include <vector>
 
 #include "contig_scan.h"
@@ -12,17 +15,35 @@
 #include "run_contigs.h"
 #include "significance.h"
 
-struct PairEvidence {
-    std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
+// The additive figures of a contig, and of a whole pair when summed.
+struct PairFigures {
     int64_t chip_fragments = 0, control_fragments = 0, chip_capped_away = 0, control_capped_away = 0;
     double mappable_bases = 0;
-    double correlation = 0;  // of ChIP and control counts in 10 kb bins
-    int slope_fallbacks = 0, threshold_fallbacks = 0, contigs_skipped = 0;
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;  // ChIP and control counts in 10 kb bins
+    int64_t slope_fallbacks = 0, threshold_fallbacks = 0;
+    int64_t blacklisted = 0;             // candidates dropped for overlapping the blacklist
+    int64_t contigs_without_chip = 0;    // nothing to call there
+
+    void add(const PairFigures& other);
+    double correlation() const;
+};
+
+struct PairEvidence {
+    std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
+    PairFigures figures;
 
     Background background() const;
 };
 
-PairEvidence collectEvidence(const RunContigs& run, int max_duplicates, const ScanSettings& settings,
-                             Progress& progress);
+struct EvidenceSettings {
+    int max_duplicates = 1;
+    unsigned seed = 1;
+    int workers = 1;
+    ScanSettings scan;
+};
+
+// One PairEvidence per run; warnings (slopes replaced) go to `progress`.
+std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& runs, const EvidenceSettings& settings,
+                                          Progress& progress);
 
 #endif

@@ -16,12 +16,15 @@ struct RunContig {
     std::string stem;  // base name of its per-contig files
     std::string chip_file, control_file, signal_file;
     std::vector<int64_t> mappable;  // mappable bases per window
+    std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
     int64_t chip_reads = 0;
 };
 
 struct RunContigs {
     std::string dir, genome;
     int fragment_length = 0;
+    std::string fragment_length_source;  // given, estimated or pairs
+    std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
     int window_size = 0;
     int64_t chip_reads = 0, control_reads = 0;
     std::vector<RunContig> contigs;

@@ -8,7 +8,7 @@ namespace {
 
 // A split rarer than this among fragments of both strands marks a pile of
 // copies on one strand, not the two shoulders a bound site gives.
-constexpr double LOG10_STRAND_BOUND = -3;
+constexpr double LOG10_STRAND_BOUND = -2;
 
 double log10Sum(double a, double b)  // log10(10^a + 10^b)
 {
@@ -60,9 +60,18 @@ Score scoreRegion(const Evidence& e, const Background& b)
     double control = std::max(e.control, b.control_density * e.span);
     s.lambda = b.library_ratio * control;
     s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
-    s.strand_rejected = e.forward == 0 || e.reverse == 0 ||
-                        log10StrandImbalance(e.forward, e.reverse) < LOG10_STRAND_BOUND;
-    s.log10_p = s.strand_rejected ? 0 : log10PoissonUpper(e.chip, s.lambda);
+    // A bound site has reads on both strands around it; reads mostly of one
+    // strand pass only when spread like the ends of fragments, not piled up
+    // (most of them within a few bases).
+    bool both_strands = log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
+    s.strand_rejected = !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
+    // The region's count, and the pileup at its summit against the same local
+    // control over one fragment length: a narrow site in a wide region keeps
+    // its strength.  The smaller p of the two, doubled for taking it.
+    const int64_t fragment_length = e.span - (e.stop - e.start);
+    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * fragment_length);
+    double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
+    s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;
 }
 

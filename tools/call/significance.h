@@ -25,7 +25,7 @@ struct Score {
     double log10_p = 0;      // log10 of the one-sided p-value (0 for p = 1)
     double log10_q = 0;
     double enrichment = 0;   // ChIP over expected
-    bool strand_rejected = false;
+    bool strand_rejected = false;  // one strand, piled up: never significant
 };
 
 // log10 P(X >= k) for X Poisson with mean lambda.
