@@ -44,6 +44,16 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
         throw CallError("--outdir " + dir_ + " holds files and is not a brenvik output directory (no " + MARKER_NAME +
                         " marker); choose a new or empty directory");
     lock();
+    try {
+        claim(names);
+    } catch (...) {
+        unlock();  // a refused run must not leave the directory locked
+        throw;
+    }
+}
+
+void OutputDir::claim(const std::vector<std::string>& names)
+{
     std::vector<std::string> ours = readMarker();
     if (ours.empty()) writeMarker({});
     for (const std::string& name : names) {
@@ -52,15 +62,22 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
             throw CallError(final(name) + " exists and was not written by brenvik; move it or choose another --outdir");
     }
     abandon();  // an interrupted run's temporary files
+    std::error_code ec;
     for (const std::string& name : names) fs::remove_all(final(name), ec);
+}
+
+void OutputDir::unlock()
+{
+    std::error_code ec;
+    fs::remove_all(final(LOCK_NAME), ec);
+    locked_ = false;
 }
 
 OutputDir::~OutputDir()
 {
     if (!locked_) return;
     if (!committed_) abandon();
-    std::error_code ec;
-    fs::remove_all(final(LOCK_NAME), ec);
+    unlock();
 }
 
 // The lock is a directory made atomically, holding its owner's process id,

@@ -34,6 +34,8 @@ private:
 
     std::string dir_;
     void lock();
+    void claim(const std::vector<std::string>& names);
+    void unlock();
     bool locked_ = false;
     bool committed_ = false;
 };
