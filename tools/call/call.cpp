@@ -120,7 +120,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
     OutputDir out(o.outdir, outputs);
     AbandonOnExit on_exit(out);
-    startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
+    startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
     progress.logTo(log);

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <pthread.h>
+#include <string>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,13 +23,33 @@ sigset_t stopSignals()
     return set;
 }
 
-bool parentGone(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
+// A parent that died but is not yet reaped still answers kill(pid, 0): its
+// state in /proc says it is a zombie.
+bool parentGone(long pid)
+{
+    if (pid <= 0) return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key, state;
+    while (status >> key && key != "State:") status.ignore(1 << 12, '\n');
+    return status >> state && state == "Z";
+}
+
+// When the watched process is our own parent, its death is signalled at
+// once (SIGTERM, taken by the watcher like a user's), without waiting for
+// the next look.
+void stopWithParent(long pid)
+{
+    if (pid <= 0 || getppid() != static_cast<pid_t>(pid)) return;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != static_cast<pid_t>(pid)) raise(SIGTERM);  // it died before the call above
+}
 
 }  // namespace
 
-std::mutex& stopLock()
+std::recursive_mutex& stopLock()
 {
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -45,13 +68,14 @@ void startInterruptWatch(std::function<void()> cleanup, long parent_pid)
     // the main thread, which therefore never cleans up beside the watcher.
     sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    stopWithParent(parent_pid);
     std::thread([cleanup, parent_pid, set] {
         const timespec tick = {0, 50 * 1000 * 1000};
         for (;;) {
             int signal = sigtimedwait(&set, nullptr, &tick);
             if (signal < 0 && !parentGone(parent_pid)) continue;
             stopping.store(true);
-            std::lock_guard<std::mutex> hold(stopLock());
+            std::lock_guard<std::recursive_mutex> hold(stopLock());
             cleanup();
             _exit(signal == SIGINT ? 130 : 143);
         }

@@ -12,7 +12,9 @@
 // `cleanup` runs once, on the watcher thread, before the exit with 130
 // (SIGINT) or 143 (SIGTERM, parent gone).
 void startInterruptWatch(std::function<void()> cleanup, long parent_pid);
-std::mutex& stopLock();
+// Held by the watcher through its clean-up, and by whatever else removes or
+// renames a run's files (recursive: the clean-up calls those same functions).
+std::recursive_mutex& stopLock();
 // A forked worker: the signals back to their defaults and unblocked, so it
 // dies of them.
 void restoreStopSignals();

@@ -1,4 +1,5 @@
 // brenvik: the command line of the product pipeline; `brenvik call` runs it.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ std::string commandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     hts_set_log_level(HTS_LOG_ERROR);  // our own messages say what went wrong, and where
+    // A reader of the messages that goes away (a killed R session) must not
+    // end the process in the middle of its clean-up: writes fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     // The engine's notices go where the messages go, never into a pipe of
     // results; standard output proper is kept for --help.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");

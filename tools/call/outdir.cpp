@@ -73,8 +73,18 @@ void OutputDir::unlock()
     locked_ = false;
 }
 
+void OutputDir::release()
+{
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
+    abandon();  // after a commit only the run directories not kept are left
+    if (locked_) unlock();
+}
+
+// Unwinding and the stop watcher never clean up side by side: the one that
+// comes second waits (or never runs: the watcher ends the process).
 OutputDir::~OutputDir()
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
     if (!locked_) return;
     if (!committed_) abandon();
     unlock();
@@ -139,7 +149,7 @@ void OutputDir::writeMarker(const std::vector<std::string>& names) const
 
 void OutputDir::commit(const std::vector<std::string>& names)
 {
-    std::lock_guard<std::mutex> hold(stopLock());
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
     std::vector<std::string> ours = readMarker();
     for (const std::string& n : names)
         if (std::find(ours.begin(), ours.end(), n) == ours.end()) ours.push_back(n);
@@ -155,6 +165,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
 
 void OutputDir::abandon() const
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
     std::vector<fs::path> temporary;  // listed first: removing while listing may skip entries
     std::error_code ec;
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))

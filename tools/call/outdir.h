@@ -25,8 +25,11 @@ public:
     std::string final(const std::string& name) const;  // where it ends
     // Records `names` in the marker, then renames each into place.
     void commit(const std::vector<std::string>& names);
-    // Removes every temporary name; safe from the stop watcher.
+    // Removes every temporary name.
     void abandon() const;
+    // A run stopped by a signal: abandons and gives up the lock, so the
+    // directory is as the run found it; for the stop watcher.
+    void release();
 
 private:
     std::vector<std::string> readMarker() const;
