@@ -52,14 +52,13 @@ call_arguments <- function(a) {
 # otherwise its warnings.
 run_command <- function(path, args, verbose) {
   warnings <- character(0)
-  progress <- function(line, proc) {
+  progress <- function(line) {
     if (grepl("] warning: ", line, fixed = TRUE)) warnings <<- c(warnings, sub("^.*\\] warning: ", "", line))
     else if (verbose) message(line)
   }
-  outcome <- processx::run(path, args, error_on_status = FALSE, stdout = "|", stderr = "|",
-                           stderr_line_callback = progress, supervise = TRUE)
+  outcome <- run_process(path, args, on_stderr = progress)
   if (outcome$status != 0L) {
-    said <- strsplit(outcome$stderr, "\n", fixed = TRUE)[[1L]]
+    said <- outcome$stderr
     errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", said, value = TRUE))
     if (!length(errors)) {
         ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)

@@ -48,6 +48,11 @@ underflow_neg_log10 <- 4951
 lock_name <- ".brenvik-lock"
 marker_name <- ".brenvik"
 marker_first_line <- "brenvik_output_directory\t1"
+# A run stages what it writes under names of this prefix; the holder of the
+# lock removes any it finds (an interrupted run's), and so does the command
+# line.  Earlier versions staged under ".partial-" and ".brenvik-marker-".
+temp_prefix <- ".brenvik-tmp-"
+staged_pattern <- "^([.]brenvik-tmp-|[.]partial-|[.]brenvik-marker-)"
 
 # The files of a call named NAME, by kind: NAME followed by these.
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",

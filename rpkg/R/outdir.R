@@ -8,7 +8,8 @@
 
 
 # Claims outdir for a run that writes `files`: refuses a foreign directory or
-# a user's file of one of those names, then takes the lock.
+# a user's file of one of those names, then takes the lock and removes what
+# an interrupted run staged there.
 claim_outdir <- function(outdir, files) {
   if (dir.exists(outdir)) {
     present <- setdiff(list.files(outdir, all.files = TRUE, no.. = TRUE), lock_name)
@@ -23,6 +24,7 @@ claim_outdir <- function(outdir, files) {
   }
   lock <- lock_outdir(outdir)
   if (is.null(marked_files(outdir))) record_files(outdir, character(0))
+  unlink(list.files(outdir, pattern = staged_pattern, all.files = TRUE, full.names = TRUE), recursive = TRUE)
   lock
 }
 
@@ -37,7 +39,7 @@ marked_files <- function(outdir) {
 
 record_files <- function(outdir, files) {
   listed <- unique(c(setdiff(marked_files(outdir), marker_name), files))
-  staged <- tempfile(".brenvik-marker-", tmpdir = outdir)
+  staged <- tempfile(paste0(temp_prefix, "marker-"), tmpdir = outdir)
   writeLines(c(marker_first_line, listed), staged)
   if (!file.rename(staged, file.path(outdir, marker_name)))
     stop(sprintf("cannot write %s", file.path(outdir, marker_name)), call. = FALSE)

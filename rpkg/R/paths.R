@@ -32,20 +32,47 @@ brenvik_available <- function() {
 rscript_path <- function() file.path(R.home("bin"), "Rscript")
 
 # Runs a native tool from its argument vector (no shell reads it) and waits;
-# the tool is supervised, so it ends with this session however the session
-# ends, and an interrupt stops it.  Gives the exit status and both outputs as
-# lines; with echo the standard output goes to the console as it comes, so
-# long steps show their progress.  `env`: the tool's environment, as
-# processx takes it (NULL: the session's).
+# gives the exit status and both outputs as lines.  With echo the standard
+# output goes to the console as it comes, so long steps show their progress.
+# `env`: the tool's environment, as processx takes it (NULL: the session's).
 run_tool <- function(path, args, echo = FALSE, env = NULL) {
-  shown <- if (echo) function(line, proc) cat(line, "\n", sep = "") else NULL
-  outcome <- processx::run(path, as.character(args), error_on_status = FALSE, stdout_line_callback = shown,
-                           env = env, supervise = TRUE)
-  list(status = outcome$status, stdout = if (echo) character(0) else lines_of(outcome$stdout),
-       stderr = lines_of(outcome$stderr))
+  shown <- if (echo) function(line) cat(line, "\n", sep = "") else NULL
+  outcome <- run_process(path, args, env = env, on_stdout = shown)
+  list(status = outcome$status, stdout = if (echo) character(0) else outcome$stdout, stderr = outcome$stderr)
 }
 
-lines_of <- function(text) if (!nzchar(text)) character(0) else strsplit(text, "\n", fixed = TRUE)[[1L]]
+# A process of ours, waited for.  It is supervised, so it ends with this
+# session however the session ends.  An interrupt asks it to stop (SIGTERM:
+# it removes what it made) and kills it when it has not within two seconds;
+# the interrupt then goes on.  Each line it writes goes to the callback of
+# its stream, if any, and is kept.
+run_process <- function(path, args, env = NULL, on_stdout = NULL, on_stderr = NULL) {
+  p <- processx::process$new(path, as.character(args), stdout = "|", stderr = "|", env = env, supervise = TRUE,
+                             cleanup = TRUE)
+  on.exit(stop_process(p))
+  said <- list(stdout = character(0), stderr = character(0))
+  take <- function(lines, stream, callback) {
+    if (!length(lines)) return()
+    if (!is.null(callback)) for (line in lines) callback(line)
+    said[[stream]] <<- c(said[[stream]], lines)
+  }
+  while (p$is_incomplete_output() || p$is_incomplete_error()) {
+    p$poll_io(500L)
+    take(p$read_output_lines(), "stdout", on_stdout)
+    take(p$read_error_lines(), "stderr", on_stderr)
+  }
+  p$wait()
+  c(list(status = p$get_exit_status()), said)
+}
+
+stop_process <- function(p) {
+  if (!p$is_alive()) return(invisible())
+  p$signal(tools::SIGTERM)
+  p$wait(2000L)
+  if (p$is_alive()) p$kill()
+  invisible()
+}
+
 
 # The error of a failed step carries what the tool said on standard error.
 tool_error <- function(step, result) {

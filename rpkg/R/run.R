@@ -78,16 +78,19 @@ brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.
 # session ends.  Results are staged in a hidden directory of outdir and moved
 # into place only when the whole run has succeeded.
 run_engine <- function(p, rundir, outdir, seed, verbose) {
-  partial <- tempfile(".partial-", tmpdir = outdir)
+  partial <- tempfile(paste0(temp_prefix, "partial-"), tmpdir = outdir)
   dir.create(partial)
   # An engine error ends the child before R could remove its own temporary
   # directory, so it gets one made here.  Never inside outdir: R removes its
   # temporary directory through a shell, so its path must hold nothing a
   # shell reads.
   tmpdir <- child_tmpdir()
-  job_file <- tempfile("engine-job-", fileext = ".rds")
-  memory_file <- tempfile("engine-memory-")
-  on.exit(unlink(c(partial, tmpdir, job_file, memory_file), recursive = TRUE), add = TRUE)
+  # The job lives with the staged results: the child's command line names
+  # outdir, and whatever a killed run leaves is in one place, the next run's
+  # to remove.
+  job_file <- file.path(partial, "engine-job.rds")
+  memory_file <- file.path(partial, "engine-memory")
+  on.exit(unlink(c(partial, tmpdir), recursive = TRUE), add = TRUE)
   unlink(file.path(outdir, result_files)) # ours (claim_outdir): a failed run must not leave an older result behind
   staged <- stats::setNames(file.path(partial, result_files), names(result_files))
   saveRDS(list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,

@@ -1,10 +1,12 @@
 #include "rundir.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 #include "failure.h"
@@ -20,13 +22,52 @@ std::string trimmed(std::string path)
     return path;
 }
 
-std::string makeTemp(const std::string& pattern)
+// Directories beside the target are named TARGET.tmp-PID-XXXXXX (the one
+// being built) and TARGET.old-PID-XXXXXX (the earlier one, moved aside for a
+// moment), PID the process that made them.
+std::string makeTemp(const std::string& target, const char* kind)
 {
+    std::string pattern = target + kind + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr)
-        throw PrepError("cannot create a directory beside " + pattern + ": " + std::strerror(errno));
+        throw PrepError("cannot create a directory beside " + target + ": " + std::strerror(errno));
     return name.data();
+}
+
+const char* const BUILDING = ".tmp-";
+const char* const MOVED_ASIDE = ".old-";
+
+// The process of such a name, or 0 when the name is not one of ours.
+long makerOf(const std::string& name, const std::string& stem)
+{
+    for (const char* kind : {BUILDING, MOVED_ASIDE}) {
+        std::string prefix = stem + kind;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = name.substr(prefix.size());
+        size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() != dash + 7) return 0;
+        if (rest.find_first_not_of("0123456789") != dash) return 0;
+        return std::stol(rest.substr(0, dash));
+    }
+    return 0;
+}
+
+// What an interrupted run left beside the target (possibly gigabytes): the
+// directories of our names whose process is gone.
+void removeLeftovers(const std::string& target)
+{
+    fs::path path(target);
+    fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::string stem = path.filename().string();
+    std::vector<fs::path> left;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        long pid = makerOf(it->path().filename().string(), stem);
+        if (pid > 0 && it->is_directory(ec) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            left.push_back(it->path());
+    }
+    for (const fs::path& p : left) fs::remove_all(p, ec);
 }
 
 // Only a directory whose manifest starts with our magic line, of any version,
@@ -65,7 +106,8 @@ RunDir::RunDir(const std::string& target) : target_(trimmed(target))
     std::error_code ec;
     if (!parent.empty() && !fs::create_directories(parent, ec) && ec)
         throw PrepError("cannot create " + parent.string() + ": " + ec.message());
-    temp_ = makeTemp(target_ + ".tmp-XXXXXX");
+    removeLeftovers(target_);
+    temp_ = makeTemp(target_, BUILDING);
 }
 
 RunDir::~RunDir()
@@ -80,7 +122,7 @@ void RunDir::commit()
     checkReplaceable(target_);
     std::string old;
     if (fs::exists(fs::symlink_status(target_))) {
-        old = makeTemp(target_ + ".old-XXXXXX");  // an empty directory that rename may replace
+        old = makeTemp(target_, MOVED_ASIDE);  // an empty directory that rename may replace
         if (std::rename(target_.c_str(), old.c_str()) != 0)
             throw PrepError("cannot move the earlier " + target_ + " aside: " + std::strerror(errno));
     }

@@ -8,7 +8,8 @@
 
 class RunDir {
 public:
-    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.
+    // Creates TARGET.tmp-PID-XXXXXX, and the target's parents when missing,
+    // and removes such directories beside the target whose process is gone.
     // Throws when the target exists and is neither empty nor an earlier run
     // directory (its manifest starts with the magic line), so a mistyped
     // --outdir never replaces a user's own directory.

@@ -60,6 +60,23 @@ mkdir "$tmp/mine" && printf 'sample\tcondition\n' > "$tmp/mine/manifest.tsv"
 grep -qF "is not a run directory" "$tmp/err" || fail "foreign directory: $(cat "$tmp/err")"
 [ "$(cat "$tmp/mine/manifest.tsv")" = "$(printf 'sample\tcondition')" ] || fail "foreign manifest.tsv changed"
 
+# A killed run leaves its directory under construction; the next run into
+# the same place removes it, and only it: not one whose process lives, nor
+# names of the user's that merely look alike.
+mkfifo "$tmp/fifo"
+"$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > /dev/null 2>&1 &
+killed=$!
+sleep 0.3
+kill -9 "$killed"; wait "$killed" 2> /dev/null
+ls -d "$tmp"/run.tmp-"$killed"-* > /dev/null 2>&1 || fail "the killed run left no directory (test is void)"
+mkdir "$tmp/run.tmp-$$-abcdef" "$tmp/run.tmp-notes" "$tmp/run.old-12x-abcdef" "$tmp/runs.tmp-$killed-abcdef"
+"$prep" --chip "$tmp/clean.bed" "${common[@]}" > /dev/null 2>&1 || fail "the run after a killed one: exit status $?"
+ls -d "$tmp"/run.tmp-"$killed"-* > /dev/null 2>&1 && fail "the killed run's directory is still there"
+for kept in "run.tmp-$$-abcdef" run.tmp-notes run.old-12x-abcdef "runs.tmp-$killed-abcdef"; do
+  [ -d "$tmp/$kept" ] || fail "removed $kept, which is not a dead run's"
+done
+rm -rf "$tmp"/run.tmp-* "$tmp"/run.old-* "$tmp"/runs.tmp-*
+
 "$prep" --help | grep -q -- "--chip FILE" || fail "--help shows no usage"
 
 # The demo data set prepares cleanly and is the same for the same seed.
