@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# brenvik call stopped at each stage from the command line: SIGTERM, SIGINT,
+# Ctrl-C (SIGINT to its process group), SIGKILL, and the end of the process
+# named by --parent-pid.  No process of the run (none whose command line
+# names the output directory) may outlive it by more than a second or two,
+# nothing that looks finished may be left, and the next run in the same place
+# must succeed and remove what the stopped one left.
+# Usage: interrupt_test.sh BRENVIK BENCHSIM
+set -u
+brenvik=$1
+benchsim=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/g.sizes"
+"$benchsim" --outdir "$tmp/sim" --chrom-sizes "$tmp/g.sizes" --reads 1000000 --seed 2 > /dev/null ||
+  { echo "benchsim failed"; exit 1; }
+head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
+head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
+mkfifo "$tmp/fifo"
+
+# Live processes (zombies aside) whose command line holds $1.
+naming() {
+  local f pid
+  for f in $(grep -laF -- "$1" /proc/[0-9]*/cmdline 2> /dev/null); do
+    pid=${f#/proc/}; pid=${pid%/cmdline}
+    grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2> /dev/null || echo "$pid"
+  done
+}
+
+# stage | ChIP input | text on stderr once there | how it is stopped
+while IFS='|' read -r stage input said how; do
+  out="$tmp/out $stage \$(x) \`y\` é $how"  # a shell would read it; no other command line holds it
+  what="$stage, $how"
+  parent=
+  if [ "$how" = parent ]; then sleep 60 & parent=$!; fi
+  # setsid: the run leads its own process group, as a command typed in a terminal.
+  setsid "$brenvik" call -t "$tmp/$input" -c "$tmp/sim/control.bed" -f bed --chrom-sizes "$tmp/g.sizes" -n x \
+    --threads 2 --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
+  for _ in $(seq 100); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done
+  grep -qF -- "$said" "$tmp/err" || fail "$what: never said '$said': $(tail -n 3 "$tmp/err")"
+  sleep 0.3
+  pids=$(naming "$out")
+  [ -n "$pids" ] || fail "$what: no process of the run to stop (test is void)"
+  leader=$(awk '{ print $5 }' "/proc/$(echo "$pids" | head -n 1)/stat" 2> /dev/null)
+  case $how in
+    TERM|INT|KILL) kill -s "$how" $pids 2> /dev/null ;;  # every process of the run, as a careless user might
+    Ctrl-C) kill -s INT -- "-$leader" ;;
+    parent) kill "$parent"; wait "$parent" 2> /dev/null ;;
+  esac
+  for _ in $(seq 25); do [ -z "$(naming "$out")" ] && break; sleep 0.1; done
+  [ -z "$(naming "$out")" ] || { fail "$what: processes live on: $(naming "$out")"; kill -9 $(naming "$out"); }
+  wait 2> /dev/null
+  for f in x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run; do
+    [ -e "$out/$f" ] && fail "$what: $f left behind"
+  done
+  if [ "$how" != KILL ]; then
+    ls -A "$out" | grep -qv '^\.brenvik$' && fail "$what: left $(ls -A "$out" | tr '\n' ' ')"
+  fi
+  "$brenvik" call -t "$tmp/small_chip.bed" -c "$tmp/small_control.bed" --chrom-sizes "$tmp/g.sizes" -n x \
+    --fragment-length 100 --fdr 1 --outdir "$out" 2> "$tmp/err" || fail "$what: the next run failed: $(tail -n 2 "$tmp/err")"
+  [ "$(ls -A "$out" | grep -c '^\.brenvik-')" -eq 0 ] || fail "$what: the next run left $(ls -A "$out" | tr '\n' ' ')"
+done <<ROWS
+preparing|fifo|#1 ChIP reads from|TERM
+preparing|fifo|#1 ChIP reads from|Ctrl-C
+preparing|fifo|#1 ChIP reads from|KILL
+preparing|fifo|#1 ChIP reads from|parent
+scanning|sim/chip.bed|#2 candidate regions|TERM
+scanning|sim/chip.bed|#2 candidate regions|INT
+scanning|sim/chip.bed|#2 candidate regions|Ctrl-C
+scanning|sim/chip.bed|#2 candidate regions|KILL
+scanning|sim/chip.bed|#2 candidate regions|parent
+ROWS
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all checks passed"
