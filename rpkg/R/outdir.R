@@ -12,7 +12,9 @@
 # an interrupted run staged there.
 claim_outdir <- function(outdir, files) {
   if (dir.exists(outdir)) {
-    present <- setdiff(list.files(outdir, all.files = TRUE, no.. = TRUE), lock_name)
+    # A lock and staged names may be a run's that started a moment ago.
+    present <- list.files(outdir, all.files = TRUE, no.. = TRUE)
+    present <- present[present != lock_name & !startsWith(present, temp_prefix)]
     ours <- marked_files(outdir)
     if (length(present) && is.null(ours))
       stop(sprintf(paste0("outdir %s holds files and is not a brenvik output directory (no %s marker); ",
@@ -55,8 +57,9 @@ lock_outdir <- function(outdir) {
     }
     owner <- lock_owner(lock)
     if (!is.na(owner)) {
-      stop(sprintf("outdir %s is in use by another run (process %d); wait for it to end or choose another outdir",
-                   outdir, owner), call. = FALSE)
+      held <- if (owner > 0L) sprintf("is held by process %d", owner) else "was just taken"
+      stop(sprintf("outdir %s is in use by another run: its lock %s %s; wait for that run to end or choose another outdir",
+                   outdir, lock, held), call. = FALSE)
     }
     unlink(lock, recursive = TRUE)
   }

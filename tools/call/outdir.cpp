@@ -25,10 +25,16 @@ namespace {
 
 const char* const MARKER_FIRST_LINE = "brenvik_output_directory\t1";
 
-bool isEmptyDir(const std::string& dir)
+// Empty but for a lock and staged names, which a run starting beside this
+// one may have made a moment ago (before its marker).
+bool holdsNothingElse(const std::string& dir)
 {
     std::error_code ec;
-    return fs::is_empty(dir, ec) && !ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name != LOCK_NAME && name.rfind(TEMP_PREFIX, 0) != 0) return false;
+    }
+    return !ec;
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
     if (fs::exists(status) && !fs::is_directory(status)) throw CallError("--outdir " + dir_ + " is not a directory");
     if (!fs::exists(status) && !fs::create_directories(dir_, ec) && ec)
         throw CallError("cannot create --outdir " + dir_ + ": " + ec.message());
-    if (!isEmptyDir(dir_) && readMarker().empty())
+    if (!holdsNothingElse(dir_) && readMarker().empty())
         throw CallError("--outdir " + dir_ + " holds files and is not a brenvik output directory (no " + MARKER_NAME +
                         " marker); choose a new or empty directory");
     lock();
@@ -110,8 +116,9 @@ void OutputDir::lock()
         bool young = owner <= 0 && fs::last_write_time(lock_dir, ec) > fs::file_time_type::clock::now() - std::chrono::seconds(5);
         bool alive = owner > 0 && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM);
         if (young || alive)
-            throw CallError("--outdir " + dir_ + " is in use by another brenvik run" +
-                            (alive ? " (process " + std::to_string(owner) + ")" : std::string()));
+            throw CallError("--outdir " + dir_ + " is in use by another brenvik run: its lock " + lock_dir +
+                            (alive ? " is held by process " + std::to_string(owner) : std::string(" was just taken")) +
+                            "; wait for that run to end or choose another --outdir");
         fs::remove_all(lock_dir, ec);
     }
     throw CallError("cannot lock --outdir " + dir_);

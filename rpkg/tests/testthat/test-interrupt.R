@@ -145,3 +145,16 @@ for (stage in names(stages)) {
     }
   })
 }
+
+test_that("of two calls started at once into one directory exactly one wins, and the other's error names the lock", {
+  outdir <- file.path(work, "both at once")
+  sessions <- lapply(1:2, function(i) start_session("brenvik_call", call_args(outdir, chip, threads = 4L)))
+  for (s in sessions) s$wait(60000L)
+  status <- vapply(sessions, function(s) s$get_exit_status(), 1L)
+  expect_setequal(status, c(0L, 1L))
+  loser <- sessions[[which(status != 0L)[1L]]]
+  said <- paste(loser$read_all_error_lines(), collapse = "\n")
+  expect_match(said, sprintf("in use by another brenvik run: its lock %s", file.path(outdir, lock_name)), fixed = TRUE)
+  expect_identical(nrow(brenvik_read_results(outdir, "x")), length(readLines(file.path(outdir, "x_peaks.narrowPeak"))))
+  expect_identical(staged_names(outdir), character(0))
+})

@@ -4,7 +4,8 @@
 # named by --parent-pid.  No process of the run (none whose command line
 # names the output directory) may outlive it by more than a second or two,
 # nothing that looks finished may be left, and the next run in the same place
-# must succeed and remove what the stopped one left.
+# must succeed and remove what the stopped one left.  Last, two runs started
+# at once into one directory.
 # Usage: interrupt_test.sh BRENVIK BENCHSIM
 set -u
 brenvik=$1
@@ -73,6 +74,26 @@ scanning|sim/chip.bed|#2 candidate regions|Ctrl-C
 scanning|sim/chip.bed|#2 candidate regions|KILL
 scanning|sim/chip.bed|#2 candidate regions|parent
 ROWS
+
+# Two runs started at once into one new directory: exactly one wins, and the
+# other's error names the lock; the winner's files are whole.
+for trial in 1 2; do
+  out="$tmp/both $trial"
+  for run in 1 2; do
+    "$brenvik" call -t "$tmp/sim/chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --fdr 1 \
+      --outdir "$out" 2> "$tmp/err$run" &
+    eval "pid$run=$!"
+  done
+  wait "$pid1"; status1=$?
+  wait "$pid2"; status2=$?
+  [ $((status1 + status2)) -eq 1 ] || fail "two at once, trial $trial: exit statuses $status1 and $status2"
+  loser=$([ "$status1" -eq 1 ] && echo 1 || echo 2)
+  grep -qF "is in use by another brenvik run: its lock $out/.brenvik-lock" "$tmp/err$loser" ||
+    fail "two at once, trial $trial: the loser's error: $(tail -n 1 "$tmp/err$loser")"
+  [ "$(grep -vc '^#' "$out/x_peaks.tsv")" -eq $(($(wc -l < "$out/x_peaks.narrowPeak") + 1)) ] ||
+    fail "two at once, trial $trial: the table and the narrowPeak disagree"
+  ls -A "$out" | grep -q '^\.brenvik-' && fail "two at once, trial $trial: left $(ls -A "$out" | tr '\n' ' ')"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"
