@@ -4,9 +4,11 @@
 #include "call.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -122,7 +124,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
-    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
+    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
     progress.logTo(log);
     progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
 
@@ -221,7 +223,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
     progress.logTo(nullptr);
-    if (std::fclose(log) != 0) throw CallError("error writing " + out.temp(n.log));
+    bool log_failed = std::ferror(log) != 0;  // a line that did not fit on the disk
+    if (std::fclose(log) != 0 || log_failed) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
     out.commit(finished);
     out.abandon();  // the run directories not kept
 }

@@ -148,7 +148,7 @@ void OutputDir::writeMarker(const std::vector<std::string>& names) const
         out << MARKER_FIRST_LINE << '\n';
         for (const std::string& n : names)
             if (n != MARKER_NAME) out << n << '\n';
-        if (!out.flush()) throw CallError("cannot write " + temp_marker);
+        if (!out.flush()) throw CallError("cannot write " + temp_marker + ": " + std::strerror(errno));
     }
     if (std::rename(temp_marker.c_str(), final(MARKER_NAME).c_str()) != 0)
         throw CallError("cannot write " + final(MARKER_NAME) + ": " + std::strerror(errno));

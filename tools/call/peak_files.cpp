@@ -26,7 +26,7 @@ public:
         bool failed = std::ferror(f_) != 0;
         failed = std::fclose(f_) != 0 || failed;
         f_ = nullptr;
-        if (failed) throw CallError("error writing " + path_ + " (disk full?)");
+        if (failed) throw CallError("cannot write " + path_ + ": " + std::strerror(errno));
     }
 
 private:

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# brenvik call onto a full disk: a small tmpfs (skipped when it cannot be
+# mounted) sized from far too small to just enough.  Each run either succeeds
+# with the same files as on a roomy disk, or fails with an error that names
+# the file it could not write, leaving nothing that looks finished and no lock.
+# Usage: full_disk_test.sh BRENVIK SIMDATA
+set -u
+brenvik=$1
+simdata=$2
+tmp=$(mktemp -d)
+disk=$tmp/disk
+mkdir "$disk"
+if ! mount -t tmpfs -o size=64m tmpfs "$disk" 2> /dev/null; then
+  rm -rf "$tmp"
+  echo "skipped: cannot mount a tmpfs (needs root)"
+  exit 77
+fi
+trap 'umount "$disk"; rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
+call() {
+  "$brenvik" call -t "$tmp/sim/chip.bed.gz" -c "$tmp/sim/control.bed.gz" --chrom-sizes "$tmp/sim/genome.chrom.sizes" \
+    -n x --outdir "$1" > /dev/null 2> "$tmp/err"
+}
+call "$tmp/roomy" || { echo "the run on a roomy disk failed: $(cat "$tmp/err")"; exit 1; }
+finished="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run"
+
+# A run on a disk of $1 kB: 0 when it succeeded as on the roomy disk.
+on_disk_of() {
+  rm -rf "${disk:?}"/*
+  mount -o remount,size="$1"k "$disk" || { fail "cannot resize the tmpfs to $1 kB"; return 1; }
+  local out=$disk/out
+  if call "$out"; then
+    for f in x_peaks.narrowPeak x_summits.bed; do
+      cmp -s "$tmp/roomy/$f" "$out/$f" || fail "$1 kB: the run succeeded with another $f"
+    done
+    return 0
+  fi
+  local said
+  said=$(grep '^brenvik call: error: ' "$tmp/err")
+  case $said in
+    *"$out/"*) ;;
+    *) fail "$1 kB: the error names no file in the output directory: $(tail -n 1 "$tmp/err")" ;;
+  esac
+  case $said in
+    *"No space left on device"*|*"disk full"*) ;;
+    *) fail "$1 kB: the error does not say the disk is full: $said" ;;
+  esac
+  for f in $finished; do [ -e "$out/$f" ] && fail "$1 kB: $f left behind"; done
+  ls -A "$out" 2> /dev/null | grep -qv '^\.brenvik$' && fail "$1 kB: left $(ls -A "$out" | tr '\n' ' ')"
+  echo "$1 $said" >> "$tmp/errors"
+  return 1
+}
+
+# The smallest disk the run fits on, in pages, by halving; then the sizes
+# just below it, where the last files are being written.
+low=0
+high=65536
+while [ $((high - low)) -gt 4 ]; do
+  mid=$(((low + high) / 8 * 4))
+  if on_disk_of "$mid"; then high=$mid; else low=$mid; fi
+done
+for less in 4 8 12 16 20 24 32 64 128 1024; do
+  on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
+done
+on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
+for stage in "_run.tmp-" "x_peaks.narrowPeak" "x_peaks.tsv" ".brenvik-tmp-.brenvik"; do
+  grep -qF "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
+done
+
+[ "$failures" -eq 0 ] || { cat "$tmp/errors"; exit 1; }
+echo "all checks passed (the run needs $high kB)"
