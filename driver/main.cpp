@@ -142,8 +142,8 @@ void checkConfiguration(void)
     requireNonNegative("EXTENDED_REGION_SIZE", EXTENDED_REGION_SIZE); // can make the widened length 0 or negative
     if (W_PER_C < 0) fatal("Invalid parameter W_PER_C = %d: it must not be negative.", W_PER_C);
     if ((long long)W_PER_C * W_SIZE > INT_MAX)
-        fatal("Invalid parameter W_PER_C = %d: W_PER_C x W_SIZE (%d) exceeds %d positions.", W_PER_C, W_SIZE,
-              INT_MAX);
+        fatal("Invalid parameter W_PER_C = %d: W_PER_C x W_SIZE (%lld) exceeds %d positions.", W_PER_C,
+              (long long)W_PER_C * W_SIZE, INT_MAX);
     requireReach("READ_LENGTH", READ_LENGTH, READ_LENGTH, "READ_LENGTH");
     requireReach("MAX_GAP", MAX_GAP, MAX_GAP + 1LL, "MAX_GAP + 1");
     requireReach("EXTENDED_REGION_SIZE", EXTENDED_REGION_SIZE, READ_LENGTH + 2LL * EXTENDED_REGION_SIZE,
@@ -191,17 +191,20 @@ LogRedirection redirectToLog(const char* path)
         return r;
     }
     close(log_fd);
+    clearerr(stdout); // a write error from now on is the log's
     return r;
 }
 
-void restoreFromLog(LogRedirection const& r)
+// A log cut by a full disk must not pass for a finished run.
+void restoreFromLog(LogRedirection const& r, const char* path)
 {
     if (r.saved_fd < 0) return;
-    fflush(stdout);
+    bool failed = fflush(stdout) != 0 || ferror(stdout) != 0;
     dup2(r.saved_fd, fileno(stdout));
     close(r.saved_fd);
     clearerr(stdout);
     if (r.have_pos) fsetpos(stdout, &r.pos);
+    if (failed) fatal("Error writing file %s. Program exiting.", path);
 }
 #endif
 
@@ -226,7 +229,7 @@ void run(BRENVIK_ENTRY_PARAMS, const int* seed)
     generator::seed(stream, seed_value);
     runPipeline(stream, threads);
 #ifdef BRENVIK_LOG_REDIRECT
-    restoreFromLog(redirection);
+    restoreFromLog(redirection, *l_LOGFILE);
 #endif
 }
 

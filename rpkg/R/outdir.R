@@ -42,17 +42,21 @@ marked_files <- function(outdir) {
 record_files <- function(outdir, files) {
   listed <- unique(c(setdiff(marked_files(outdir), marker_name), files))
   staged <- tempfile(paste0(temp_prefix, "marker-"), tmpdir = outdir)
-  writeLines(c(marker_first_line, listed), staged)
+  write_checked(staged, function() writeLines(c(marker_first_line, listed), staged))
   if (!file.rename(staged, file.path(outdir, marker_name)))
     stop(sprintf("cannot write %s", file.path(outdir, marker_name)), call. = FALSE)
 }
 
 lock_outdir <- function(outdir) {
-  dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
+  if (!dir.exists(outdir) && !dir.create(outdir, recursive = TRUE, showWarnings = FALSE))
+    stop(sprintf("cannot create outdir %s", outdir), call. = FALSE)
+  if (file.access(outdir, 2L) != 0L)
+    stop(sprintf("cannot write into outdir %s: it is read-only or not yours to write", outdir), call. = FALSE)
   lock <- file.path(outdir, lock_name)
   for (attempt in 1:3) {
     if (dir.create(lock, showWarnings = FALSE)) {
-      writeLines(as.character(Sys.getpid()), file.path(lock, "pid"))
+      pid_file <- file.path(lock, "pid")
+      write_checked(pid_file, function() writeLines(as.character(Sys.getpid()), pid_file))
       return(lock)
     }
     owner <- lock_owner(lock)
@@ -83,4 +87,17 @@ lock_owner <- function(lock) {
 
 process_alive <- function(pid) {
   if (dir.exists("/proc/self")) dir.exists(file.path("/proc", pid)) else isTRUE(tools::pskill(pid, 0L))
+}
+
+# Runs `write()`, which writes `path`.  R only warns when a write fails (a
+# full disk loses what it wrote at the close): here that is an error naming
+# the file, once the write has finished closing what it opened.
+write_checked <- function(path, write) {
+  failed <- NULL
+  withCallingHandlers(write(), warning = function(w) {
+    failed <<- c(failed, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  if (length(failed)) stop(sprintf("cannot write %s: %s", path, failed[1L]), call. = FALSE)
+  invisible(path)
 }

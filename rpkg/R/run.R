@@ -93,8 +93,10 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   on.exit(unlink(c(partial, tmpdir), recursive = TRUE), add = TRUE)
   unlink(file.path(outdir, result_files)) # ours (claim_outdir): a failed run must not leave an older result behind
   staged <- stats::setNames(file.path(partial, result_files), names(result_files))
-  saveRDS(list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
-               args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]])), job_file)
+  job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
+              args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]]))
+  # Uncompressed: a compressed file's failed close passes without a word.
+  write_checked(job_file, function() saveRDS(job, job_file, compress = FALSE))
   if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
                                p$min_cnum, p$max_cnum, p$n_sims))
   started <- proc.time()[["elapsed"]]
@@ -111,7 +113,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
               engine_memory_kb = engine_memory(memory_file))
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
   result <- read_report(staged[["report"]])
-  write_settings(run, staged[["settings"]])
+  write_checked(staged[["settings"]], function() write_settings(run, staged[["settings"]]))
   record_files(outdir, unname(result_files))
   if (!all(file.rename(staged, file.path(outdir, result_files))))
     stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)

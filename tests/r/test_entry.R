@@ -89,7 +89,7 @@ bad <- list(
   list(BIN_SIZE_M = 0L, "Invalid parameter BIN_SIZE_M = 0: it must be positive."),
   list(MIN_THRESH = 5L, MAX_THRESH = 4L, "Invalid parameter MIN_THRESH = 5: it must not exceed MAX_THRESH (4)."),
   list(W_SIZE = 100000L, W_PER_C = 30000L,
-       "Invalid parameter W_PER_C = 30000: W_PER_C x W_SIZE (100000) exceeds 2147483647 positions."))
+       "Invalid parameter W_PER_C = 30000: W_PER_C x W_SIZE (3000000000) exceeds 2147483647 positions."))
 for (case in bad) {
   message_expected <- case[[length(case)]]
   overrides <- case[-length(case)]

@@ -46,6 +46,8 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
     if (fs::exists(status) && !fs::is_directory(status)) throw CallError("--outdir " + dir_ + " is not a directory");
     if (!fs::exists(status) && !fs::create_directories(dir_, ec) && ec)
         throw CallError("cannot create --outdir " + dir_ + ": " + ec.message());
+    if (::access(dir_.c_str(), W_OK) != 0)
+        throw CallError("cannot write into --outdir " + dir_ + ": " + std::strerror(errno));
     if (!holdsNothingElse(dir_) && readMarker().empty())
         throw CallError("--outdir " + dir_ + " holds files and is not a brenvik output directory (no " + MARKER_NAME +
                         " marker); choose a new or empty directory");

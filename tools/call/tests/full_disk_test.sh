@@ -3,6 +3,7 @@
 # mounted) sized from far too small to just enough.  Each run either succeeds
 # with the same files as on a roomy disk, or fails with an error that names
 # the file it could not write, leaving nothing that looks finished and no lock.
+# Last, the disk read-only.
 # Usage: full_disk_test.sh BRENVIK SIMDATA
 set -u
 brenvik=$1
@@ -68,6 +69,13 @@ done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
 for stage in "_run.tmp-" "x_peaks.narrowPeak" "x_peaks.tsv" ".brenvik-tmp-.brenvik"; do
   grep -qF "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
+done
+
+# A read-only disk: the directory is named, whether it exists or not.
+rm -rf "${disk:?}"/* && mkdir "$disk/existing" && mount -o remount,ro "$disk"
+for out in "$disk/existing" "$disk/new"; do
+  call "$out" && fail "wrote into the read-only $out"
+  grep -qE -- "--outdir $out: Read-only file system" "$tmp/err" || fail "read-only $out: $(tail -n 1 "$tmp/err")"
 done
 
 [ "$failures" -eq 0 ] || { cat "$tmp/errors"; exit 1; }
