@@ -29,7 +29,7 @@ std::string commandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    hts_set_log_level(HTS_LOG_ERROR);  // our own messages say what went wrong, and where
+    hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     // A reader of the messages that goes away (a killed R session) must not
     // end the process in the middle of its clean-up: writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);

@@ -18,6 +18,11 @@ sizes=$tmp/sim/genome.chrom.sizes
 call() { "$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" "$@"; }
 outputs="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log"
 
+head -c 4096 "$brenvik" > "$tmp/binary.bed"
+head -c 4096 "$brenvik" | gzip -c > "$tmp/binary.bed.gz"
+printf 'chr1\t10\t60\tr\t0\t+\nchr1\t0\x00\t60\tr\t0\t+\n' > "$tmp/nul.bed"
+head -c 30000 "$chip" > "$tmp/cut.bed.gz"
+
 # description | expected exit status | text expected on stderr | arguments
 while IFS='|' read -r what status message args; do
   eval "set -- $args"
@@ -25,6 +30,7 @@ while IFS='|' read -r what status message args; do
   got=$?
   [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
   grep -qF -- "$message" "$tmp/err" || fail "$what: stderr lacks '$message': $(cat "$tmp/err")"
+  grep -q '^\[[EW]::' "$tmp/err" && fail "$what: a library's own message: $(grep '^\[[EW]::' "$tmp/err")"
   [ -e "$tmp/bad/x_peaks.narrowPeak" ] && fail "$what: left a narrowPeak behind"
   ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
 done <<ROWS
@@ -37,6 +43,12 @@ name with a slash|1|-n/--name must be a plain file name prefix|call -t "$chip" -
 unknown option|1|unknown option or stray argument '--fdrr'|call -t "$chip" -c "$control" --fdrr 1 --outdir "$tmp/bad"
 outdir is a file|1|is not a directory|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir "$sizes"
 no subcommand|1|Usage: brenvik call|peaks
+binary ChIP file|1|$tmp/binary.bed: binary data of no format read here|call -t "$tmp/binary.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+binary data compressed|1|$tmp/binary.bed.gz: binary data|call -t "$tmp/binary.bed.gz" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+binary control, format given|1|$tmp/binary.bed|call -t "$chip" -c "$tmp/binary.bed" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+a NUL byte in a line|1|$tmp/nul.bed|call -t "$tmp/nul.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+gzip cut inside a member|1|$tmp/cut.bed.gz: read error after line|call -t "$tmp/cut.bed.gz" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+binary sizes file|1|$tmp/binary.bed|call -t "$chip" -c "$control" --chrom-sizes "$tmp/binary.bed" -n x --outdir "$tmp/bad"
 ROWS
 
 # --help names every option with its default.
@@ -73,6 +85,29 @@ done
 bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/a/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
   [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
   fail "fewer than 80 % of the planted regions found"
+
+# Inputs as users name and write them: a byte-order mark before the first
+# line (of the reads, compressed or not, or of the sizes), and paths with
+# spaces, shell words, quotes and non-ASCII: the same peaks.
+odd="$tmp/r\u00e9ads \$(touch pwned) \`touch pwned\` 'q' \"d\""
+odd=$(printf "$odd")
+mkdir -p "$odd"
+{ printf '\xef\xbb\xbf'; zcat "$chip"; } > "$odd/chip bom.bed"
+{ printf '\xef\xbb\xbf'; zcat "$chip"; } | gzip -c > "$odd/chip bom.bed.gz"
+{ printf '\xef\xbb\xbf'; cat "$sizes"; } > "$odd/sizes bom.txt"
+cp "$control" "$odd/control é.bed.gz"
+# ChIP file | sizes file
+while IFS='|' read -r reads table; do
+  rm -rf "$odd/out" && mkdir "$odd/out"
+  (cd "$odd/out" && "$brenvik" call -t "$reads" -c "$odd/control é.bed.gz" --chrom-sizes "$table" -n x --outdir "$odd/out/é \$(x)" \
+    2> "$tmp/err") || fail "$reads, $table: exit status $? $(tail -n 1 "$tmp/err")"
+  cmp -s "$tmp/a/x_peaks.narrowPeak" "$odd/out/é \$(x)/x_peaks.narrowPeak" || fail "$reads, $table: other peaks"
+  [ -e "$odd/out/pwned" ] || [ -e "$tmp/pwned" ] && fail "$reads, $table: a path ran as a command"
+done <<ROWS
+$odd/chip bom.bed|$sizes
+$odd/chip bom.bed.gz|$odd/sizes bom.txt
+$chip|$odd/sizes bom.txt
+ROWS
 
 # Same seed, any number of workers: the same bytes; --fdr 1 gives more.
 call -n x --outdir "$tmp/b" --threads 1 2> /dev/null || fail "one worker: exit status $?"
