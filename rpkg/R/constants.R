@@ -54,6 +54,12 @@ marker_first_line <- "brenvik_output_directory\t1"
 temp_prefix <- ".brenvik-tmp-"
 staged_pattern <- "^([.]brenvik-tmp-|[.]partial-|[.]brenvik-marker-)"
 
+# Types of the peak table's columns that read.delim need not guess: read as
+# text first, positions and decimals cost many times their size.
+peak_table_types <- c(contig = "character", name = "character", start = "integer", end = "integer",
+                      score = "integer", summit = "integer", fold_enrichment = "numeric", minus_log10_p = "numeric",
+                      minus_log10_q = "numeric", expected = "numeric", local_control = "numeric")
+
 # The files of a call named NAME, by kind: NAME followed by these.
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
                         log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",

@@ -8,13 +8,21 @@ read_call <- function(outdir, name) {
   path <- peak_table_file(outdir, name)
   if (!file.exists(path)) stop(sprintf("'%s' holds no finished call named '%s' (no %s)", outdir, name,
                                        basename(path)), call. = FALSE)
-  lines <- readLines(path, warn = FALSE)
-  comments <- startsWith(lines, "#")
-  run <- header_values(sub("^# ?", "", lines[comments]))
-  body <- lines[!comments]
-  if (!length(body)) stop(sprintf("%s has no header row", path), call. = FALSE)
-  table <- utils::read.delim(text = body, quote = "", comment.char = "", na.strings = character(0),
-                             colClasses = c(contig = "character", name = "character"), check.names = FALSE)
+  # The "#" lines come first; the table is then read from the file itself,
+  # never held as lines beside the data frame (several times its size).
+  con <- file(path, "r")
+  on.exit(close(con))
+  comments <- character(0)
+  repeat {
+    line <- readLines(con, n = 1L, warn = FALSE)
+    if (!length(line)) stop(sprintf("%s has no header row", path), call. = FALSE)
+    if (!startsWith(line, "#")) break
+    comments <- c(comments, line)
+  }
+  run <- header_values(sub("^# ?", "", comments))
+  pushBack(line, con)
+  table <- utils::read.delim(con, quote = "", comment.char = "", na.strings = character(0),
+                             colClasses = peak_table_types, check.names = FALSE)
   renamed <- c(contig = "chr", fold_enrichment = "enrichment", minus_log10_p = "neg_log10_p",
                minus_log10_q = "neg_log10_q")
   hit <- names(table) %in% names(renamed)
