@@ -174,6 +174,20 @@ BRENVIK_API void simulator(Window w, Thresh* ta);
 BRENVIK_API void simulate(Window w, Thresh* ta);
 BRENVIK_API int findThresh(Window w, Thresh* ta, long double* fdrp);
 
+/* Receives the tallies of window wi after its simulations, exactly as
+ * newThreshArray followed by simulator would leave them; the array is released
+ * when the call returns. */
+typedef void (*TakeTallies)(void* context, int wi, Thresh* ta);
+
+/* Simulates every window of row[0 .. nwindows) that holds sample reads, on
+ * `threads` threads (0: one per core the process may run on), from the
+ * process-wide generator, and calls take(context, wi, ta) for each in
+ * increasing window order on the calling thread.  The results, and where the
+ * generator is left, are those of simulator called window after window.  A
+ * window that cannot be simulated ends the run through fatal when the
+ * hand-over reaches it, after every earlier window has been taken. */
+BRENVIK_API void simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, void* context);
+
 /* ---- Region assembly (window) ---- */
 BRENVIK_API void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_starts, Data data,
                            long double* pCache, long double* factCache, int* last_startp, int* last_stopp,

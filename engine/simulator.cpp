@@ -1,11 +1,15 @@
-// The exported window simulation: the tally arrays, the simulation on the
-// process-wide generator, and the threshold chosen by false discovery rate.
+// The exported window simulation: the tally arrays, the simulation of one
+// window or of a whole row on threads from the process-wide generator, and
+// the threshold chosen by false discovery rate.
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "brenvik.h"
+#include "parallel.h"
 #include "random.h"
 #include "simulation.h"
 
@@ -74,6 +78,22 @@ void simulator(Window w, Thresh* ta)
     } catch (const std::bad_alloc&) {
         fatal("safe_malloc: Out of memory");
     }
+}
+
+void simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, void* context)
+{
+    std::string error; // fatal only once the helper threads are joined
+    try {
+        parallel::simulateRow(row, nwindows, parallel::threadsFor(threads), generator::state,
+                              [&](int wi, Thresh* ta) { take(context, wi, ta); });
+    } catch (const simulation::WindowError& e) {
+        error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = "safe_malloc: Out of memory";
+    } catch (const std::system_error& e) {
+        error = std::string("simulateWindows: cannot start a thread (") + e.what() + ")";
+    }
+    if (!error.empty()) fatal("%s", error.c_str());
 }
 
 // ==== Threshold choice ====

@@ -100,6 +100,27 @@ TEST_P(RowOnThreads, SameTalliesInOrderAndStreamLeftWhereSerialLeavesIt)
     }
 }
 
+void collect(void* context, int wi, Thresh* ta)
+{
+    ((std::vector<Taken>*)context)->push_back(copyOf(wi, ta));
+}
+
+// The exported row simulation draws from the process-wide generator, as the
+// serial pipeline's simulator calls do.
+TEST_P(RowOnThreads, ExportedRowDrawsFromTheProcessWideGenerator)
+{
+    configure();
+    Row r;
+    generator::State serial_after;
+    std::vector<Taken> expected = serial(r, 17, (int)r.row.size(), serial_after);
+    generator::seed(17);
+    std::vector<Taken> taken;
+    simulateWindows(r.row.data(), (int)r.row.size(), GetParam(), collect, &taken);
+    ASSERT_EQ(taken.size(), expected.size());
+    for (size_t i = 0; i < taken.size(); i++) EXPECT_TRUE(taken[i] == expected[i]) << "window " << taken[i].wi;
+    for (int i = 0; i < 100; i++) ASSERT_EQ(generator::next(), generator::next(serial_after));
+}
+
 TEST_P(RowOnThreads, WindowThatCannotBeSimulatedIsReportedWhenReached)
 {
     configure();
@@ -137,7 +158,7 @@ TEST_P(RowOnThreads, ExceptionOfTheReceiverStopsTheRow)
     EXPECT_EQ(calls, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, RowOnThreads, testing::Values(1, 2, 3, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, RowOnThreads, testing::Values(0, 1, 2, 3, 8));
 
 TEST(ThreadsFor, PositiveRequestIsKeptOtherwiseEveryAvailableCore)
 {
