@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "beside.h"
 #include "brenvik.h"
 #include "parallel.h"
 #include "random.h"
@@ -80,12 +81,15 @@ void simulator(Window w, Thresh* ta)
     }
 }
 
-void simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, void* context)
+const char* simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, void* take_context,
+                            JobBeside job, void* job_context)
 {
-    std::string error; // fatal only once the helper threads are joined
+    static std::string job_error; // the returned message lives until the next call
+    std::string error;            // fatal only once every thread is done
+    beside::Job reading(job, job_context);
     try {
         parallel::simulateRow(row, nwindows, parallel::threadsFor(threads), generator::state,
-                              [&](int wi, Thresh* ta) { take(context, wi, ta); });
+                              [&](int wi, Thresh* ta) { take(take_context, wi, ta); });
     } catch (const simulation::WindowError& e) {
         error = e.what();
     } catch (const std::bad_alloc&) {
@@ -93,7 +97,12 @@ void simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, v
     } catch (const std::system_error& e) {
         error = std::string("simulateWindows: cannot start a thread (") + e.what() + ")";
     }
-    if (!error.empty()) fatal("%s", error.c_str());
+    if (!error.empty()) {
+        reading.discard(); // the run ends before the job's chromosome
+        fatal("%s", error.c_str());
+    }
+    job_error = reading.finish();
+    return job_error.empty() ? NULL : job_error.c_str();
 }
 
 // ==== Threshold choice ====
