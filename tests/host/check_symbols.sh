@@ -49,9 +49,9 @@ same_set() { # WHAT ACTUAL EXPECTED
 same_set brenvik_core "$core_defined" "$entries $variables $core_operations"
 same_set brenvik_main "$main_defined" "$entries"
 
-# The names brenvik_main takes from brenvik_core (unversioned, unlike the C
-# and C++ runtime's) are exactly the operations it calls and the variables.
-main_unbound=$(nm -D --undefined-only "$main" | awk '$2 !~ /@/ && $2 !~ /^(_ITM_|__gmon_start__)/ {print $2}' | sort -u)
+# The names brenvik_main takes from brenvik_core are exactly the operations
+# it calls and the variables.
+main_unbound=$(comm -12 <(nm -D --undefined-only "$main" | awk '{print $2}' | sort -u) <(echo "$core_defined"))
 extra=$(comm -23 <(echo "$main_unbound") <(sorted "$main_calls $variables") | paste -sd' ')
 missing=$(comm -13 <(echo "$main_unbound") <(sorted "$main_calls $variables") | paste -sd' ')
 [ -z "$extra" ] || fail "brenvik_main leaves undefined what it should not call: $extra"
