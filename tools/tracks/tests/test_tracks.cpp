@@ -81,6 +81,12 @@ Depths readTrack(const std::string& path, TrackFormat format, const std::vector<
 
 const char* extension(TrackFormat format) { return format == TrackFormat::BigWig ? "bw" : "bedGraph.gz"; }
 
+}  // namespace
+
+void PrintTo(TrackFormat format, std::ostream* os) { *os << extension(format); }
+
+namespace {
+
 struct RoundTrip {
     const char* name;
     TrackFormat format;
