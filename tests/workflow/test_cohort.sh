@@ -18,7 +18,11 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$tmp" || exit 1
-workflow() { snakemake -s "$snakefile" --config "$@" brenvik="$brenvik" threads=2 --cores 4; }
+# workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...]
+workflow() {
+  local sheet=$1 outdir=$2; shift 2
+  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 --cores 4 "$@"
+}
 
 mkdir -p data/s1\ spaced data/s2 data/s3 data/s4
 for seed in 1 2 3 4; do
@@ -31,7 +35,7 @@ printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome
 printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
 printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\n' >> data/sheet.tsv
 
-workflow samples=data/sheet.tsv outdir=out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
+workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
 rows=out/multiqc/cohort_multiqc_report_data/multiqc_brenvik_calls_table.txt
 [ -s out/multiqc/cohort_multiqc_report.html ] || fail "no MultiQC report"
 for name in alpha beta gamma; do
@@ -53,10 +57,29 @@ grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second C
 
 # A rerun finds everything up to date and touches nothing.
 find out -type f ! -name '*.lock' -printf '%p %T@\n' | sort > before
-workflow samples=data/sheet.tsv outdir=out > second.log 2>&1 || fail "the rerun exited with $?"
+workflow data/sheet.tsv out > second.log 2>&1 || fail "the rerun exited with $?"
 grep -q "Nothing to be done" second.log || fail "the rerun ran jobs: $(cat second.log)"
 find out -type f ! -name '*.lock' -printf '%p %T@\n' | sort > after
 cmp -s before after || fail "the rerun changed files: $(diff before after)"
+
+# The README's cluster profile, with a stand-in scheduler that runs each
+# submitted job script at once: only the peak calls are submitted, each with
+# the threads it declares.
+mkdir bin
+cat > bin/sbatch <<'SBATCH'
+#!/usr/bin/env bash
+echo "$*" >> "$(dirname "$0")/submitted"
+bash "${@: -1}" > /dev/null 2>&1
+echo "Submitted batch job $$"
+SBATCH
+chmod +x bin/sbatch
+PATH=$tmp/bin:$PATH workflow data/sheet.tsv cluster --profile "$source_dir/workflow/profiles/slurm" \
+  > cluster.log 2>&1 || { fail "the workflow through the cluster profile exited with $?"; cat cluster.log; }
+[ "$(grep -c -- '--job-name=brenvik-call --cpus-per-task=2 ' bin/submitted)" = 3 ] ||
+  fail "the profile did not submit the three calls with their threads: $(cat bin/submitted)"
+[ "$(wc -l < bin/submitted)" = 3 ] || fail "the profile submitted more than the calls: $(cat bin/submitted)"
+cmp -s out/gamma/gamma_peaks.narrowPeak cluster/gamma/gamma_peaks.narrowPeak || fail "the cluster run called other peaks"
+[ -s cluster/multiqc/cohort_multiqc_report.html ] || fail "no report from the cluster run"
 
 # Bad sheets: refused before any job, naming the sheet and the line.
 head=$(printf 'name\tchip\tcontrol\tgenome')
@@ -64,7 +87,7 @@ good=$(printf 'ok\ts2/chip.bed.gz\ts2/control.bed.gz\ts2/genome.chrom.sizes')
 # what | sheet body after the header (\t, \n as printf reads them) | expected message
 while IFS='|' read -r what body message; do
   printf "%s\n$body\n" "$head" > data/bad.tsv
-  workflow samples=data/bad.tsv outdir=bad > bad.log 2>&1 && fail "$what: the workflow ran"
+  workflow data/bad.tsv bad > bad.log 2>&1 && fail "$what: the workflow ran"
   grep -qF -- "$message" bad.log || fail "$what: no '$message' in: $(tail -5 bad.log)"
   [ -e bad ] && fail "$what: made an output directory"
 done <<ROWS
@@ -73,7 +96,7 @@ name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
 no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
 ROWS
 printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
-workflow samples=data/bad.tsv outdir=bad > bad.log 2>&1 && fail "a sheet without a control column ran"
+workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"
 grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missing column: $(tail -5 bad.log)"
 
 # A peak table without the figures the report needs is refused naming it.
