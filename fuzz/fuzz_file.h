@@ -29,31 +29,34 @@ inline std::string fileOfBytes(const uint8_t* data, size_t size)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// chr1 longer than the engine's 32-bit positions reach, so both of the
-// read set's bounds (the chromosome end and the 32-bit end) can be met.
+// chr1 as long as the engine's 32-bit positions reach, so both of the read
+// set's bounds (the contig end and the 32-bit end) can be met.
 inline const Genome& fuzzGenome()
 {
     static Genome genome = [] {
         Genome g;
         g.label = "fuzz genome";
-        g.size[1] = 3000000000LL;
+        g.add("chr1", INT32_MAX, "fuzz genome");
         return g;
     }();
     return genome;
 }
 
-// Reads of chr1, 200-base fragments, written to /dev/null through a link.
+// Reads of chr1, 200-base fragments, written to /dev/null through a link
+// that stays for the process: the file is opened at the first read.
 inline ReadFiles& fuzzReadFiles()
 {
+    static char dir[] = "/tmp/brenvik-fuzz-XXXXXX";
+    static std::string link;
     static ReadFiles* files = [] {
-        char dir[] = "/tmp/brenvik-fuzz-XXXXXX";
         if (mkdtemp(dir) == NULL) abort();
-        std::string link = std::string(dir) + "/chr1.txt";
+        link = std::string(dir) + "/chr1.txt";
         if (symlink("/dev/null", link.c_str()) != 0) abort();
-        ReadFiles* f = new ReadFiles(dir, fuzzGenome(), 1, 1, 200, false);
-        unlink(link.c_str());
-        rmdir(dir);
-        return f;
+        std::atexit([] {
+            unlink(link.c_str());
+            rmdir(dir);
+        });
+        return new ReadFiles(dir, fuzzGenome(), 200, false);
     }();
     return *files;
 }

@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fileOfBytes(data, size);
     for (bool need_strand : {true, false}) {
         try {
-            BedReader in(path);
+            BedReader in(path, fuzzGenome());
             BedRecord r;
             while (in.next(r, need_strand)) {
-                FUZZ_REQUIRE(r.cnum >= 0 && r.cnum <= MAX_CHROM);
+                FUZZ_REQUIRE(r.contig >= -1 && r.contig < static_cast<int>(fuzzGenome().size()));
                 FUZZ_REQUIRE(r.start >= 0 && r.end > r.start);
                 FUZZ_REQUIRE(need_strand || !r.reverse);
-                if (r.cnum != 0) fuzzReadFiles().add(r.cnum, r.start, r.end - r.start, r.reverse);
+                if (r.contig >= 0) fuzzReadFiles().add(r.contig, r.start, r.end - r.start, r.reverse);
             }
         } catch (const PrepError&) {
             // the tool's own refusal of the input

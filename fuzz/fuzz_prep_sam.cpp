@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!isAlignmentFile(path)) return 0;
         genomeFromHeader(path);
     } catch (const PrepError&) {
-        // a header without numbered chromosomes, or no header at all
+        // a header without contigs, or no header at all
     }
     try {
         readAlignments(path, fuzzGenome(), 0, 1, fuzzReadFiles());

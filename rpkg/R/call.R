@@ -1,7 +1,7 @@
 # The whole job from read files: preparation into outdir/run, then the engine
 # with results in outdir.  Every argument is checked before either starts.
 
-brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("brenvik-"), chrom_sizes = NULL,
+brenvik_call <- function(chip, control, genome = NULL, outdir = tempfile("brenvik-"), chrom_sizes = NULL,
                          fragment_length = 200, window_size = 100000, mappable = NULL, blacklist = NULL,
                          min_mapq = 0, format = "auto", qvalue = Inf, seed = NULL, verbose = TRUE, ...) {
   outdir <- check_outdir(outdir)
@@ -17,9 +17,9 @@ brenvik_call <- function(chip, control, genome = "hg19", outdir = tempfile("bren
   p$qvalue <- qvalue
   p <- check_engine_settings(p)
   # The prepared genome may narrow this range further; that is checked once it is known.
-  if (!is.null(p$min_cnum)) p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, 25L)
+  if (!is.null(p$min_cnum)) p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, engine_slots)
   if (!is.null(p$max_cnum))
-    p$max_cnum <- check_whole(p$max_cnum, "max_cnum", if (is.null(p$min_cnum)) 1L else p$min_cnum, 25L)
+    p$max_cnum <- check_whole(p$max_cnum, "max_cnum", if (is.null(p$min_cnum)) 1L else p$min_cnum, engine_slots)
   seed <- check_seed(seed)
   for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
 

@@ -1,13 +1,21 @@
 # Pictures of a result: a genome-wide summary, and the ChIP and control
 # coverage of one region with the called regions under it.
 
-chromosome_order <- function(chr) {
-  key <- sub("^chr", "", chr)
-  num <- suppressWarnings(as.integer(key))
-  num[key == "X"] <- 23L
-  num[key == "Y"] <- 24L
-  num[key == "M"] <- 25L
-  unique(chr[order(num, chr)])
+# Contigs in the genome's order, as the run directory's table lists them (by
+# their names or stems); any it lacks after them, by name.
+chromosome_order <- function(chr, contigs) {
+  at <- match(chr, contigs$name)
+  at[is.na(at)] <- match(chr[is.na(at)], contigs$stem)
+  unique(chr[order(at, chr, na.last = TRUE)])
+}
+
+# The result's contig table, or one of the engine's slots when its run
+# directory is gone or was never there.
+result_contigs <- function(x) {
+  rundir <- attr(x, "run")$rundir
+  contigs <- if (!is.null(rundir) && nzchar(rundir)) tryCatch(read_contigs(rundir), error = function(e) NULL)
+  if (is.null(contigs)) contigs <- data.frame(name = engine_slot_names, stem = engine_slot_names)
+  contigs
 }
 
 plot.brenvik_result <- function(x, ...) {
@@ -18,7 +26,7 @@ plot.brenvik_result <- function(x, ...) {
   }
   old <- par(mfrow = c(1L, 2L), mar = c(5, 4, 3, 1))
   on.exit(par(old))
-  counts <- table(factor(x$chr, levels = chromosome_order(x$chr)))
+  counts <- table(factor(x$chr, levels = chromosome_order(x$chr, result_contigs(x))))
   barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions",
           col = "steelblue", ...)
   # On a log scale: strong data put every p-value in the first bin of a linear one.
@@ -48,7 +56,7 @@ step_outline <- function(steps) {
        y = c(0, rep(steps$y[-k], each = 2L), 0))
 }
 
-# ChIP coverage from the run's signal track.
+# ChIP coverage from the run's signal track of the contig with that stem.
 signal_steps <- function(rundir, chr, from, to) {
   path <- file.path(rundir, "signal", paste0(chr, ".sgr"))
   if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
@@ -91,13 +99,15 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   start <- max(0L, check_whole(start, "start", -.Machine$integer.max))
   end <- check_whole(end, "end", start + 1L)
   manifest <- read_manifest(rundir)
+  stem <- contig_stems(read_contigs(rundir), chr)
+  if (is.na(stem)) arg_error("chr", "names no contig of the run directory ", rundir, ": ", shown(chr))
   fragment_length <- manifest_int(manifest, "fragment_length")
   # Control drawn at the ChIP's depth, so equal heights mean no enrichment.
   scale <- as.numeric(manifest["chip_reads_kept"]) / as.numeric(manifest["control_reads_kept"])
   if (!is.finite(scale) || scale <= 0) scale <- 1
 
-  chip <- signal_steps(rundir, chr, start, end)
-  control <- control_steps(rundir, chr, start, end, fragment_length)
+  chip <- signal_steps(rundir, stem, start, end)
+  control <- control_steps(rundir, stem, start, end, fragment_length)
   control$y <- control$y * scale
   peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
   top <- max(1, chip$y, control$y)

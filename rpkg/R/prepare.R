@@ -38,7 +38,7 @@ run_prepare <- function(a) {
   normalizePath(a$outdir)
 }
 
-brenvik_prepare <- function(chip, control, outdir, genome = "hg19", chrom_sizes = NULL, fragment_length = 200,
+brenvik_prepare <- function(chip, control, outdir, genome = NULL, chrom_sizes = NULL, fragment_length = 200,
                             window_size = 100000, mappable = NULL, blacklist = NULL, min_mapq = 0,
                             format = "auto", verbose = TRUE) {
   a <- check_prepare_args(list(chip = chip, control = control, outdir = outdir, genome = genome,
@@ -48,41 +48,30 @@ brenvik_prepare <- function(chip, control, outdir, genome = "hg19", chrom_sizes 
   run_prepare(a)
 }
 
-# The manifest as a named character vector; an error when the directory was
-# never completed.
-read_manifest <- function(rundir) {
-  path <- file.path(rundir, "manifest.tsv")
-  if (!file.exists(path))
-    stop(sprintf("'%s' is not a prepared run directory: it has no manifest.tsv", rundir), call. = FALSE)
-  lines <- readLines(path, warn = FALSE)
-  fields <- strsplit(lines[nzchar(lines)], "\t", fixed = TRUE)
-  stats::setNames(vapply(fields, function(f) paste(f[-1L], collapse = "\t"), ""),
-                  vapply(fields, `[`, "", 1L))
-}
-
 manifest_int <- function(manifest, key) {
   value <- suppressWarnings(as.integer(manifest[key]))
   if (is.na(value)) stop(sprintf("manifest.tsv has no whole number under '%s'", key), call. = FALSE)
   value
 }
 
-# Engine file names and geometry of a prepared directory, in brenvik_run's terms.
 # The highest signal threshold a run tries.  The range must reach past the
 # coverage that random placement of a window's reads gives by chance, or deep
-# data find nothing: at least 20, and above the deepest chromosome's mean
-# fragment coverage d by d + 5 sqrt(d) + 10.  A run directory without
-# per-chromosome counts gets 20.
-depth_max_thresh <- function(manifest, fragment_length, min_thresh) {
-  if (is.na(manifest["chip_reads_per_chromosome"])) return(max(20L, min_thresh))
-  reads <- as.numeric(strsplit(manifest[["chip_reads_per_chromosome"]], ",", fixed = TRUE)[[1L]])
-  sizes <- as.numeric(strsplit(manifest[["chromosome_sizes"]], ",", fixed = TRUE)[[1L]])
-  depth <- max(0, reads * fragment_length / sizes, na.rm = TRUE)
+# data find nothing: at least 20, and above the deepest contig's mean
+# fragment coverage d by d + 5 sqrt(d) + 10.  Only the contigs the engine
+# runs (those in its slots) count.
+depth_max_thresh <- function(contigs, fragment_length, min_thresh) {
+  slots <- contigs[contigs$stem %in% engine_slot_names, , drop = FALSE]
+  depth <- max(0, slots$chip_reads * fragment_length / slots$length, na.rm = TRUE)
   as.integer(max(20, min_thresh, ceiling(depth + 5 * sqrt(depth) + 10)))
 }
 
+# Engine file names and geometry of a prepared directory, in brenvik_run's terms.
 rundir_settings <- function(rundir) {
   m <- read_manifest(rundir)
   dir <- normalizePath(rundir)
+  if (manifest_int(m, "min_cnum") == 0L)
+    stop(sprintf(paste0("'%s' has no contig the engine numbers (%s, or without \"chr\"): brenvik_run cannot ",
+                        "run it"), rundir, "chr1..chr22, chrX, chrY, chrM"), call. = FALSE)
   list(read_length = manifest_int(m, "fragment_length"), w_size = manifest_int(m, "window_size"),
        w_per_c = manifest_int(m, "windows_per_chromosome"), min_cnum = manifest_int(m, "min_cnum"),
        max_cnum = manifest_int(m, "max_cnum"),

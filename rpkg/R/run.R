@@ -52,7 +52,7 @@ resolve_files <- function(p, rundir) {
     if (is.null(p[[name]])) p[[name]] <- fixed[[name]]
     else p[[name]] <- check_whole(p[[name]], name, fixed$min_cnum, fixed$max_cnum)
   }
-  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_manifest(rundir), p$read_length, p$min_thresh)
+  if (is.null(p$max_thresh)) p$max_thresh <- depth_max_thresh(read_contigs(rundir), p$read_length, p$min_thresh)
   check_geometry(p)
 }
 
@@ -140,7 +140,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose, engine = start_engine(o
   # The signal tracks for the summits are read while the engine runs.  One
   # that cannot be read is read again afterwards, so that a failed run reports
   # the engine's error first.
-  tracks <- tryCatch(read_signals(chromosome_names(p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
+  tracks <- tryCatch(read_signals(run_stems(rundir, p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
                      error = function(e) NULL)
   engine$collected <- TRUE
   child <- finish_tool(engine$tool)

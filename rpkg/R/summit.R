@@ -15,10 +15,12 @@ read_signal <- function(path) {
   list(positions = positions, heights = heights)
 }
 
-# The engine's chromosome names, chr1 .. chr22, chrX, chrY, chrM by number.
-chromosome_names <- function(min_cnum, max_cnum) {
+# The stems of the engine slots min_cnum..max_cnum that hold a contig of the
+# run directory; every slot's name when the files were given directly.
+run_stems <- function(rundir, min_cnum, max_cnum) {
   if (max_cnum < min_cnum) return(character(0))
-  c(paste0("chr", 1:22), "chrX", "chrY", "chrM")[min_cnum:max_cnum]
+  slots <- engine_slot_names[min_cnum:max_cnum]
+  if (is.null(rundir)) slots else intersect(slots, read_contigs(rundir)$stem)
 }
 
 # The tracks of the named chromosomes that have one, by name.  What reading

@@ -97,8 +97,8 @@ check_geometry <- function(p) {
   if (as.double(p$w_size) * p$w_per_c > .Machine$integer.max)
     arg_error("w_per_c", "times w_size must fit in 32-bit positions (", .Machine$integer.max, "), not ",
               format(as.double(p$w_size) * p$w_per_c, scientific = FALSE))
-  p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, 25L)
-  p$max_cnum <- check_whole(p$max_cnum, "max_cnum", p$min_cnum, 25L)
+  p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, engine_slots)
+  p$max_cnum <- check_whole(p$max_cnum, "max_cnum", p$min_cnum, engine_slots)
   # Fragments, merging and widened control counts reach past the chromosome's
   # end; positions beyond 32 bits would wrap.
   length <- as.double(p$w_size) * p$w_per_c

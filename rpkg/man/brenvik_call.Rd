@@ -8,7 +8,7 @@ q-values. Results are also written to \code{outdir} as a narrowPeak file, a
 BED file and the engine's own tables.
 }
 \usage{
-brenvik_call(chip, control, genome = "hg19", outdir = tempfile("brenvik-"),
+brenvik_call(chip, control, genome = NULL, outdir = tempfile("brenvik-"),
              chrom_sizes = NULL, fragment_length = 200, window_size = 100000,
              mappable = NULL, blacklist = NULL, min_mapq = 0, format = "auto",
              qvalue = Inf, seed = NULL, verbose = TRUE, ...)
@@ -16,9 +16,12 @@ brenvik_call(chip, control, genome = "hg19", outdir = tempfile("brenvik-"),
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM
     or BED (plain or gzipped).}
-  \item{genome}{chromosome sizes from a built-in table: \code{"hg19"},
-    \code{"hg38"}, \code{"mm10"} or \code{"mm39"}; \code{NULL} takes them
-    from the BAM/SAM/CRAM header. Ignored when \code{chrom_sizes} is given.}
+  \item{genome}{contig lengths from a built-in table: \code{"hg19"},
+    \code{"hg38"}, \code{"mm10"} or \code{"mm39"}; \code{NULL} (the default)
+    takes every contig of the BAM/SAM/CRAM header. BED input needs
+    \code{genome} or \code{chrom_sizes}. A header that gives a contig another
+    length than the table stops the run. Ignored when \code{chrom_sizes} is
+    given.}
   \item{outdir}{directory for the results; the prepared reads go to its
     subdirectory \code{run}. Result files of an earlier run there are
     replaced.}

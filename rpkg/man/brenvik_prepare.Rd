@@ -8,7 +8,7 @@ track, and a mappability file. The directory is complete only when its
 \code{manifest.tsv} exists; a failed preparation leaves none.
 }
 \usage{
-brenvik_prepare(chip, control, outdir, genome = "hg19", chrom_sizes = NULL,
+brenvik_prepare(chip, control, outdir, genome = NULL, chrom_sizes = NULL,
                 fragment_length = 200, window_size = 100000, mappable = NULL,
                 blacklist = NULL, min_mapq = 0, format = "auto", verbose = TRUE)
 }

@@ -6,11 +6,35 @@ load_rpkg()
 
 fixture <- tempfile("rpkg-fixture-")
 reads <- write_lines_to(file.path(fixture, "reads.bed"), "chr1\t100\t150\tr1\t0\t+")
-manifest_lines <- c("version\t1", "genome\thg19", "fragment_length\t50", "window_size\t1000",
+manifest_lines <- c("brenvik_run_directory\t2", "genome\thg19", "fragment_length\t50", "window_size\t1000",
                     "windows_per_chromosome\t3", "min_cnum\t1", "max_cnum\t3", "chip_reads_kept\t4",
                     "control_reads_kept\t2")
+contig_lines <- c("name\tlength\tmitochondrial\tstem\tchip_reads\tcontrol_reads\tmappable_bases",
+                  "1\t3000\t0\tchr1\t4\t2\t3000", "2L\t2500\t0\tcontig2\t0\t0\t2500")
 rundir <- file.path(fixture, "run")
 write_lines_to(file.path(rundir, "manifest.tsv"), manifest_lines)
+write_lines_to(file.path(rundir, "contigs.tsv"), contig_lines)
+# Run directories this package must not read, with what it says.
+refused_rundirs <- list(
+  list(c("version\t1", manifest_lines[-1L]), "is a run directory of an earlier brenvik-prep"),
+  list(c("brenvik_run_directory\t3", manifest_lines[-1L]), "is a run directory of version 3; this package reads version 2"),
+  list(c("sample\tcondition"), "is not a prepared run directory: its manifest.tsv does not start with"),
+  list(c(manifest_lines[-c(6L, 7L)], "min_cnum\t0", "max_cnum\t0"), "has no contig the engine numbers"))
+for (case in refused_rundirs) {
+  dir <- tempfile("rpkg-refused-")
+  write_lines_to(file.path(dir, "manifest.tsv"), case[[1]])
+  write_lines_to(file.path(dir, "contigs.tsv"), contig_lines)
+  message <- error_of(brenvik_run(dir, verbose = FALSE))
+  check(grepl(case[[2]], message, fixed = TRUE), sprintf("refused run directory\n  expected: %s\n  actual:   %s",
+                                                         case[[2]], message))
+}
+escaped <- tempfile("rpkg-escaped-")
+write_lines_to(file.path(escaped, "manifest.tsv"), c("brenvik_run_directory\t2", "chip\ta\\tb\\nc\\\\d"))
+check_equal(brenvik:::read_manifest(escaped)[["chip"]], "a\tb\nc\\d", "escaped manifest values")
+check_equal(brenvik:::chromosome_order(c("chrX", "2L", "chr1", "other"), brenvik:::read_contigs(rundir)),
+            c("chr1", "2L", "chrX", "other"), "contigs in the table's order, by name or stem, others after")
+check_equal(brenvik:::contig_stems(brenvik:::read_contigs(rundir), c("1", "chr1", "2L", "3R")),
+            c("chr1", "chr1", "contig2", NA), "a contig's stem by its name or its stem")
 
 # --- Every argument is checked before preparation or the engine starts.
 call_cases <- list(
@@ -170,18 +194,17 @@ check(startsWith(error_of(write_bed(data.frame(x = 1), tempfile())), "'result' m
 
 # --- The threshold range follows the depth of the deepest chromosome:
 # d = reads x fragment / size, max(20, ceiling(d + 5 sqrt(d) + 10)).
-manifest_of <- function(reads, sizes)
-  c(chromosome_sizes = paste(sizes, collapse = ","), chip_reads_per_chromosome = paste(reads, collapse = ","))
+contigs_of <- function(reads, sizes)
+  data.frame(stem = c("chr1", "chr2", "contig3"), length = c(sizes, 1000), chip_reads = c(reads, 1e9))
 depth_cases <- list(
   list(reads = c(20000, 10000), sizes = c(2e8, 1e8), min = 2L, expected = 20L),   # d = 0.02
   list(reads = c(16e6, 1e6), sizes = c(2e8, 1e8), min = 2L, expected = 46L),      # d = 16: 16 + 20 + 10
   list(reads = c(0, 4.5e6), sizes = c(2e8, 1e8), min = 2L, expected = 34L),       # d = 9 on the second: 9 + 15 + 10
   list(reads = c(0, 0), sizes = c(2e8, 1e8), min = 25L, expected = 25L))          # never below min_thresh
 for (case in depth_cases)
-  check_equal(brenvik:::depth_max_thresh(manifest_of(case$reads, case$sizes), 200L, case$min), case$expected,
-              sprintf("max_thresh for reads %s", paste(case$reads, collapse = ",")))
-check_equal(brenvik:::depth_max_thresh(c(chromosome_sizes = "100"), 200L, 2L), 20L,
-            "a run directory without per-chromosome counts gets 20")
+  check_equal(brenvik:::depth_max_thresh(contigs_of(case$reads, case$sizes), 200L, case$min), case$expected,
+              sprintf("max_thresh for reads %s (a deep contig outside the engine's slots aside)",
+                      paste(case$reads, collapse = ",")))
 
 # --- Overlap of region sets (half-open).
 regions <- function(chr, start, end) data.frame(chr = chr, start = start, end = end, stringsAsFactors = FALSE)

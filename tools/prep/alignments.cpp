@@ -1,7 +1,5 @@
 #include "alignments.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <vector>
 
 #include <htslib/bgzf.h>
@@ -72,15 +70,29 @@ Genome genomeFromHeader(const std::string& path)
     AlignmentFile in(path);
     Genome genome;
     genome.label = "header of " + path;
-    for (int tid = 0; tid < sam_hdr_nref(in.header); tid++) {
-        int cnum = chromNumber(sam_hdr_tid2name(in.header, tid));
-        if (cnum != 0) setChromSize(genome, cnum, static_cast<int64_t>(sam_hdr_tid2len(in.header, tid)), path);
-    }
-    if (genome.minCnum() == 0)
-        throw PrepError(path + ": the header names no chromosome chr1..chr22, chrX, chrY or chrM; "
-                        "give --genome or --chrom-sizes");
+    genome.source = "header";
+    for (int tid = 0; tid < sam_hdr_nref(in.header); tid++)
+        genome.add(sam_hdr_tid2name(in.header, tid), static_cast<int64_t>(sam_hdr_tid2len(in.header, tid)), path);
+    if (genome.size() == 0) throw PrepError(path + ": the header lists no contig; give --genome or --chrom-sizes");
     return genome;
 }
+
+namespace {
+
+// The genome's index of a header contig, -1 when the genome lacks it; a
+// length that disagrees with the genome's stops the run.
+int contigOf(const AlignmentFile& in, int tid, const Genome& genome)
+{
+    const char* name = sam_hdr_tid2name(in.header, tid);
+    int contig = genome.find(name);
+    int64_t length = static_cast<int64_t>(sam_hdr_tid2len(in.header, tid));
+    if (contig >= 0 && length != 0 && genome[static_cast<size_t>(contig)].length != length)
+        throw PrepError(in.path + ": " + name + " has " + std::to_string(length) + " bases in the header but " +
+                        std::to_string(genome[static_cast<size_t>(contig)].length) + " in " + genome.label);
+    return contig;
+}
+
+}  // namespace
 
 void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files)
 {
@@ -91,17 +103,9 @@ void readAlignments(const std::string& path, const Genome& genome, int min_mapq,
         hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS, SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR);
 
     int nref = sam_hdr_nref(in.header);
-    std::vector<int> cnum_of(static_cast<size_t>(nref));
-    for (int tid = 0; tid < nref; tid++) {
-        const char* name = sam_hdr_tid2name(in.header, tid);
-        int cnum = cnum_of[static_cast<size_t>(tid)] = chromNumber(name);
-        int64_t length = static_cast<int64_t>(sam_hdr_tid2len(in.header, tid));
-        if (cnum != 0 && genome.has(cnum) && genome.size[cnum] != length)
-            std::fprintf(stderr, "warning: %s: %s has %" PRId64 " bases in the header but %" PRId64 " in %s\n",
-                         path.c_str(), name, length, genome.size[cnum], genome.label.c_str());
-    }
+    std::vector<int> contig_of(static_cast<size_t>(nref));
+    for (int tid = 0; tid < nref; tid++) contig_of[static_cast<size_t>(tid)] = contigOf(in, tid, genome);
 
-    std::vector<char> noted(static_cast<size_t>(nref), 0);  // unnumbered names already reported
     bam1_t* b = bam_init1();
     int64_t record = 0;
     int prev_tid = 0;
@@ -128,21 +132,14 @@ void readAlignments(const std::string& path, const Genome& genome, int min_mapq,
             if (c.flag & BAM_FQCFAIL) { files.drop(DROP_QC_FAIL); continue; }
             if (c.qual < min_mapq) { files.drop(DROP_LOW_MAPQ); continue; }
             // htslib adds the references that a cut header lacks as records name them.
-            for (size_t tid = cnum_of.size(); tid <= static_cast<size_t>(c.tid); tid++) {
-                cnum_of.push_back(chromNumber(sam_hdr_tid2name(in.header, static_cast<int>(tid))));
-                noted.push_back(0);
-            }
-            int cnum = cnum_of[static_cast<size_t>(c.tid)];
-            if (cnum == 0) {
-                files.drop(DROP_UNNUMBERED);
-                if (!noted[static_cast<size_t>(c.tid)]) files.counts.unnumbered.insert(sam_hdr_tid2name(in.header, c.tid));
-                noted[static_cast<size_t>(c.tid)] = 1;
-                continue;
-            }
+            for (size_t tid = contig_of.size(); tid <= static_cast<size_t>(c.tid); tid++)
+                contig_of.push_back(contigOf(in, static_cast<int>(tid), genome));
+            int contig = contig_of[static_cast<size_t>(c.tid)];
+            if (contig < 0) { files.dropOutside(sam_hdr_tid2name(in.header, c.tid)); continue; }
             int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
                                          : (c.l_qseq > 0 ? c.l_qseq : 1);
             if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
-            files.add(cnum, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+            files.add(contig, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
         }
     } catch (...) {
         bam_destroy1(b);

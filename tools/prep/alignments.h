@@ -11,14 +11,14 @@
 // as BED).  Throws when the file cannot be opened.
 bool isAlignmentFile(const std::string& path);
 
-// The sizes of the numbered chromosomes in the file's header.
+// Every contig of the file's header, in its order.
 Genome genomeFromHeader(const std::string& path);
 
 // Every record into `files`: unmapped, secondary, supplementary and failed
-// reads and reads below `min_mapq` are dropped and counted.  Throws naming the
-// file and record when the file is not sorted by coordinate, is truncated or
-// cannot be decoded.  Warns on standard error when a header size differs from
-// `genome`.
+// reads, reads below `min_mapq` and reads on contigs `genome` lacks are
+// dropped and counted.  Throws naming the file and record when the file is not
+// sorted by coordinate, is truncated or cannot be decoded, and naming the
+// contig when its length in the header differs from the one in `genome`.
 void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files);
 
 #endif

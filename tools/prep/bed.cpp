@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "failure.h"
-#include "genome.h"
 
 bool BedReader::next(BedRecord& record, bool need_strand)
 {
@@ -11,14 +10,15 @@ bool BedReader::next(BedRecord& record, bool need_strand)
         if (in_.skippable()) continue;
         std::string_view line = in_.line();
         size_t columns = splitFields(line.data(), line.size(), fields_, 6);
-        if (columns < 3) throw PrepError(in_.where() + ": expected at least 3 columns (chromosome, start, end)");
+        if (columns < 3) throw PrepError(in_.where() + ": expected at least 3 columns (contig, start, end)");
         const Field& name = fields_[0];
-        if (last_cnum_ < 0 || name.size != last_name_.size() || std::memcmp(name.data, last_name_.data(), name.size) != 0) {
+        if (!looked_up_ || name.size != last_name_.size() || std::memcmp(name.data, last_name_.data(), name.size) != 0) {
             last_name_.assign(name.data, name.size);
-            last_cnum_ = chromNumber(name.data, name.size);
-            if (last_cnum_ == 0) unnumbered_.insert(last_name_);
+            last_contig_ = genome_.find(last_name_);
+            looked_up_ = true;
         }
-        record.cnum = last_cnum_;
+        record.contig = last_contig_;
+        record.name = last_name_;
         record.start = parseCount(in_, fields_[1], "start (column 2)");
         record.end = parseCount(in_, fields_[2], "end (column 3)");
         if (record.end <= record.start) throw PrepError(in_.where() + ": end (column 3) must be greater than start (column 2)");

@@ -1,6 +1,6 @@
 #include "genome.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstring>
 
 #include "failure.h"
@@ -39,26 +39,52 @@ std::string chromName(int cnum)
     return "chr" + std::to_string(cnum);
 }
 
+bool isMitochondrial(const std::string& name)
+{
+    std::string key;
+    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key.rfind("chr", 0) == 0) key.erase(0, 3);
+    return key == "m" || key == "mt" || key.rfind("mito", 0) == 0;
+}
+
+void Genome::add(const std::string& name, int64_t length, const std::string& where)
+{
+    // Positions are 32-bit in the engine, windows included.
+    if (length <= 0 || length > INT32_MAX)
+        throw PrepError(where + ": length of " + name + " must be 1 to 2147483647");
+    int known = find(name);
+    if (known >= 0) {
+        if (contigs_[static_cast<size_t>(known)].length != length)
+            throw PrepError(where + ": " + name + " is given two different lengths");
+        return;
+    }
+    int cnum = chromNumber(name);
+    if (cnum != 0 && slot_[cnum] >= 0) cnum = 0;  // "1" after "chr1": the slot is taken
+    int index = static_cast<int>(contigs_.size());
+    std::string stem = cnum != 0 ? chromName(cnum) : "contig" + std::to_string(index + 1);
+    contigs_.push_back(Contig{name, length, isMitochondrial(name), cnum, stem});
+    index_.emplace(name, index);
+    if (cnum != 0) slot_[cnum] = index;
+}
+
+int Genome::find(const std::string& name) const
+{
+    auto it = index_.find(name);
+    return it == index_.end() ? -1 : it->second;
+}
+
 int Genome::minCnum() const
 {
     for (int c = 1; c <= MAX_CHROM; c++)
-        if (has(c)) return c;
+        if (slot_[c] >= 0) return c;
     return 0;
 }
 
 int Genome::maxCnum() const
 {
     for (int c = MAX_CHROM; c >= 1; c--)
-        if (has(c)) return c;
+        if (slot_[c] >= 0) return c;
     return 0;
-}
-
-std::vector<int> Genome::chromosomes() const
-{
-    std::vector<int> list;
-    for (int c = 1; c <= MAX_CHROM; c++)
-        if (has(c)) list.push_back(c);
-    return list;
 }
 
 Genome builtinGenome(const std::string& name)
@@ -67,7 +93,8 @@ Genome builtinGenome(const std::string& name)
         if (name != g->name) continue;
         Genome genome;
         genome.label = name;
-        for (const ChromSize* c = g->chroms; c->name != nullptr; c++) genome.size[chromNumber(c->name)] = c->size;
+        genome.source = "builtin";
+        for (const ChromSize* c = g->chroms; c->name != nullptr; c++) genome.add(c->name, c->size, name);
         return genome;
     }
     std::string known;
@@ -75,31 +102,20 @@ Genome builtinGenome(const std::string& name)
     throw PrepError("unknown genome '" + name + "' (built in:" + known + "; or give --chrom-sizes FILE)");
 }
 
-void setChromSize(Genome& genome, int cnum, int64_t size, const std::string& where)
-{
-    // Positions are 32-bit in the engine, windows included.
-    if (size <= 0 || size > INT32_MAX)
-        throw PrepError(where + ": size of " + chromName(cnum) + " must be 1 to 2147483647");
-    if (genome.size[cnum] != 0 && genome.size[cnum] != size)
-        throw PrepError(where + ": " + chromName(cnum) + " is given two different sizes");
-    genome.size[cnum] = size;
-}
-
 Genome genomeFromSizesFile(const std::string& path)
 {
     Genome genome;
     genome.label = path;
+    genome.source = "sizes";
     LineReader in(path);
     Field fields[2];
     while (in.next()) {
         if (in.skippable()) continue;
         std::string_view line = in.line();
         if (splitFields(line.data(), line.size(), fields, 2) < 2)
-            throw PrepError(in.where() + ": expected a chromosome name and a size");
-        int cnum = chromNumber(fields[0].data, fields[0].size);
-        if (cnum == 0) continue;
-        setChromSize(genome, cnum, parseCount(in, fields[1], "size (column 2)"), in.where());
+            throw PrepError(in.where() + ": expected a contig name and a length");
+        genome.add(fields[0].str(), parseCount(in, fields[1], "length (column 2)"), in.where());
     }
-    if (genome.minCnum() == 0) throw PrepError(path + ": no chromosome chr1..chr22, chrX, chrY or chrM listed");
+    if (genome.size() == 0) throw PrepError(path + ": no contig listed");
     return genome;
 }

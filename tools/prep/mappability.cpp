@@ -5,13 +5,14 @@
 #include "bed.h"
 #include "text.h"
 
-Regions readRegions(const std::string& path)
+Regions readRegions(const std::string& path, const Genome& genome)
 {
-    Regions regions;
-    BedReader in(path);
+    Regions regions(genome.size());
+    BedReader in(path, genome);
     BedRecord r;
     while (in.next(r, false))
-        if (r.cnum != 0) regions[r.cnum].push_back(Interval{r.start, r.end});
+        if (r.contig >= 0) regions[static_cast<size_t>(r.contig)].push_back(Interval{r.start, r.end});
+    for (size_t c = 0; c < regions.size(); c++) regions[c] = normalised(std::move(regions[c]), genome[c].length);
     return regions;
 }
 
@@ -66,8 +67,8 @@ std::vector<int64_t> mappableBases(int64_t size, int window_size, const std::vec
     return bases;
 }
 
-void writeMappability(FILE* out, const std::string& cname, const std::vector<int64_t>& bases)
+void writeMappability(FILE* out, const std::string& stem, const std::vector<int64_t>& bases)
 {
     LineBuffer text(out);
-    for (size_t w = 0; w < bases.size(); w++) putLine(text, cname, static_cast<int64_t>(w), bases[w]);
+    for (size_t w = 0; w < bases.size(); w++) putLine(text, stem, static_cast<int64_t>(w), bases[w]);
 }

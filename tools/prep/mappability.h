@@ -1,9 +1,8 @@
-// Mappable bases per window: the whole chromosome by default, or the regions
-// of a mappable-regions BED, less the regions of a blacklist BED.
+// Mappable bases per window: the whole contig by default, or the regions of a
+// mappable-regions BED, less the regions of a blacklist BED.
 #ifndef BRENVIK_PREP_MAPPABILITY_H
 #define BRENVIK_PREP_MAPPABILITY_H
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,11 +13,12 @@
 struct Interval {
     int64_t start, end;  // 0-based, half-open
 };
-using Regions = std::array<std::vector<Interval>, MAX_CHROM + 1>;  // by chromosome number
+using Regions = std::vector<std::vector<Interval>>;  // by contig index
 
-// The BED3+ regions of numbered chromosomes; others are passed over.  Throws
-// naming the file and line for a malformed line.
-Regions readRegions(const std::string& path);
+// The BED3+ regions of the genome's contigs, normalised; those on other
+// contigs are passed over.  Throws naming the file and line for a malformed
+// line.
+Regions readRegions(const std::string& path, const Genome& genome);
 
 // Sorted, overlaps and neighbours joined, cut to [0, size).
 std::vector<Interval> normalised(std::vector<Interval> regions, int64_t size);
@@ -28,7 +28,7 @@ std::vector<Interval> normalised(std::vector<Interval> regions, int64_t size);
 std::vector<int64_t> mappableBases(int64_t size, int window_size, const std::vector<Interval>* mappable,
                                    const std::vector<Interval>* blacklist);
 
-// "chrN <tab> window <tab> mappable bases", one line per window.
-void writeMappability(FILE* out, const std::string& cname, const std::vector<int64_t>& bases);
+// "STEM <tab> window <tab> mappable bases", one line per window.
+void writeMappability(FILE* out, const std::string& stem, const std::vector<int64_t>& bases);
 
 #endif

@@ -5,8 +5,8 @@
 
 #include "failure.h"
 
-OutFile::OutFile(const std::string& path, size_t buffer)
-    : path_(path), buffer_(new char[buffer]), f_(std::fopen(path.c_str(), "w"))
+OutFile::OutFile(const std::string& path, size_t buffer, bool append)
+    : path_(path), buffer_(new char[buffer]), f_(std::fopen(path.c_str(), append ? "a" : "w"))
 {
     if (f_ == nullptr) throw PrepError("cannot create " + path + ": " + std::strerror(errno));
     std::setvbuf(f_, buffer_.get(), _IOFBF, buffer);

@@ -1,5 +1,6 @@
 // A file of the run directory, written through a large buffer; close()
-// reports a failed write (a full disk) naming the file.
+// reports a failed write (a full disk) naming the file.  With `append` it is
+// opened to add to what it holds.
 #ifndef BRENVIK_PREP_OUTFILE_H
 #define BRENVIK_PREP_OUTFILE_H
 
@@ -9,7 +10,7 @@
 
 class OutFile {
 public:
-    explicit OutFile(const std::string& path, size_t buffer = 1 << 20);
+    explicit OutFile(const std::string& path, size_t buffer = 1 << 20, bool append = false);
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;

@@ -1,6 +1,7 @@
 // The stages of a preparation, echoed in the log as they start:
 //   #1 ChIP reads, #2 control reads, #3 signal track and mappability per
-//   chromosome, then the summary and the manifest, which is written last.
+//   contig, then the summary, the contig table and the manifest, which is
+//   written last.
 #include "prep.h"
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include "bed.h"
 #include "failure.h"
 #include "genome.h"
+#include "layout.h"
 #include "mappability.h"
 #include "outfile.h"
+#include "prepared.h"
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
@@ -25,7 +28,7 @@ Genome chooseGenome(const PrepOptions& o, bool chip_aligned, bool control_aligne
     if (!o.chrom_sizes.empty()) return genomeFromSizesFile(o.chrom_sizes);
     if (chip_aligned) return genomeFromHeader(o.chip);
     if (control_aligned) return genomeFromHeader(o.control);
-    throw PrepError("BED input carries no chromosome sizes: give --genome or --chrom-sizes");
+    throw PrepError("BED input carries no contig lengths: give --genome or --chrom-sizes");
 }
 
 bool isAligned(const PrepOptions& o, const std::string& path)
@@ -35,30 +38,56 @@ bool isAligned(const PrepOptions& o, const std::string& path)
     return isAlignmentFile(path);
 }
 
-void readBedReads(const std::string& path, ReadFiles& files)
+void readBedReads(const std::string& path, const Genome& genome, ReadFiles& files)
 {
-    BedReader in(path);
+    BedReader in(path, genome);
     BedRecord r;
     while (in.next(r, true)) {
-        if (r.cnum == 0) files.drop(DROP_UNNUMBERED);
-        else files.add(r.cnum, r.start, r.end - r.start, r.reverse);
+        if (r.contig < 0) files.dropOutside(r.name);
+        else files.add(r.contig, r.start, r.end - r.start, r.reverse);
     }
-    files.counts.unnumbered.insert(in.unnumbered().begin(), in.unnumbered().end());
 }
 
-void readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome, ReadFiles& files)
+// "name (count), ..." for the contigs not in the genome with the most reads.
+std::string topOutside(const SampleCounts& counts, size_t shown)
 {
-    if (aligned) readAlignments(path, genome, o.min_mapq, o.threads, files);
-    else readBedReads(path, files);
-    files.close();
+    std::vector<std::pair<int64_t, std::string>> top;
+    for (const auto& [name, n] : counts.outside) top.emplace_back(-n, name);
+    std::sort(top.begin(), top.end());
+    std::string text;
+    for (size_t i = 0; i < top.size() && i < shown; i++)
+        text += (i ? ", " : "") + top[i].second + " (" + std::to_string(-top[i].first) + ")";
+    if (top.size() > shown) text += " and " + std::to_string(top.size() - shown) + " more";
+    return text;
+}
+
+// Reads off the genome are never dropped in silence: a share above 1 % is
+// warned of, all of them are an error.
+void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, FILE* warnings)
+{
+    int64_t kept = counts.totalKept(), dropped = counts.totalDropped(), outside = counts.dropped[DROP_NOT_IN_GENOME];
+    if (kept == 0 && outside > 0 && outside == dropped)
+        throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
+                        "; its contigs: " + topOutside(counts, 5));
     // A sample without a single usable read would pass for a run that found nothing.
-    if (files.counts.totalKept() == 0) {
-        int64_t dropped = 0;
-        for (int64_t d : files.counts.dropped) dropped += d;
+    if (kept == 0)
         throw PrepError(path + ": no read kept " +
                         (dropped > 0 ? "(" + std::to_string(dropped) + " dropped: unmapped, filtered or off the genome)"
                                      : std::string("(the file holds no reads)")));
-    }
+    if (outside * 100 > kept + dropped)
+        std::fprintf(warnings, "brenvik-prep: warning: %s: %" PRId64 " of %" PRId64 " reads (%.1f %%) are on contigs "
+                               "not in %s and were dropped: %s\n",
+                     path.c_str(), outside, kept + dropped, 100.0 * static_cast<double>(outside) /
+                     static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
+}
+
+void readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome, ReadFiles& files,
+                FILE* warnings)
+{
+    if (aligned) readAlignments(path, genome, o.min_mapq, o.threads, files);
+    else readBedReads(path, genome, files);
+    files.close();
+    checkDrops(path, genome, files.counts, warnings);
 }
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }
@@ -69,6 +98,32 @@ void makeDir(const std::string& path)
     if (!std::filesystem::create_directory(path, ec)) throw PrepError("cannot create " + path + ": " + ec.message());
 }
 
+// The engine reads every slot from its first to its last: a slot between
+// them that no contig fills gets empty files.
+void writeEmptySlots(const std::string& dir, const Genome& genome)
+{
+    for (int c = genome.minCnum(); c >= 1 && c <= genome.maxCnum(); c++) {
+        if (genome.inSlot(c) >= 0) continue;
+        std::string stem = chromName(c);
+        for (const std::string& path : {layout::chipFile(dir, stem), layout::controlFile(dir, stem),
+                                        layout::signalFile(dir, stem)}) {
+            OutFile empty(path, 1 << 12);
+            empty.close();
+        }
+    }
+}
+
+// The blacklist as the run kept it: BED3 in the genome's order.
+void writeBlacklist(const std::string& path, const Genome& genome, const Regions& blacklist)
+{
+    OutFile out(path);
+    LineBuffer text(out.get());
+    for (size_t c = 0; c < genome.size(); c++)
+        for (const Interval& r : blacklist[c]) putLine(text, genome[c].name, r.start, r.end);
+    text.flush();
+    out.close();
+}
+
 void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& control)
 {
     std::fprintf(log, "Summary\n  reads kept: ChIP %" PRId64 ", control %" PRId64 "\n", chip.totalKept(),
@@ -77,109 +132,107 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
         if (chip.dropped[d] + control.dropped[d] > 0)
             std::fprintf(log, "  dropped, %s: ChIP %" PRId64 ", control %" PRId64 "\n", DROP_NAMES[d],
                          chip.dropped[d], control.dropped[d]);
-    std::set<std::string> names = chip.unnumbered;
-    names.insert(control.unnumbered.begin(), control.unnumbered.end());
-    if (names.empty()) return;
-    std::fprintf(log, "  chromosomes without a number (their reads dropped): %zu:", names.size());
-    size_t shown = 0;
-    for (const std::string& n : names) {
-        if (shown++ == 8) {
-            std::fprintf(log, " and %zu more", names.size() - 8);
-            break;
-        }
-        std::fprintf(log, " %s", n.c_str());
-    }
-    std::fputc('\n', log);
+    for (auto [what, counts] : {std::pair<const char*, const SampleCounts*>{"ChIP", &chip}, {"control", &control}})
+        if (!counts->outside.empty())
+            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
 }
 
-void writeManifest(const std::string& path, const PrepOptions& o, const Genome& genome, int windows,
-                   const SampleCounts& chip, const SampleCounts& control)
+std::map<std::string, int64_t> dropsOf(const SampleCounts& counts)
 {
-    OutFile out(path);
-    FILE* f = out.get();
-    std::fprintf(f, "%s\t%d\n", RUN_DIR_MAGIC, RUN_DIR_VERSION);
-    std::fprintf(f, "genome\t%s\n", genome.label.c_str());
-    std::fprintf(f, "fragment_length\t%d\n", o.fragment_length);
-    std::fprintf(f, "window_size\t%d\n", o.window_size);
-    std::fprintf(f, "windows_per_chromosome\t%d\n", windows);
-    std::fprintf(f, "min_cnum\t%d\nmax_cnum\t%d\n", genome.minCnum(), genome.maxCnum());
-    std::fprintf(f, "chip_reads_kept\t%" PRId64 "\ncontrol_reads_kept\t%" PRId64 "\n", chip.totalKept(),
-                 control.totalKept());
-    for (int d = 0; d < N_DROPS; d++)
-        std::fprintf(f, "dropped_%s\t%" PRId64 "\n", DROP_NAMES[d], chip.dropped[d] + control.dropped[d]);
-    std::string names, sizes, chip_reads;
-    for (int c : genome.chromosomes()) {
-        const char* comma = names.empty() ? "" : ",";
-        names += comma + chromName(c);
-        sizes += comma + std::to_string(genome.size[c]);
-        chip_reads += comma + std::to_string(chip.kept[c]);
+    std::map<std::string, int64_t> drops;
+    for (int d = 0; d < N_DROPS; d++) drops[DROP_NAMES[d]] = counts.dropped[d];
+    return drops;
+}
+
+PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
+                     const SampleCounts& control, const std::vector<int64_t>& mappable)
+{
+    PreparedRun r;
+    r.genome = genome.label;
+    r.genome_source = genome.source;
+    r.fragment_length = o.fragment_length;
+    r.window_size = o.window_size;
+    r.windows_per_chromosome = windows;
+    r.min_cnum = genome.minCnum();
+    r.max_cnum = genome.maxCnum();
+    r.chip_reads_kept = r.chip_fragments = chip.totalKept();
+    r.control_reads_kept = r.control_fragments = control.totalKept();
+    r.dropped_chip = dropsOf(chip);
+    r.dropped_control = dropsOf(control);
+    r.chip = o.chip;
+    r.control = o.control;
+    r.mappable = o.mappable;
+    r.blacklist = o.blacklist;
+    for (size_t c = 0; c < genome.size(); c++) {
+        const Contig& g = genome[c];
+        r.contigs.push_back(PreparedContig{g.name, g.length, g.mitochondrial, g.stem, chip.kept[c], control.kept[c],
+                                           mappable[c]});
     }
-    std::fprintf(f, "chromosomes\t%s\nchromosome_sizes\t%s\n", names.c_str(), sizes.c_str());
-    std::fprintf(f, "chip_reads_per_chromosome\t%s\n", chip_reads.c_str()); // sets the threshold range
-    std::fprintf(f, "chip\t%s\ncontrol\t%s\n", o.chip.c_str(), o.control.c_str());
-    if (!o.mappable.empty()) std::fprintf(f, "mappable\t%s\n", o.mappable.c_str());
-    if (!o.blacklist.empty()) std::fprintf(f, "blacklist\t%s\n", o.blacklist.c_str());
-    out.close();
+    return r;
 }
 
 }  // namespace
 
-void runPrep(const PrepOptions& o, FILE* log)
+PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
 {
     bool chip_aligned = isAligned(o, o.chip), control_aligned = isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
-    int first = genome.minCnum(), last = genome.maxCnum(), windows = 0;
-    for (int c : genome.chromosomes()) windows = std::max(windows, windowsOf(genome.size[c], o.window_size));
+    int windows = 0;
+    for (const Contig& c : genome.contigs()) windows = std::max(windows, windowsOf(c.length, o.window_size));
     // The engine computes window bounds and bin counts as 32-bit products.
     if (static_cast<int64_t>(windows) * o.window_size > INT32_MAX)
         throw PrepError("--window-size " + std::to_string(o.window_size) + " makes the windows of the longest "
-                        "chromosome reach past 2147483647 bases; choose a smaller one");
+                        "contig reach past 2147483647 bases; choose a smaller one");
     Regions mappable, blacklist;
-    if (!o.mappable.empty()) mappable = readRegions(o.mappable);
-    if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist);
+    if (!o.mappable.empty()) mappable = readRegions(o.mappable, genome);
+    if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist, genome);
 
     RunDir run(o.outdir);
     const std::string dir = run.path();
-    for (const char* sub : {"/chip", "/control", "/signal"}) makeDir(dir + sub);
-    std::fprintf(log, "Preparing %s for chromosomes %s to %s of %s\n", o.outdir.c_str(), chromName(first).c_str(),
-                 chromName(last).c_str(), genome.label.c_str());
+    for (const char* sub : {layout::CHIP_DIR, layout::CONTROL_DIR, layout::SIGNAL_DIR}) makeDir(dir + "/" + sub);
+    std::fprintf(log, "Preparing %s for the %zu contigs of %s\n", o.outdir.c_str(), genome.size(),
+                 genome.label.c_str());
 
     std::fprintf(log, "#1 ChIP reads from %s\n", o.chip.c_str());
     std::fflush(log);
-    ReadFiles chip(dir + "/chip", genome, first, last, o.fragment_length, true);
-    readSample(o, o.chip, chip_aligned, genome, chip);
+    const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, o.fragment_length, true, dropped_regions);
+    readSample(o, o.chip, chip_aligned, genome, chip, warnings);
 
     std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
     std::fflush(log);
-    SignalWriter signal(dir + "/signal", genome, first, last, o.fragment_length, chip);
-    ReadFiles control(dir + "/control", genome, first, last, o.fragment_length, false);
-    readSample(o, o.control, control_aligned, genome, control);
+    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.fragment_length, false, dropped_regions);
+    readSample(o, o.control, control_aligned, genome, control, warnings);
 
     std::fprintf(log, "#3 signal track and mappability\n");
-    OutFile map(dir + "/mappability.txt");
-    for (int c = first; c <= last; c++) {
-        std::string name = chromName(c);
+    constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
+    std::vector<int64_t> mappable_total(genome.size(), 0);
+    OutFile map(layout::file(dir, layout::MAPPABILITY));
+    for (size_t c = 0; c < genome.size(); c++) {
+        const Contig& contig = genome[c];
         int64_t lines = signal.lines(c);
-        if (!genome.has(c)) {
-            std::fprintf(log, "  %-5s not in %s: empty files\n", name.c_str(), genome.label.c_str());
-            continue;
-        }
-        std::vector<int64_t> bases = mappableBases(genome.size[c], o.window_size,
+        std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);
-        writeMappability(map.get(), name, bases);
-        int64_t total = 0;
-        for (int64_t b : bases) total += b;
-        std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
-                          " signal change points; %" PRId64 " of %" PRId64 " bases mappable\n",
-                     name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, total, genome.size[c]);
+        writeMappability(map.get(), contig.stem, bases);
+        for (int64_t b : bases) mappable_total[c] += b;
+        if (c < SHOWN)
+            std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
+                              " signal change points; %" PRId64 " of %" PRId64 " bases mappable\n",
+                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, mappable_total[c],
+                         contig.length);
         std::fflush(log);
     }
+    if (genome.size() > SHOWN) std::fprintf(log, "  and %zu more contigs\n", genome.size() - SHOWN);
     map.close();
+    writeEmptySlots(dir, genome);
+    if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
 
     printSummary(log, chip.counts, control.counts);
-    writeManifest(dir + "/manifest.tsv", o, genome, windows, chip.counts, control.counts);
+    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, mappable_total));
     run.commit();
-    std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per chromosome)\n",
+    std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);
+    return readRunDirectory(o.outdir);  // what the directory holds, as any reader sees it
 }

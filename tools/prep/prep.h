@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "prepared.h"
+
 struct PrepOptions {
     std::string chip, control, outdir;
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
@@ -22,8 +24,9 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version);
 extern const char* const USAGE;
 extern const char* const PREP_VERSION;
 
-// Builds the run directory; progress and the summary go to `log`.  Throws
+// Builds the run directory and gives its description; progress and the
+// summary go to `log`, warnings of dropped reads to `warnings`.  Throws
 // PrepError, leaving no run directory behind.
-void runPrep(const PrepOptions& options, FILE* log);
+PreparedRun runPrep(const PrepOptions& options, FILE* log, FILE* warnings = stderr);
 
 #endif

@@ -8,10 +8,14 @@
 // files stay small and quick to parse.
 #include "readfiles.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "layout.h"
+#include "text.h"
+
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
-                                         "unnumbered_chromosome", "not_in_genome", "beyond_chromosome_end"};
+                                         "not_in_genome", "beyond_contig_end", "blacklist"};
 
 int64_t SampleCounts::totalKept() const
 {
@@ -20,47 +24,71 @@ int64_t SampleCounts::totalKept() const
     return total;
 }
 
-ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int first, int last, int fragment_length,
-                     bool keep_fragments)
-    : genome_(genome), first_(first), last_(last), fragment_length_(fragment_length),
-      keep_fragments_(keep_fragments)
+int64_t SampleCounts::totalDropped() const
 {
-    for (int c = first_; c <= last_; c++) {
-        std::string name = chromName(c);
-        files_[c] = std::make_unique<OutFile>(dir + "/" + name + ".txt", 1 << 16);
-        lines_[c] = std::make_unique<LineBuffer>(files_[c]->get());
-        tail_[c] = "\tU0\t1\t0\t0\t" + name + ".fa\t";
-    }
+    int64_t total = 0;
+    for (int64_t d : dropped) total += d;
+    return total;
 }
 
-void ReadFiles::add(int cnum, int64_t pos, int64_t span, bool reverse)
+namespace {
+
+std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
 {
-    if (cnum < first_ || cnum > last_ || !genome_.has(cnum)) return drop(DROP_NOT_IN_GENOME);
+    std::vector<std::string> paths;
+    for (const Contig& c : genome.contigs()) paths.push_back(dir + "/" + c.stem + layout::READS_SUFFIX);
+    return paths;
+}
+
+}  // namespace
+
+ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int fragment_length, bool keep_fragments,
+                     const Regions* blacklist)
+    : genome_(genome), fragment_length_(fragment_length), keep_fragments_(keep_fragments), blacklist_(blacklist),
+      files_(readPaths(dir, genome)), fragments_(keep_fragments ? genome.size() : 0)
+{
+    counts.kept.assign(genome.size(), 0);
+    for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
+}
+
+void ReadFiles::dropOutside(std::string_view contig_name)
+{
+    counts.dropped[DROP_NOT_IN_GENOME]++;
+    auto it = counts.outside.find(contig_name);
+    if (it == counts.outside.end()) it = counts.outside.emplace(std::string(contig_name), 0).first;
+    it->second++;
+}
+
+bool ReadFiles::blacklisted(size_t contig, int64_t pos) const
+{
+    const std::vector<Interval>& list = (*blacklist_)[contig];
+    auto after = std::upper_bound(list.begin(), list.end(), pos,
+                                  [](int64_t x, const Interval& r) { return x < r.start; });
+    return after != list.begin() && std::prev(after)->end > pos;
+}
+
+void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
+{
+    size_t c = static_cast<size_t>(contig);
     // Positions are 32-bit in the engine: the read's end must be one too.
-    if (pos >= genome_.size[cnum] || pos + span > INT32_MAX) return drop(DROP_BEYOND_END);
+    if (pos >= genome_[c].length || pos + span > INT32_MAX) return drop(DROP_BEYOND_END);
     int64_t five_prime = reverse ? pos + span - 1 : pos;
+    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) return drop(DROP_BLACKLIST);
     int64_t fragment = reverse ? pos + span - fragment_length_ : pos;
 
-    LineBuffer& out = *lines_[cnum];
-    char* p = out.room();
+    char* p = files_.room(c);
     std::memcpy(p, ">r\tN", 4);
     p += 4;
-    const std::string& tail = tail_[cnum];
+    const std::string& tail = tail_[c];
     std::memcpy(p, tail.data(), tail.size());
     p += tail.size();
     p = putInt(p, five_prime);
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';
-    out.wrote(p);
-    counts.kept[cnum]++;
-    if (keep_fragments_) fragments_[cnum].push_back(static_cast<int32_t>(fragment));
+    files_.wrote(c, p);
+    counts.kept[c]++;
+    if (keep_fragments_) fragments_[c].push_back(static_cast<int32_t>(fragment));
 }
 
-void ReadFiles::close()
-{
-    for (int c = first_; c <= last_; c++) {
-        lines_[c]->flush();
-        files_[c]->close();
-    }
-}
+void ReadFiles::close() { files_.close(); }

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "failure.h"
+#include "layout.h"
 
 namespace fs = std::filesystem;
-
-const char* const RUN_DIR_MAGIC = "brenvik_run_directory";
 
 namespace {
 
@@ -30,12 +29,15 @@ std::string makeTemp(const std::string& pattern)
     return name.data();
 }
 
-// A file merely named manifest.tsv proves nothing: its first line must be ours.
-bool isRunDirectory(const std::string& dir)
+// Only a directory whose manifest starts with our magic line, of any version,
+// is ours to replace; a user's directory that merely holds a file of that
+// name is not.
+std::string firstLine(const std::string& path)
 {
-    std::ifstream manifest(dir + "/manifest.tsv");
+    std::ifstream in(path);
     std::string first;
-    return std::getline(manifest, first) && first.rfind(std::string(RUN_DIR_MAGIC) + "\t", 0) == 0;
+    std::getline(in, first);
+    return first;
 }
 
 void checkReplaceable(const std::string& target)
@@ -44,9 +46,13 @@ void checkReplaceable(const std::string& target)
     fs::file_status status = fs::symlink_status(target, ec);
     if (!fs::exists(status)) return;
     if (!fs::is_directory(status)) throw PrepError(target + " exists and is not a directory");
-    if (!fs::is_empty(target, ec) && !isRunDirectory(target))
-        throw PrepError(target + " exists and is not a run directory (its manifest.tsv is not one of ours); "
-                        "not replacing it");
+    if (fs::is_empty(target, ec)) return;
+    std::string first = firstLine(layout::file(target, layout::MANIFEST));
+    if (layout::isOurs(first)) return;
+    // Directories of the first layout carried no mark: they may be a user's.
+    std::string earlier = first.rfind("version\t", 0) == 0 ? " (if an earlier brenvik-prep made it, remove it first)" : "";
+    throw PrepError(target + " exists and is not a run directory (its " + layout::MANIFEST + " does not start with '" +
+                    layout::MAGIC + "'); not replacing it" + earlier);
 }
 
 }  // namespace

@@ -6,16 +6,11 @@
 
 #include <string>
 
-// The key of the manifest's first line; its value is the layout's version.
-// Only a directory whose manifest starts with it is taken for one of ours.
-extern const char* const RUN_DIR_MAGIC;
-constexpr int RUN_DIR_VERSION = 1;
-
 class RunDir {
 public:
-    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.  Throws
-    // when the target exists and is neither empty nor an earlier run directory
-    // (its manifest.tsv does not start with RUN_DIR_MAGIC), so a mistyped
+    // Creates TARGET.tmp-XXXXXX, and the target's parents when missing.
+    // Throws when the target exists and is neither empty nor an earlier run
+    // directory (its manifest starts with the magic line), so a mistyped
     // --outdir never replaces a user's own directory.
     explicit RunDir(const std::string& target);
     ~RunDir();  // removes the temporary directory unless committed

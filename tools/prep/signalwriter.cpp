@@ -1,12 +1,12 @@
 #include "signalwriter.h"
 
 #include "coverage.h"
+#include "layout.h"
 #include "outfile.h"
 
-SignalWriter::SignalWriter(const std::string& dir, const Genome& genome, int first, int last, int fragment_length,
-                           ReadFiles& chip)
-    : dir_(dir), genome_(genome), first_(first), last_(last), fragment_length_(fragment_length), chip_(chip),
-      done_(first - 1), lines_(static_cast<size_t>(last) + 1, 0), thread_(&SignalWriter::run, this)
+SignalWriter::SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& chip)
+    : dir_(dir), genome_(genome), fragment_length_(fragment_length), chip_(chip), lines_(genome.size(), 0),
+      thread_(&SignalWriter::run, this)
 {
 }
 
@@ -19,33 +19,32 @@ SignalWriter::~SignalWriter()
     thread_.join();
 }
 
-int64_t SignalWriter::lines(int cnum)
+int64_t SignalWriter::lines(size_t contig)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_ >= cnum || error_; });
+    changed_.wait(lock, [&] { return done_ > contig || error_; });
     if (error_) std::rethrow_exception(error_);
-    return lines_[static_cast<size_t>(cnum)];
+    return lines_[contig];
 }
 
 void SignalWriter::run()
 {
-    for (int c = first_; c <= last_; c++) {
+    for (size_t c = 0; c < genome_.size(); c++) {
         int64_t lines = 0;
         std::exception_ptr error;
         try {
-            std::string name = chromName(c);
-            OutFile sgr(dir_ + "/" + name + ".sgr");
-            if (genome_.has(c))
-                lines = writeSignal(sgr.get(), name, chip_.fragments(c), fragment_length_, genome_.size[c]);
+            const Contig& contig = genome_[c];
+            OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
+            lines = writeSignal(sgr.get(), contig.stem, chip_.fragments(c), fragment_length_, contig.length);
             sgr.close();
             std::vector<int32_t>().swap(chip_.fragments(c));  // done with them
         } catch (...) {
             error = std::current_exception();
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        lines_[static_cast<size_t>(c)] = lines;
+        lines_[c] = lines;
         error_ = error;
-        done_ = c;
+        done_ = c + 1;
         changed_.notify_all();
         if (error || stop_) return;
     }

@@ -35,14 +35,29 @@ missing outdir|1|are required|--chip "$tmp/chip.bed" --control "$tmp/control.bed
 unknown option|1|unknown or incomplete option '--chipp'|--chipp x
 ROWS
 
+# A read in three off the genome: kept going, said on stderr and in the summary.
 "$prep" --chip "$tmp/chip.bed" "${common[@]}" > "$tmp/out" 2> "$tmp/err" || fail "good run: exit status $?"
-[ -s "$tmp/err" ] && fail "good run wrote to stderr: $(cat "$tmp/err")"
+grep -qF "warning: $tmp/chip.bed: 1 of 3 reads (33.3 %) are on contigs not in $tmp/g.sizes and were dropped: chrUn_a (1)" \
+  "$tmp/err" || fail "no warning of the dropped read: $(cat "$tmp/err")"
 for chrom in chr1 chr2; do
   grep -qE "^  $chrom +ChIP 1, control 1 reads" "$tmp/out" || fail "no progress line for $chrom"
 done
-grep -qF "dropped, unnumbered_chromosome: ChIP 1, control 1" "$tmp/out" || fail "summary lacks the drop"
-grep -qF "chromosomes without a number (their reads dropped): 1: chrUn_a" "$tmp/out" || fail "unnumbered name not reported"
-[ "$(tail -n 1 "$tmp/run/manifest.tsv" | cut -f1)" != "" ] || fail "empty manifest"
+grep -qF "dropped, not_in_genome: ChIP 1, control 1" "$tmp/out" || fail "summary lacks the drop"
+grep -qF "ChIP reads on contigs not in the genome: chrUn_a (1)" "$tmp/out" || fail "the contig off the genome is not named"
+[ "$(head -n 1 "$tmp/run/manifest.tsv")" = "$(printf 'brenvik_run_directory\t2')" ] || fail "manifest lacks the magic line"
+grep -qxF "$(printf 'dropped_chip_not_in_genome\t1')" "$tmp/run/manifest.tsv" || fail "manifest lacks the drop"
+
+grep -v chrUn_a "$tmp/chip.bed" > "$tmp/clean.bed"
+"$prep" --chip "$tmp/clean.bed" --control "$tmp/clean.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run" \
+  > "$tmp/out" 2> "$tmp/err" || fail "clean run: exit status $?"
+[ -s "$tmp/err" ] && fail "clean run wrote to stderr: $(cat "$tmp/err")"
+
+# A directory holding a manifest.tsv of the user's own is never replaced.
+mkdir "$tmp/mine" && printf 'sample\tcondition\n' > "$tmp/mine/manifest.tsv"
+"$prep" --chip "$tmp/clean.bed" --control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/mine" \
+  > /dev/null 2> "$tmp/err" && fail "replaced a foreign directory"
+grep -qF "is not a run directory" "$tmp/err" || fail "foreign directory: $(cat "$tmp/err")"
+[ "$(cat "$tmp/mine/manifest.tsv")" = "$(printf 'sample\tcondition')" ] || fail "foreign manifest.tsv changed"
 
 "$prep" --help | grep -q -- "--chip FILE" || fail "--help shows no usage"
 

@@ -36,13 +36,13 @@ TEST(HostileAlignments, EveryRecordIsKeptOrDroppedWithinTheHeaderItMet)
         TempDir tmp;
         writeText(tmp.path("in.sam"), c.sam);
         Genome genome;
-        genome.size[1] = 10000;
-        genome.size[2] = 5000;
-        ReadFiles files(tmp.dir(), genome, 1, 2, 200, false);
+        genome.add("chr1", 10000, "test");
+        genome.add("chr2", 5000, "test");
+        ReadFiles files(tmp.dir(), genome, 200, false);
         readAlignments(tmp.path("in.sam"), genome, 0, 1, files);
         files.close();
-        EXPECT_EQ(files.counts.kept[1], c.kept_chr1);
-        EXPECT_EQ(files.counts.kept[2] + files.counts.dropped[DROP_UNMAPPED], c.kept_chr2);
+        EXPECT_EQ(files.counts.kept[0], c.kept_chr1);
+        EXPECT_EQ(files.counts.kept[1] + files.counts.dropped[DROP_UNMAPPED], c.kept_chr2);
     }
 }
 

@@ -10,8 +10,10 @@
 #include "failure.h"
 #include "fixtures.h"
 #include "genome.h"
+#include "layout.h"
 #include "prep.h"
-#include "rundir.h"
+#include "prepared.h"
+#include "readfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -64,11 +66,30 @@ protected:
         writeGzip(options.chip, "chr1\t100\t136\tr1\t0\t+\nchr1\t500\t600\tr2\t0\t-\n");
         writeText(options.control, "track name=control\nchr3\t10\t60\t.\t0\t-\n");
     }
-    void run()
+    std::string warnings;  // of the last run
+    PreparedRun run()
     {
         FILE* log = std::tmpfile();
-        runPrep(options, log);
+        FILE* warned = std::tmpfile();
+        PreparedRun made;
+        try {
+            made = runPrep(options, log, warned);
+        } catch (...) {
+            std::fclose(log);
+            std::fclose(warned);
+            throw;
+        }
         std::fclose(log);
+        warnings = textOf(warned);
+        return made;
+    }
+    static std::string textOf(FILE* f)
+    {
+        std::rewind(f);
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+        std::fclose(f);
+        return text;
     }
     // The error's message; the run directory and every temporary one must be gone.
     std::string errorOf()
@@ -85,9 +106,9 @@ protected:
     }
 };
 
-TEST_F(Prep, EveryChromosomeOfTheRangeGetsItsFiles)
+TEST_F(Prep, EveryEngineSlotOfTheRangeGetsItsFiles)
 {
-    run();
+    PreparedRun made = run();
     for (int c = 1; c <= 23; c++)
         for (const char* file : {"chip/%s.txt", "control/%s.txt", "signal/%s.sgr"}) {
             char rel[64];
@@ -111,7 +132,12 @@ TEST_F(Prep, EveryChromosomeOfTheRangeGetsItsFiles)
     EXPECT_EQ(m["windows_per_chromosome"], "10");
     EXPECT_EQ(m["chip_reads_kept"], "2");
     EXPECT_EQ(m["control_reads_kept"], "1");
-    EXPECT_EQ(m["chromosomes"], "chr1,chr3,chrX");
+    EXPECT_EQ(readText(options.outdir + "/contigs.tsv"),
+              std::string(layout::CONTIGS_HEADER) + "\nchr1\t1000\t0\tchr1\t2\t0\t1000\n"
+              "chr3\t500\t0\tchr3\t0\t1\t500\nchrX\t300\t0\tchrX\t0\t0\t300\n");
+    EXPECT_EQ(readText(options.outdir + "/manifest.tsv").substr(0, 24), "brenvik_run_directory\t2\n");
+    EXPECT_EQ(made.dir, options.outdir);
+    EXPECT_EQ(made.contigs.size(), 3u);
 }
 
 TEST_F(Prep, MouseRangeHasEmptyFilesForTheMissingChromosomes)
@@ -124,6 +150,7 @@ TEST_F(Prep, MouseRangeHasEmptyFilesForTheMissingChromosomes)
     EXPECT_TRUE(fs::is_regular_file(options.outdir + "/signal/chr21.sgr"));
     EXPECT_EQ(readText(options.outdir + "/mappability.txt").find("chr21"), std::string::npos);
     EXPECT_EQ(manifestOf(options.outdir)["max_cnum"], "25");
+    EXPECT_EQ(manifestOf(options.outdir)["genome_source"], "builtin");
 }
 
 TEST_F(Prep, ReadsAreDroppedByReason)
@@ -133,39 +160,52 @@ TEST_F(Prep, ReadsAreDroppedByReason)
     struct {
         const char* record;
         const char* reason;
-    } cases[] = {{"u\t4\tchr1\t10\t0\t*\t*\t0\t0\tACGT\t*", "dropped_unmapped"},
-                 {"s\t256\tchr1\t20\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_secondary_or_supplementary"},
-                 {"p\t2048\tchr1\t30\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_secondary_or_supplementary"},
-                 {"q\t512\tchr1\t40\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_qc_fail"},
-                 {"m\t0\tchr1\t50\t5\t4M\t*\t0\t0\tACGT\t*", "dropped_low_mapq"},
-                 {"e\t0\tchr1\t1001\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_beyond_chromosome_end"},
-                 {"n\t0\tchr5\t60\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_not_in_genome"},
-                 {"x\t0\tchrUn_x\t70\t60\t4M\t*\t0\t0\tACGT\t*", "dropped_unnumbered_chromosome"},
-                 {"k\t16\tchr1\t80\t60\t2M50D2M\t*\t0\t0\tACGT\t*", "chip_reads_kept"}};
+    } cases[] = {{"u\t4\tchr1\t10\t0\t*\t*\t0\t0\tACGT\t*", "unmapped"},
+                 {"s\t256\tchr1\t20\t60\t4M\t*\t0\t0\tACGT\t*", "secondary_or_supplementary"},
+                 {"p\t2048\tchr1\t30\t60\t4M\t*\t0\t0\tACGT\t*", "secondary_or_supplementary"},
+                 {"q\t512\tchr1\t40\t60\t4M\t*\t0\t0\tACGT\t*", "qc_fail"},
+                 {"m\t0\tchr1\t50\t5\t4M\t*\t0\t0\tACGT\t*", "low_mapq"},
+                 {"b\t0\tchr1\t111\t60\t4M\t*\t0\t0\tACGT\t*", "blacklist"},
+                 {"e\t0\tchr1\t1001\t60\t4M\t*\t0\t0\tACGT\t*", "beyond_contig_end"},
+                 {"n\t0\tchr5\t60\t60\t4M\t*\t0\t0\tACGT\t*", "not_in_genome"},
+                 {"x\t0\tchrUn_x\t70\t60\t4M\t*\t0\t0\tACGT\t*", "not_in_genome"},
+                 {"k\t16\tchr1\t80\t60\t2M50D2M\t*\t0\t0\tACGT\t*", "kept"}};
     // Every sample keeps one plain read besides the case, since a sample with
     // no read kept is refused.
     const std::string kept = "f\t0\tchr1\t5\t60\t4M\t*\t0\t0\tACGT\t*\n";
     options.min_mapq = 10;
+    options.blacklist = tmp.path("blacklist.bed");
+    writeText(options.blacklist, "chr1\t110\t111\nchr1\t200\t300\n");  // 0-based base 110 only, then a wider one
     options.control = tmp.path("control.bam");
     writeAlignments(options.control, header + kept, "wb");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
         options.chip = tmp.path("chip.sam");
         writeAlignments(options.chip, header + kept + c.record + "\n", "w");
-        run();
+        PreparedRun made = run();
+        for (int d = 0; d < N_DROPS; d++) {
+            std::string reason = DROP_NAMES[d];
+            EXPECT_EQ(made.dropped_chip[reason], reason == c.reason ? 1 : 0) << reason;
+            EXPECT_EQ(made.dropped_control[reason], 0) << reason;
+        }
+        bool kept_case = std::string(c.reason) == "kept";
         auto m = manifestOf(options.outdir);
-        for (const auto& [key, value] : m) {
-            if (key.rfind("dropped_", 0) == 0) {
-                EXPECT_EQ(value, key == c.reason ? "1" : "0") << key;
-            }
-            if (key == "chip_reads_kept") {
-                EXPECT_EQ(value, key == c.reason ? "2" : "1") << key;
-            }
+        EXPECT_EQ(m["chip_reads_kept"], kept_case ? "2" : "1");
+        if (!kept_case) {
+            EXPECT_EQ(m[std::string("dropped_chip_") + c.reason], "1");
+        }
+        // One read in two off the genome is more than the 1 % that passes unsaid.
+        if (std::string(c.reason) == "not_in_genome") {
+            EXPECT_NE(warnings.find("1 of 2 reads (50.0 %) are on contigs not in"), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find(c.record[0] == 'n' ? ": chr5 (1)" : ": chrUn_x (1)"), std::string::npos) << warnings;
+        } else {
+            EXPECT_EQ(warnings, "");
         }
     }
     // The kept reverse read spans 54 reference bases from 0-based 79: its
-    // fragment ends at base 132.
+    // fragment ends at base 132, its 5' base (132) is outside the blacklist.
     EXPECT_EQ(startsIn(options.outdir + "/chip/chr1.txt", 200), (std::vector<long>{4, 79 + 54 - 200}));
+    EXPECT_EQ(readText(options.outdir + "/blacklist.bed"), "chr1\t110\t111\nchr1\t200\t300\n");
 }
 
 TEST_F(Prep, EveryInputFormatGivesTheSameReadFiles)
@@ -193,14 +233,92 @@ TEST_F(Prep, SizesComeFromTheAlignmentHeaderWhenNotGiven)
     options.chip = options.control = tmp.path("reads.bam");
     writeAlignments(options.chip,
                     "@SQ\tSN:chr2\tLN:700\n@SQ\tSN:chrUn_x\tLN:50\n@SQ\tSN:chrY\tLN:900\n"
-                    "r\t0\tchr2\t10\t60\t4M\t*\t0\t0\tACGT\t*\n",
+                    "r\t0\tchr2\t10\t60\t4M\t*\t0\t0\tACGT\t*\nu\t0\tchrUn_x\t10\t60\t4M\t*\t0\t0\tACGT\t*\n",
                     "wb");
-    run();
+    PreparedRun made = run();
     auto m = manifestOf(options.outdir);
-    EXPECT_EQ(m["chromosomes"], "chr2,chrY");
-    EXPECT_EQ(m["chromosome_sizes"], "700,900");
+    EXPECT_EQ(m["genome_source"], "header");
     EXPECT_EQ(m["min_cnum"], "2");
     EXPECT_EQ(m["max_cnum"], "24");
+    ASSERT_EQ(made.contigs.size(), 3u);
+    EXPECT_EQ(made.contigs[1].name, "chrUn_x");
+    EXPECT_EQ(made.contigs[1].stem, "contig2");
+    EXPECT_EQ(made.contigs[1].chip_reads, 1);
+    EXPECT_EQ(startsIn(options.outdir + "/chip/contig2.txt", 200), (std::vector<long>{9}));
+    EXPECT_NE(readText(options.outdir + "/mappability.txt").find("contig2\t0\t50\n"), std::string::npos);
+}
+
+// Ensembl names, written by htslib as BAM: every contig keeps its own name,
+// the numbered ones fill the engine's slots.
+TEST_F(Prep, EnsemblNamesAreKeptAndFillTheEngineSlots)
+{
+    options.chrom_sizes.clear();
+    options.chip = options.control = tmp.path("ensembl.bam");
+    writeAlignments(options.chip,
+                    "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:1\tLN:3000\n@SQ\tSN:X\tLN:2000\n@SQ\tSN:MT\tLN:1000\n"
+                    "@SQ\tSN:KI270728.1\tLN:1872\n"
+                    "a\t0\t1\t10\t60\t4M\t*\t0\t0\tACGT\t*\nb\t16\tX\t100\t60\t4M\t*\t0\t0\tACGT\t*\n"
+                    "c\t0\tMT\t5\t60\t4M\t*\t0\t0\tACGT\t*\nd\t0\tKI270728.1\t1800\t60\t4M\t*\t0\t0\tACGT\t*\n",
+                    "wb");
+    run();
+    PreparedRun back = readRunDirectory(options.outdir);
+    std::vector<std::string> rows;
+    for (const PreparedContig& c : back.contigs)
+        rows.push_back(c.name + " " + std::to_string(c.length) + " " + std::to_string(c.mitochondrial) + " " + c.stem +
+                       " " + std::to_string(c.chip_reads));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 3000 0 chr1 1", "X 2000 0 chrX 1", "MT 1000 1 chrM 1",
+                                              "KI270728.1 1872 0 contig4 1"}));
+    EXPECT_EQ(back.min_cnum, 1);
+    EXPECT_EQ(back.max_cnum, 25);
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/chip/chr12.txt"));  // an empty slot the engine reads
+    EXPECT_EQ(warnings, "");
+}
+
+TEST_F(Prep, AHeaderThatDisagreesWithTheGenomeStopsTheRun)
+{
+    options.chip = tmp.path("reads.sam");
+    writeAlignments(options.chip, "@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr3\tLN:501\n"
+                                  "r\t0\tchr1\t10\t60\t4M\t*\t0\t0\tACGT\t*\n", "w");
+    EXPECT_EQ(errorOf(), options.chip + ": chr3 has 501 bases in the header but 500 in " + options.chrom_sizes);
+    EXPECT_FALSE(fs::exists(options.outdir));
+}
+
+TEST_F(Prep, ReadsAllOffTheGenomeAreAnErrorNamingTheirContigs)
+{
+    writeText(options.chip, "2L\t1\t50\t.\t0\t+\n2L\t9\t50\t.\t0\t+\n2R\t1\t50\t.\t0\t-\n");
+    EXPECT_EQ(errorOf(), options.chip + ": none of its 3 reads is on a contig of " + options.chrom_sizes +
+                             "; its contigs: 2L (2), 2R (1)");
+}
+
+TEST_F(Prep, ThreeThousandScaffoldsEachGetTheirFiles)
+{
+    std::string sizes, reads;
+    for (int i = 1; i <= 3000; i++) sizes += "scaffold_" + std::to_string(i) + "\t" + std::to_string(2000 + i) + "\n";
+    // Reads visit the scaffolds out of order, more of them than stay open at once.
+    for (int k = 0; k < 6000; k++) {
+        int i = 1 + (k * 7) % 3000;
+        reads += "scaffold_" + std::to_string(i) + "\t" + std::to_string(k % 1000) + "\t" + std::to_string(k % 1000 + 36) +
+                 "\t.\t0\t+\n";
+    }
+    writeText(options.chrom_sizes, sizes);
+    writeText(options.chip, reads);
+    writeText(options.control, reads);
+    PreparedRun made = run();
+    ASSERT_EQ(made.contigs.size(), 3000u);
+    int64_t kept = 0;
+    for (const PreparedContig& c : made.contigs) {
+        ASSERT_EQ(c.chip_reads, 2) << c.name;
+        kept += c.chip_reads;
+    }
+    EXPECT_EQ(kept, 6000);
+    // scaffold_8 is visited by k = 1 and k = 3001 (positions 1 and 1).
+    EXPECT_EQ(made.contigs[7].stem, "contig8");
+    EXPECT_EQ(startsIn(options.outdir + "/chip/contig8.txt", 200), (std::vector<long>{1, 1}));
+    EXPECT_EQ(readText(options.outdir + "/control/contig8.txt"), readText(options.outdir + "/chip/contig8.txt"));
+    EXPECT_TRUE(fs::is_regular_file(options.outdir + "/signal/contig3000.sgr"));
+    EXPECT_EQ(made.min_cnum, 0);
+    EXPECT_EQ(made.max_cnum, 0);
+    EXPECT_EQ(made.windows_per_chromosome, 50);
 }
 
 TEST_F(Prep, MappableRegionsLessTheBlacklistShapeTheWindows)
@@ -288,7 +406,7 @@ TEST_F(Prep, ABadControlFileIsNamedAndLeavesNoRunDirectory)
 TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
 {
     run();
-    const std::string earlier = std::string(RUN_DIR_MAGIC) + "\t1\nearlier\n";
+    const std::string earlier = "brenvik_run_directory\t1\nearlier\n";  // ours, of any version
     writeText(options.outdir + "/manifest.tsv", earlier);
     writeText(options.chip, "chr1\tx\t1\t.\t0\t+\n");
     EXPECT_NE(errorOf(), "");
@@ -308,22 +426,73 @@ TEST_F(Prep, MissingParentDirectoriesAreMade)
 
 TEST_F(Prep, ADirectoryThatIsNoRunIsNeverReplaced)
 {
-    // A user's directory that merely holds a file named manifest.tsv is no run.
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"thesis.tex", "mine\n"},
-        {"manifest.tsv", "sample\tcondition\n"},
-        {"manifest.tsv", "version\t1\n"},
-        {"manifest.tsv", ""},
-    };
-    for (const auto& [file, content] : cases) {
-        SCOPED_TRACE(file + ": " + content);
+    struct {
+        const char* file;
+        const char* content;
+    } cases[] = {{"thesis.tex", "mine\n"},
+                 {"manifest.tsv", "sample\tcondition\n"},    // a user's own file of our name
+                 {"manifest.tsv", "version\t1\n"},           // a run directory before the magic line
+                 {"manifest.tsv", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.content);
         fs::create_directory(options.outdir);
-        writeText(options.outdir + "/" + file, content);
+        writeText(options.outdir + "/" + c.file, c.content);
         std::string message = errorOf();
         EXPECT_NE(message.find("is not a run directory"), std::string::npos) << message;
-        EXPECT_EQ(readText(options.outdir + "/" + file), content);
+        EXPECT_EQ(readText(options.outdir + "/" + c.file), c.content);
         fs::remove_all(options.outdir);
     }
+}
+
+TEST_F(Prep, TheRunDirectoryReadsBackAsItWasMade)
+{
+    options.blacklist = tmp.path("blacklist.bed");
+    writeText(options.blacklist, "chr1\t0\t10\n");
+    options.chip = tmp.path("chip\tfile\n.bed");  // a path no manifest line may be broken by
+    writeText(options.chip, "chr1\t100\t136\tr1\t0\t+\nchr9\t1\t5\t.\t0\t+\n");
+    PreparedRun made = run();
+    PreparedRun back = readRunDirectory(options.outdir);
+    EXPECT_EQ(back.manifest, made.manifest);
+    EXPECT_EQ(back.chip, options.chip);
+    EXPECT_EQ(back.blacklist, options.blacklist);
+    EXPECT_EQ(back.genome, made.genome);
+    EXPECT_EQ(back.genome_source, "sizes");
+    EXPECT_EQ(back.windows_per_chromosome, made.windows_per_chromosome);
+    EXPECT_EQ(back.dropped_chip, made.dropped_chip);
+    EXPECT_EQ(back.dropped_chip.at("not_in_genome"), 1);
+    EXPECT_EQ(back.chip_fragments, 1);
+    ASSERT_EQ(back.contigs.size(), made.contigs.size());
+    for (size_t i = 0; i < back.contigs.size(); i++) {
+        EXPECT_EQ(back.contigs[i].name, made.contigs[i].name);
+        EXPECT_EQ(back.contigs[i].stem, made.contigs[i].stem);
+        EXPECT_EQ(back.contigs[i].mappable_bases, made.contigs[i].mappable_bases);
+    }
+    EXPECT_EQ(back.contigs[0].mappable_bases, 990);
+}
+
+TEST_F(Prep, RunDirectoriesOfOtherVersionsAreRefusedByTheReader)
+{
+    run();
+    struct {
+        const char* first_line;
+        const char* message;
+    } cases[] = {{"version\t1", "is a run directory of an earlier brenvik-prep (version\t1), which this one cannot read"},
+                 {"brenvik_run_directory\t3", "is a run directory of version 3; this brenvik-prep reads version 2"},
+                 {"genome\thg19", "does not start with 'brenvik_run_directory': not a run directory"}};
+    std::string manifest = readText(options.outdir + "/manifest.tsv");
+    std::string rest = manifest.substr(manifest.find('\n'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        writeText(options.outdir + "/manifest.tsv", c.first_line + rest);
+        try {
+            readRunDirectory(options.outdir);
+            ADD_FAILURE() << "read";
+        } catch (const PrepError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(options.outdir + "/manifest.tsv");
+    EXPECT_THROW(readRunDirectory(options.outdir), PrepError);
 }
 
 }  // namespace

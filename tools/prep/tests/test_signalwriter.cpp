@@ -16,12 +16,14 @@
 
 namespace {
 
-Genome twoChromosomes()
+// A contig without reads between two with reads.
+Genome threeContigs()
 {
     Genome g;
     g.label = "test";
-    g.size[1] = 5000;
-    g.size[3] = 800;
+    g.add("chr1", 5000, "test");
+    g.add("2L", 300, "test");
+    g.add("scaffold_9", 800, "test");
     return g;
 }
 
@@ -30,49 +32,39 @@ TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
     TempDir tmp;
     std::filesystem::create_directory(tmp.path("reads"));
     std::filesystem::create_directory(tmp.path("signal"));
-    Genome genome = twoChromosomes();
-    ReadFiles chip(tmp.path("reads"), genome, 1, 3, 200, true);
-    for (int i = 0; i < 300; i++) chip.add(1, (i * 37) % 4900, 36, i % 3 == 0);
-    chip.add(3, 700, 50, true);
+    Genome genome = threeContigs();
+    ReadFiles chip(tmp.path("reads"), genome, 200, true);
+    for (int i = 0; i < 300; i++) chip.add(0, (i * 37) % 4900, 36, i % 3 == 0);
+    chip.add(2, 700, 50, true);
     chip.close();
-    std::vector<int32_t> chr1 = chip.fragments(1), chr3 = chip.fragments(3);
+    std::vector<std::vector<int32_t>> starts = {chip.fragments(0), {}, chip.fragments(2)};
 
-    SignalWriter signal(tmp.path("signal"), genome, 1, 3, 200, chip);
-    struct {
-        int cnum;
-        std::vector<int32_t> starts;
-        int64_t size;
-    } expected[] = {{1, chr1, 5000}, {2, {}, 0}, {3, chr3, 800}};
-    for (auto& e : expected) {
-        std::string name = chromName(e.cnum);
-        SCOPED_TRACE(name);
-        std::string text;
-        int64_t lines = 0;
-        if (e.size > 0) {
-            FILE* direct = std::fopen(tmp.path(name + ".direct").c_str(), "w");
-            lines = writeSignal(direct, name, e.starts, 200, e.size);
-            std::fclose(direct);
-            text = readText(tmp.path(name + ".direct"));
-        }
-        EXPECT_EQ(signal.lines(e.cnum), lines);
-        EXPECT_EQ(readText(tmp.path("signal/" + name + ".sgr")), text);
+    SignalWriter signal(tmp.path("signal"), genome, 200, chip);
+    for (size_t c = 0; c < genome.size(); c++) {
+        const std::string& stem = genome[c].stem;
+        SCOPED_TRACE(stem);
+        FILE* direct = std::fopen(tmp.path(stem + ".direct").c_str(), "w");
+        int64_t lines = writeSignal(direct, stem, starts[c], 200, genome[c].length);
+        std::fclose(direct);
+        EXPECT_EQ(signal.lines(c), lines);
+        EXPECT_EQ(readText(tmp.path("signal/" + stem + ".sgr")), readText(tmp.path(stem + ".direct")));
     }
-    EXPECT_GT(signal.lines(1), 10);
+    EXPECT_GT(signal.lines(0), 10);
 }
 
-TEST(SignalWriter, AFileThatCannotBeMadeIsReportedForItsChromosomeAndAfter)
+TEST(SignalWriter, AFileThatCannotBeMadeIsReportedForItsContigAndAfter)
 {
     TempDir tmp;
-    Genome genome = twoChromosomes();
+    Genome genome = threeContigs();
     std::filesystem::create_directory(tmp.path("reads"));
-    ReadFiles chip(tmp.path("reads"), genome, 1, 3, 200, true);
-    chip.add(1, 100, 36, false);
+    ReadFiles chip(tmp.path("reads"), genome, 200, true);
+    chip.add(0, 100, 36, false);
     chip.close();
-    SignalWriter signal(tmp.path("missing"), genome, 1, 3, 200, chip);
-    for (int cnum : {1, 3}) {
+    SignalWriter signal(tmp.path("missing"), genome, 200, chip);
+    for (size_t contig : {0, 2}) {
         try {
-            signal.lines(cnum);
-            ADD_FAILURE() << "no error for chromosome " << cnum;
+            signal.lines(contig);
+            ADD_FAILURE() << "no error for contig " << contig;
         } catch (const PrepError& e) {
             EXPECT_NE(std::string(e.what()).find("cannot create " + tmp.path("missing/chr1.sgr")), std::string::npos)
                 << e.what();

@@ -1,0 +1,63 @@
+# The run directory as brenvik-prep writes it.  Its one home is the
+# preparation's layout header (tools/prep/layout.h); these names mirror it.
+# Any other version is refused rather than misread.
+
+run_dir_magic <- "brenvik_run_directory"
+run_dir_version <- 2L
+contig_columns <- c("name", "length", "mitochondrial", "stem", "chip_reads", "control_reads", "mappable_bases")
+
+# The engine's names of its chromosome slots 1..25: the stems of the contigs
+# it runs when a run directory is given, its own names otherwise.
+engine_slot_names <- c(paste0("chr", 1:22), "chrX", "chrY", "chrM")
+engine_slots <- length(engine_slot_names)
+
+# Manifest values are one line each: tabs, newlines and backslashes in a path
+# come escaped.
+manifest_unescape <- function(value) {
+  value <- gsub("\\\\(.)", "\001\\1", value)
+  value <- gsub("\001t", "\t", value, fixed = TRUE)
+  value <- gsub("\001n", "\n", value, fixed = TRUE)
+  value <- gsub("\001r", "\r", value, fixed = TRUE)
+  gsub("\001(.)", "\\1", value)
+}
+
+# The manifest as a named character vector; an error for a directory that
+# was never completed, is not a run directory, or is of another version.
+read_manifest <- function(rundir) {
+  path <- file.path(rundir, "manifest.tsv")
+  if (!file.exists(path))
+    stop(sprintf("'%s' is not a prepared run directory: it has no manifest.tsv", rundir), call. = FALSE)
+  lines <- readLines(path, warn = FALSE)
+  first <- if (length(lines)) lines[[1L]] else ""
+  if (!identical(first, paste0(run_dir_magic, "\t", run_dir_version))) {
+    if (startsWith(first, paste0(run_dir_magic, "\t")))
+      stop(sprintf("'%s' is a run directory of version %s; this package reads version %d: prepare the reads again",
+                   rundir, sub("^[^\t]*\t", "", first), run_dir_version), call. = FALSE)
+    if (startsWith(first, "version\t"))
+      stop(sprintf("'%s' is a run directory of an earlier brenvik-prep, which this package cannot read: %s",
+                   rundir, "prepare the reads again"), call. = FALSE)
+    stop(sprintf("'%s' is not a prepared run directory: its manifest.tsv does not start with '%s'", rundir,
+                 run_dir_magic), call. = FALSE)
+  }
+  fields <- strsplit(lines[-1L][nzchar(lines[-1L])], "\t", fixed = TRUE)
+  stats::setNames(manifest_unescape(vapply(fields, function(f) paste(f[-1L], collapse = "\t"), "")),
+                  vapply(fields, `[`, "", 1L))
+}
+
+# The contig table: one row per contig of the genome, in the genome's order.
+read_contigs <- function(rundir) {
+  path <- file.path(rundir, "contigs.tsv")
+  if (!file.exists(path)) stop(sprintf("'%s' has no contigs.tsv (damaged run directory?)", rundir), call. = FALSE)
+  header <- readLines(path, n = 1L, warn = FALSE)
+  if (!identical(strsplit(header, "\t", fixed = TRUE)[[1L]], contig_columns))
+    stop(sprintf("%s does not start with the contig table's header", path), call. = FALSE)
+  utils::read.delim(path, colClasses = c("character", "numeric", "integer", "character", "numeric", "numeric",
+                                         "numeric"), quote = "", comment.char = "", na.strings = character(0))
+}
+
+# The stem of each name, which may be a contig's own name or already a stem;
+# NA for neither.
+contig_stems <- function(contigs, chr) {
+  stem <- contigs$stem[match(chr, contigs$name)]
+  ifelse(is.na(stem), contigs$stem[match(chr, contigs$stem)], stem)
+}

@@ -1,0 +1,46 @@
+// What a run directory holds, as brenvik-prep made it: the manifest's values
+// and the contig table.  Written by the preparation, read back by every user
+// of a run directory through readRunDirectory.
+#ifndef BRENVIK_PREP_PREPARED_H
+#define BRENVIK_PREP_PREPARED_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PreparedContig {
+    std::string name;  // as the input names it
+    int64_t length = 0;
+    bool mitochondrial = false;
+    std::string stem;  // of its files in the run directory (layout.h)
+    int64_t chip_reads = 0, control_reads = 0, mappable_bases = 0;
+};
+
+struct PreparedRun {
+    std::string dir;
+    std::string genome, genome_source;            // source: builtin, sizes or header
+    int fragment_length = 0;
+    std::string fragment_length_source = "given";  // given, estimated or pairs
+    bool paired = false;
+    int window_size = 0;
+    int windows_per_chromosome = 0;  // over every contig
+    int min_cnum = 0, max_cnum = 0;  // the engine slots filled; 0 0 for none
+    int64_t chip_reads_kept = 0, control_reads_kept = 0, chip_fragments = 0, control_fragments = 0;
+    std::map<std::string, int64_t> dropped_chip, dropped_control;  // by reason
+    std::string chip, control;       // input paths, several joined by ','
+    std::string mappable, blacklist; // the inputs as given, empty when none
+    std::map<std::string, std::string> manifest;  // every key as written, the above included
+    std::vector<PreparedContig> contigs;          // in the genome's order
+};
+
+// Reads DIR's manifest and contig table.  Throws PrepError naming the file
+// for a directory that is not a run directory, one of another version, or a
+// damaged one.
+PreparedRun readRunDirectory(const std::string& dir);
+
+// Writes the contig table, then the manifest (last, since it marks the
+// directory as complete), into `dir`.
+void writeRunDescription(const std::string& dir, const PreparedRun& run);
+
+#endif
