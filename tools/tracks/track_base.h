@@ -16,7 +16,6 @@ protected:
     // Runs of one contig, nonzero, sorted, disjoint, never two equal neighbours.
     virtual void write(size_t index, const std::vector<TrackRun>& runs) = 0;
     virtual void finish() = 0;  // completes the file, once
-    bool closed() const { return closed_; }
     [[noreturn]] void fail(const std::string& what) const;
 
     const std::string path_;

@@ -186,8 +186,8 @@ TEST_P(TrackErrors, NameThePathAndLeaveNoFile)
 const BadInput BAD_INPUTS[] = {
     {"past_the_last_base", [](TrackWriter& t) { t.add(2, {{300, 302, 1}}); }, "passes the contig's end (301)"},
     {"empty_run", [](TrackWriter& t) { t.add(0, {{5, 5, 1}}); }, "run 5-5 of chr1 is empty"},
-    {"unsorted", [](TrackWriter& t) { t.add(0, {{10, 20, 1}, {0, 5, 2}}); }, "run 0-5 of chr1"},
-    {"overlapping", [](TrackWriter& t) { t.add(0, {{10, 20, 1}, {19, 25, 2}}); }, "overlaps"},
+    {"unsorted", [](TrackWriter& t) { t.add(0, {{10, 20, 1}, {0, 5, 2}}); }, "run 0-5 of chr1 starts before the run before it ends (20)"},
+    {"overlapping", [](TrackWriter& t) { t.add(0, {{10, 20, 1}, {19, 25, 2}}); }, "run 19-25 of chr1 starts before"},
     {"not_finite", [](TrackWriter& t) { t.add(0, {{10, 20, NAN}}); }, "no finite value"},
     {"contig_twice", [](TrackWriter& t) { t.add(2, {}); t.add(2, {}); }, "contig_3 added out of the genome's order"},
     {"contig_order", [](TrackWriter& t) { t.add(2, {}); t.add(0, {}); }, "chr1 added out of the genome's order"},
@@ -230,6 +230,7 @@ TEST(TrackOpen, RefusesAPathItCannotCreateOrABadContigTable)
         std::string path = dir.path("t.out");
         for (int64_t length : {int64_t(0), int64_t(UINT32_MAX) + 1})
             EXPECT_THROW(TrackWriter::open(path, format, {{"chr1", length}}), TrackError) << length;
+        EXPECT_THROW(TrackWriter::open(path, format, {{"chr1", 10}, {"chr2", 10}, {"chr1", 10}}), TrackError);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
