@@ -15,7 +15,7 @@ class BedGraphTrack final : public TrackBase {
 public:
     BedGraphTrack(const std::string& path, const std::vector<TrackContig>& contigs) : TrackBase(path, contigs)
     {
-        file_ = gzopen(path_.c_str(), "wb");
+        file_ = gzopen(path_.c_str(), "wb1");  // a quarter of the time of the default level, 15 % larger
         if (file_ == nullptr) fail("cannot be created");
         gzbuffer(file_, 1 << 17);
         text_ = "track type=bedGraph\n";
