@@ -94,6 +94,7 @@ done <<ROWS
 name twice|$good\n$good|sample sheet data/bad.tsv line 3: sample 'ok' appears twice
 name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
 no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
+the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
 ROWS
 printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
 workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"

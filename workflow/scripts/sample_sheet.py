@@ -28,8 +28,9 @@ def _paths(cell, base):
     return tuple(os.path.normpath(os.path.join(base, p)) for p in paths)
 
 
-def read_sample_sheet(path):
-    """Samples by name, in the sheet's order; ValueError names the sheet and line."""
+def read_sample_sheet(path, reserved=()):
+    """Samples by name, in the sheet's order; ValueError names the sheet and
+    line.  Reserved names are the output directory's own entries."""
     base = os.path.dirname(os.path.abspath(path))
     samples = {}
     with open(path, newline="", encoding="utf-8") as sheet:
@@ -42,6 +43,8 @@ def read_sample_sheet(path):
             cells = {c: (row[c] or "").strip() for c in COLUMNS}
             if not NAME.fullmatch(cells["name"]):
                 raise ValueError(f"{where}: name '{cells['name']}' is not letters, digits, '.', '_' or '-'")
+            if cells["name"] in reserved:
+                raise ValueError(f"{where}: name '{cells['name']}' is taken by the workflow's own output")
             if cells["name"] in samples:
                 raise ValueError(f"{where}: sample '{cells['name']}' appears twice")
             for column in COLUMNS[1:]:
