@@ -1,7 +1,8 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
 # the demo end to end, `make realdata` calls peaks on real CTCF reads,
-# `make compare` times the whole job against the reference caller.
+# `make compare` times the whole job against the reference caller, `make
+# accuracy` scores both callers on simulated reads with planted truth.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test rpkg demo realdata compare clean
+.PHONY: all build asan fuzz deps test rpkg demo realdata compare accuracy assemblies clean
 
 all: build
 
@@ -58,6 +59,19 @@ realdata: deps build rpkg
 compare: build
 	@tools/install-deps.sh bench
 	bench/compare $(COMPARE_ARGS)
+
+# Simulated reads with planted regions and artefacts, our caller and the
+# reference side by side, three layouts (cached in $(BUILD)/accuracy; see
+# bench/accuracy -h).
+ACCURACY_ARGS ?= --seeds 1,2,3
+accuracy: build
+	BRENVIK=$(abspath $(BUILD))/brenvik BENCHSIM=$(abspath $(BUILD))/brenvik-benchsim \
+	  bench/accuracy --work $(BUILD)/accuracy $(ACCURACY_ARGS)
+
+# The same on other assemblies, 3,000 scaffolds and paired-end reads.
+assemblies: build
+	BRENVIK=$(abspath $(BUILD))/brenvik BENCHSIM=$(abspath $(BUILD))/brenvik-benchsim \
+	  bench/accuracy --assemblies --work $(BUILD)/accuracy $(ACCURACY_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

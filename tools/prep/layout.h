@@ -8,7 +8,10 @@
 //   chip/STEM.txt     the ChIP reads of one contig, in the engine's read format
 //   control/STEM.txt  the control reads, likewise
 //   signal/STEM.sgr   the ChIP signal track of one contig
-//   mappability.txt   "STEM window bases" for every window of every contig
+//   mappability.txt   "STEM window bases" for every window of the contigs in
+//                     engine slots: the engine's own input, whose names it
+//                     must be able to read
+//   contig_mappability.txt  the same for every contig, for the pipeline
 //   blacklist.bed     the blacklist intervals, when one was given
 //
 // A contig's STEM is given by Genome (genome.h).
@@ -30,6 +33,7 @@ constexpr const char* SIGNAL_DIR = "signal";
 constexpr const char* READS_SUFFIX = ".txt";
 constexpr const char* SIGNAL_SUFFIX = ".sgr";
 constexpr const char* MAPPABILITY = "mappability.txt";
+constexpr const char* CONTIG_MAPPABILITY = "contig_mappability.txt";
 constexpr const char* BLACKLIST = "blacklist.bed";
 
 constexpr const char* CONTIGS_HEADER =

@@ -209,13 +209,15 @@ PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
     std::vector<int64_t> mappable_total(genome.size(), 0);
     OutFile map(layout::file(dir, layout::MAPPABILITY));
+    OutFile contig_map(layout::file(dir, layout::CONTIG_MAPPABILITY));
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& contig = genome[c];
         int64_t lines = signal.lines(c);
         std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);
-        writeMappability(map.get(), contig.stem, bases);
+        if (contig.cnum != 0) writeMappability(map.get(), contig.stem, bases);
+        writeMappability(contig_map.get(), contig.stem, bases);
         for (int64_t b : bases) mappable_total[c] += b;
         if (c < SHOWN)
             std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
@@ -226,6 +228,7 @@ PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
     }
     if (genome.size() > SHOWN) std::fprintf(log, "  and %zu more contigs\n", genome.size() - SHOWN);
     map.close();
+    contig_map.close();
     writeEmptySlots(dir, genome);
     if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
 

@@ -2,27 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+
+#include "random.h"
 
 namespace {
-
-// mt19937_64's output is fixed by the language standard; the distributions
-// below are built on it directly.
-class Random {
-public:
-    explicit Random(uint64_t seed) : engine_(seed) {}
-    double uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }  // [0, 1)
-    int64_t below(int64_t n) { return static_cast<int64_t>(uniform() * static_cast<double>(n)); }
-    bool coin() { return (engine_() >> 63) != 0; }
-    double normal()  // Box-Muller
-    {
-        double u = 1.0 - uniform(), v = uniform();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
-    }
-
-private:
-    std::mt19937_64 engine_;
-};
 
 const int READ_LENGTHS[] = {36, 50, 76, 101};  // mixed, as pooled runs are
 

@@ -245,7 +245,10 @@ TEST_F(Prep, SizesComeFromTheAlignmentHeaderWhenNotGiven)
     EXPECT_EQ(made.contigs[1].stem, "contig2");
     EXPECT_EQ(made.contigs[1].chip_reads, 1);
     EXPECT_EQ(startsIn(options.outdir + "/chip/contig2.txt", 200), (std::vector<long>{9}));
-    EXPECT_NE(readText(options.outdir + "/mappability.txt").find("contig2\t0\t50\n"), std::string::npos);
+    // The engine reads only the contigs of its slots; the pipeline reads them all.
+    EXPECT_EQ(readText(options.outdir + "/mappability.txt").find("contig2"), std::string::npos);
+    EXPECT_NE(readText(options.outdir + "/contig_mappability.txt").find("contig2\t0\t50\n"), std::string::npos);
+    EXPECT_NE(readText(options.outdir + "/contig_mappability.txt").find("chr2\t0\t"), std::string::npos);
 }
 
 // Ensembl names, written by htslib as BAM: every contig keeps its own name,

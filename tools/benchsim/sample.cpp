@@ -1,0 +1,72 @@
+#include "sample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int64_t SHORTEST_FRAGMENT = 150, LONGEST_FRAGMENT = 400;
+
+int64_t fragmentLength(const BenchSettings& s, Random& random)
+{
+    int64_t length = std::llround(s.fragment_mean + s.fragment_sd * random.normal());
+    return std::clamp(length, std::max<int64_t>(SHORTEST_FRAGMENT, s.read_length), LONGEST_FRAGMENT);
+}
+
+// Fragment starts drawn with the background's depth; one that would run off
+// its contig is drawn again, so the count is exact.
+void drawBackground(const BenchSettings& s, const Plan& plan, int64_t n, Random& random, std::vector<Fragment>& out)
+{
+    std::vector<double> cumulative;
+    double sum = 0.0;
+    for (const Stretch& b : plan.background) cumulative.push_back(sum += b.depth * static_cast<double>(b.end - b.start));
+    for (int64_t i = 0; i < n;) {
+        size_t k = static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), random.uniform() * sum) -
+                                       cumulative.begin());
+        const Stretch& b = plan.background[std::min(k, plan.background.size() - 1)];
+        int64_t start = b.start + random.below(b.end - b.start);
+        int64_t end = start + fragmentLength(s, random);
+        if (end > s.contigs[static_cast<size_t>(b.contig)].length) continue;
+        out.push_back(Fragment{b.contig, start, end, random.coin()});
+        i++;
+    }
+}
+
+void drawPlanted(const BenchSettings& s, const Feature& f, Random& random, std::vector<Fragment>& out)
+{
+    int64_t contig_length = s.contigs[static_cast<size_t>(f.contig)].length;
+    for (int64_t i = 0; i < f.fragments;) {
+        int64_t length = fragmentLength(s, random);
+        int64_t start = f.kind == Kind::Sharp
+                            ? f.centre + std::llround(f.spread * random.normal()) - length / 2
+                            : f.start + random.below(std::max<int64_t>(1, f.end - f.start - length));
+        if (start < 0 || start + length > contig_length) continue;
+        out.push_back(Fragment{f.contig, start, start + length, random.coin()});
+        i++;
+    }
+}
+
+}  // namespace
+
+std::vector<Fragment> drawChip(const BenchSettings& s, const Plan& plan, Random& random)
+{
+    std::vector<Fragment> out;
+    out.reserve(static_cast<size_t>(s.chip_reads));
+    drawBackground(s, plan, plan.chip_background, random, out);
+    for (const Feature& f : plan.features) {
+        if (f.kind == Kind::Sharp || f.kind == Kind::Broad) drawPlanted(s, f, random, out);
+        if (f.kind == Kind::Pileup) {  // one fragment, copied: the read starts at the feature's start
+            Fragment copy{f.contig, f.start, f.start + fragmentLength(s, random), false};
+            out.insert(out.end(), static_cast<size_t>(f.fragments), copy);
+        }
+    }
+    return out;
+}
+
+std::vector<Fragment> drawControl(const BenchSettings& s, const Plan& plan, Random& random)
+{
+    std::vector<Fragment> out;
+    out.reserve(static_cast<size_t>(s.control_reads));
+    drawBackground(s, plan, s.control_reads, random, out);
+    return out;
+}
