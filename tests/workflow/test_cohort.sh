@@ -51,6 +51,8 @@ for name in alpha beta gamma; do
   calls=$(awk -F'\t' -v s="$name" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Calls") c = i }
                                    $1 == s { print $c + 0 }' "$rows")
   [ "$calls" = "$peaks" ] || fail "$name: report row says '$calls' calls, its narrowPeak has $peaks"
+  grep -qF "data-original-sn=\"$name\">$name</th>" out/multiqc/cohort_multiqc_report.html ||
+    fail "$name: no row in the report's table"
 done
 grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
 [ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"

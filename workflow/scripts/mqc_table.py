@@ -3,18 +3,18 @@ at the top of NAME_peaks.tsv (each '# key<TAB>value')."""
 
 import sys
 
-# (column in the report, key in NAME_peaks.tsv, required).  The cross-correlation
-# scores exist only when the fragment length was estimated; a missing optional
-# figure is left empty rather than guessed.
+# (column in the report, key in NAME_peaks.tsv, required, shown as).  The
+# cross-correlation scores exist only when the fragment length was estimated; a
+# missing optional figure is left empty rather than guessed.
 COLUMNS = [
-    ("Calls", "calls", True),
-    ("FRiP", "frip", True),
-    ("Fragment length", "fragment_length", True),
-    ("NSC", "nsc", False),
-    ("RSC", "rsc", False),
-    ("ChIP reads", "chip_reads", False),
-    ("ChIP fragments", "chip_fragments", True),
-    ("Duplicates", "chip_duplicates_capped", True),
+    ("Calls", "calls", True, "{:,.0f}"),
+    ("FRiP", "frip", True, "{:,.4f}"),
+    ("Fragment length", "fragment_length", True, "{:,.0f}"),
+    ("NSC", "nsc", False, "{:,.3f}"),
+    ("RSC", "rsc", False, "{:,.3f}"),
+    ("ChIP reads", "chip_reads", False, "{:,.0f}"),
+    ("ChIP fragments", "chip_fragments", True, "{:,.0f}"),
+    ("Duplicates", "chip_duplicates_capped", True, "{:,.0f}"),
 ]
 
 SECTION = """# id: 'brenvik_calls'
@@ -24,7 +24,9 @@ SECTION = """# id: 'brenvik_calls'
 # pconfig:
 #     id: 'brenvik_calls_table'
 #     namespace: 'Brenvik'
-"""
+# headers:
+""" + "".join(f"#     '{column}':\n#         format: '{shown}'\n#         placement: {10 * (i + 1)}\n"
+          for i, (column, _, _, shown) in enumerate(COLUMNS))  # in this order, not the alphabet's
 
 
 def header_values(path):
@@ -42,17 +44,17 @@ def header_values(path):
 
 def mqc_row(peaks_table):
     values = header_values(peaks_table)
-    missing = [key for _, key, required in COLUMNS if required and key not in values]
+    missing = [key for _, key, required, _ in COLUMNS if required and key not in values]
     if missing:
         raise ValueError(f"{peaks_table}: no '# {missing[0]}' line among its header lines")
-    return [values.get(key, "") for _, key, _ in COLUMNS]
+    return [values.get(key, "") for _, key, _, _ in COLUMNS]
 
 
 def write_mqc(peaks_table, name, out_path):
     row = mqc_row(peaks_table)
     with open(out_path, "w", encoding="utf-8") as out:
         out.write(SECTION)
-        out.write("\t".join(["Sample"] + [column for column, _, _ in COLUMNS]) + "\n")
+        out.write("\t".join(["Sample"] + [column for column, _, _, _ in COLUMNS]) + "\n")
         out.write("\t".join([name] + row) + "\n")
 
 
