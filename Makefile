@@ -2,7 +2,8 @@
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
 # the demo end to end, `make realdata` calls peaks on real CTCF reads,
 # `make compare` times the whole job against the reference caller, `make
-# accuracy` scores both callers on simulated reads with planted truth.
+# accuracy` scores both callers on simulated reads with planted truth,
+# `make rpkg-tarball` makes the R package's self-contained source tarball.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -10,7 +11,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test rpkg demo realdata compare accuracy assemblies clean
+.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata compare accuracy assemblies clean
 
 all: build
 
@@ -37,10 +38,18 @@ test: deps build asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The R package, installed into the build with the engine copied in.
+# The R package, installed into the build with this build's engine copied in.
 rpkg: build
 	mkdir -p $(BUILD)/rlib
 	BRENVIK_BUILD=$(abspath $(BUILD)) R CMD INSTALL --no-multiarch -l $(BUILD)/rlib rpkg
+
+# The package's source tarball, which compiles its own engine when installed
+# (`R CMD INSTALL $(BUILD)/brenvik_*.tar.gz`); `make test` checks it.
+rpkg-tarball: deps
+	tools/rpkg-tarball.sh $(BUILD)
+
+rpkg-check: deps build
+	tests/rpkg/check.sh $(BUILD)/tests/rpkg-check $(abspath $(BUILD))
 
 demo: deps build rpkg
 	Rscript --vanilla tools/demo.R $(BUILD)

@@ -1,15 +1,19 @@
 // The entry points.  This file is compiled twice: into brenvik_core without
 // the log redirection, and with BRENVIK_LOG_REDIRECT into brenvik_main, whose
 // entry sends standard output to the log file for the length of the call.
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "parallel.h"
 #include "pipeline.h"
+#include "random.h"
 
 #ifdef BRENVIK_LOG_REDIRECT
-#include <cerrno>
 #include <fcntl.h>
 #endif
 
@@ -107,6 +111,23 @@ void requireMemory(void)
               MAX_THRESH, N_THRESHES, MIN_THRESH, W_PER_C, thresholds, memory);
 }
 
+// BRENVIK_THREADS: the threads of the window simulation, all cores when unset
+// or empty.  The results do not depend on it.
+const int MOST_THREADS = 1024;
+
+int requestedThreads(void)
+{
+    const char* text = getenv("BRENVIK_THREADS");
+    if (text == NULL || *text == '\0') return 0;
+    char* end = NULL;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < 1 || value > MOST_THREADS)
+        fatal("Invalid environment variable BRENVIK_THREADS = %s: it must be a whole number from 1 to %d.", text,
+              MOST_THREADS);
+    return (int)value;
+}
+
 // Refuses what would divide by zero, overflow or size an array negatively,
 // and what no run can give a meaning to, before any file is opened.
 void checkConfiguration(void)
@@ -189,14 +210,21 @@ void run(BRENVIK_ENTRY_PARAMS, const int* seed)
 {
     intake(BRENVIK_ENTRY_ARGS);
     checkConfiguration();
+    const int threads = parallel::threadsFor(requestedThreads());
 #ifdef BRENVIK_LOG_REDIRECT
     LogRedirection redirection = redirectToLog(*l_LOGFILE);
 #endif
+    // The process-wide generator is seeded as always; the simulations draw
+    // from the run's own copy of the same stream, which the helper threads
+    // can jump along.
+    const unsigned seed_value = seed != NULL ? (unsigned)*seed : (unsigned)time(NULL);
     if (seed != NULL)
         RandomizeSeed(*seed);
     else
         Randomize();
-    runPipeline();
+    generator::State stream;
+    generator::seed(stream, seed_value);
+    runPipeline(stream, threads);
 #ifdef BRENVIK_LOG_REDIRECT
     restoreFromLog(redirection);
 #endif

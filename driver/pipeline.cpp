@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "brenvik.h"
+#include "parallel.h"
+#include "simulation.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ struct Run {
     long double* pCache = NULL;
     Window** wa = NULL;
     Data data = NULL;
+    generator::State stream; // the seeded stream, from one window's simulations to the next
+    int threads = 1;
     // the chromosome in progress
     String cname = NULL;
     Starts sample_starts = NULL;
@@ -118,26 +122,29 @@ void openRun(Run& run)
 }
 
 // The windows of one chromosome that hold sample reads, in increasing order:
-// simulate, choose a threshold, and score the regions of a chosen one.
+// simulate, choose a threshold, and score the regions of a chosen one.  The
+// simulations run on the helper threads; everything else here happens in
+// window order on this thread, a window that cannot be simulated included.
 void analyseWindows(Run& run, Window* row, ActThresh* ata, long double scaling_factor)
 {
     int last_start = 0;
     int last_stop = -MAX_GAP - 1; // no pending region yet
-    for (int wi = 0; wi < W_PER_C; wi++) {
-        Window w = row[wi];
-        if (getWNReads(w) <= 0) continue;
-        Thresh* ta = newThreshArray();
-        simulator(w, ta);
-        long double fdr = 0;
-        int thresh = findThresh(w, ta, &fdr);
-        freeThreshArray(ta);
-        if (thresh == -1) continue;
-        int w_start = wi * W_SIZE;
-        int w_stop = (wi + 1) * W_SIZE - 1;
-        findPeaks(run.out, ata[thresh - MIN_THRESH], run.sample_starts, run.control_starts, run.data, run.pCache,
-                  run.factCache, &last_start, &last_stop, w_start, w_stop, scaling_factor, run.max_fact,
-                  run.max_exp, run.cname);
-        printf("%s\t%d\t%d\t%d\t%.15Lg\t%d\n", run.cname, wi, getWNReads(w), thresh, fdr, getWCount(w, thresh));
+    try {
+        parallel::simulateRow(row, W_PER_C, run.threads, run.stream, [&](int wi, Thresh* ta) {
+            Window w = row[wi];
+            long double fdr = 0;
+            int thresh = findThresh(w, ta, &fdr);
+            if (thresh == -1) return;
+            int w_start = wi * W_SIZE;
+            int w_stop = (wi + 1) * W_SIZE - 1;
+            findPeaks(run.out, ata[thresh - MIN_THRESH], run.sample_starts, run.control_starts, run.data,
+                      run.pCache, run.factCache, &last_start, &last_stop, w_start, w_stop, scaling_factor,
+                      run.max_fact, run.max_exp, run.cname);
+            printf("%s\t%d\t%d\t%d\t%.15Lg\t%d\n", run.cname, wi, getWNReads(w), thresh, fdr,
+                   getWCount(w, thresh));
+        });
+    } catch (const simulation::WindowError& e) {
+        fatal("%s", e.what()); // as the simulation on one thread ends the run
     }
     if (last_stop > 0)
         fprintfTagData(run.out, run.sample_starts, run.control_starts, run.data, run.pCache, run.factCache,
@@ -205,9 +212,11 @@ void closeOutput(FILE* f, const char* path)
 
 } // namespace
 
-void runPipeline(void)
+void runPipeline(const generator::State& stream, int threads)
 {
     Run run;
+    run.stream = stream;
+    run.threads = threads;
     openRun(run);
     for (long long cnum = MIN_CNUM; cnum <= MAX_CNUM; cnum++) processChromosome(run, (int)cnum);
     sortData(run.data);

@@ -3,6 +3,10 @@
 #ifndef BRENVIK_PIPELINE_H
 #define BRENVIK_PIPELINE_H
 
-void runPipeline(void);
+#include "random.h"
+
+// `stream` is the seeded generator the windows' simulations draw from;
+// `threads` (at least 1) simulate them.
+void runPipeline(const generator::State& stream, int threads);
 
 #endif

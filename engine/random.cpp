@@ -1,5 +1,5 @@
 // The Monte Carlo simulation's random numbers, so that a given seed
-// reproduces a run exactly.
+// reproduces a run exactly: the process-wide generator and its C interface.
 #include "random.h"
 
 #include <ctime>
@@ -10,23 +10,9 @@ namespace generator {
 
 State state;
 
-// The C library's seeding: the words from a multiplicative congruential
-// sequence (16807 modulo 2^31 - 1, in Schrage's form so nothing overflows),
-// then ten rounds of the state thrown away.
-void seed(unsigned seed)
+void seed(unsigned value)
 {
-    if (seed == 0) seed = 1;
-    int32_t word = (int32_t)seed;
-    state.word[0] = seed;
-    for (int i = 1; i < DEGREE; i++) {
-        const long hi = word / 127773, lo = word % 127773;
-        word = (int32_t)(16807 * lo - 2836 * hi);
-        if (word < 0) word += 2147483647;
-        state.word[i] = (uint32_t)word;
-    }
-    state.front = SEPARATION;
-    state.rear = 0;
-    for (int i = 0; i < 10 * DEGREE; i++) next();
+    seed(state, value);
 }
 
 } // namespace generator

@@ -56,7 +56,7 @@ inline ReadFiles& fuzzReadFiles()
             unlink(link.c_str());
             rmdir(dir);
         });
-        return new ReadFiles(dir, fuzzGenome(), 200, false);
+        return new ReadFiles(dir, fuzzGenome(), false);
     }();
     return *files;
 }

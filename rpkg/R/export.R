@@ -1,11 +1,7 @@
 # Peak files for genome browsers and downstream tools, one line per region in
 # the result's order (most significant first), 0-based half-open positions.
 
-# The engine's p-values are extended-precision reals; one that underflowed
-# even there (reported as 0) lies below about 3.6e-4951.
-underflow_neg_log10 <- 4951
-
-# -log10 column for a peak file: underflowed values get the bound above,
+# -log10 column for a peak file: underflowed values get underflow_neg_log10,
 # values above 1 count as 1, undefined ones are -1 ("not available").
 peak_file_log10 <- function(x) {
   undefined <- is.na(x)

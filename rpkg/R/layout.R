@@ -1,15 +1,5 @@
-# The run directory as brenvik-prep writes it.  Its one home is the
-# preparation's layout header (tools/prep/layout.h); these names mirror it.
-# Any other version is refused rather than misread.
-
-run_dir_magic <- "brenvik_run_directory"
-run_dir_version <- 2L
-contig_columns <- c("name", "length", "mitochondrial", "stem", "chip_reads", "control_reads", "mappable_bases")
-
-# The engine's names of its chromosome slots 1..25: the stems of the contigs
-# it runs when a run directory is given, its own names otherwise.
-engine_slot_names <- c(paste0("chr", 1:22), "chrX", "chrY", "chrM")
-engine_slots <- length(engine_slot_names)
+# Reading the run directory as brenvik-prep writes it (its names are in
+# constants.R).  Any other version is refused rather than misread.
 
 # Manifest values are one line each: tabs, newlines and backslashes in a path
 # come escaped.
@@ -24,9 +14,10 @@ manifest_unescape <- function(value) {
 # The manifest as a named character vector; an error for a directory that
 # was never completed, is not a run directory, or is of another version.
 read_manifest <- function(rundir) {
-  path <- file.path(rundir, "manifest.tsv")
+  path <- file.path(rundir, rundir_layout$manifest)
   if (!file.exists(path))
-    stop(sprintf("'%s' is not a prepared run directory: it has no manifest.tsv", rundir), call. = FALSE)
+    stop(sprintf("'%s' is not a prepared run directory: it has no %s", rundir, rundir_layout$manifest),
+         call. = FALSE)
   lines <- readLines(path, warn = FALSE)
   first <- if (length(lines)) lines[[1L]] else ""
   if (!identical(first, paste0(run_dir_magic, "\t", run_dir_version))) {
@@ -46,8 +37,9 @@ read_manifest <- function(rundir) {
 
 # The contig table: one row per contig of the genome, in the genome's order.
 read_contigs <- function(rundir) {
-  path <- file.path(rundir, "contigs.tsv")
-  if (!file.exists(path)) stop(sprintf("'%s' has no contigs.tsv (damaged run directory?)", rundir), call. = FALSE)
+  path <- file.path(rundir, rundir_layout$contigs)
+  if (!file.exists(path))
+    stop(sprintf("'%s' has no %s (damaged run directory?)", rundir, rundir_layout$contigs), call. = FALSE)
   header <- readLines(path, n = 1L, warn = FALSE)
   if (!identical(strsplit(header, "\t", fixed = TRUE)[[1L]], contig_columns))
     stop(sprintf("%s does not start with the contig table's header", path), call. = FALSE)

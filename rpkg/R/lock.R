@@ -2,12 +2,10 @@
 # made atomically inside it, holding its owner's process id; a lock whose
 # owner is gone (a killed session) is taken over, so none stays stuck.
 
-lock_name <- ".brenvik-lock"
-
 lock_outdir <- function(outdir) {
   dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
   lock <- file.path(outdir, lock_name)
-  for (attempt in 1:3) {
+  for (attempt in seq_len(3L)) {
     if (dir.create(lock, showWarnings = FALSE)) {
       writeLines(as.character(Sys.getpid()), file.path(lock, "pid"))
       return(lock)

@@ -2,9 +2,6 @@
 # wins over the copy made at install, so a developer can point an installed
 # package at a fresh (or sanitizer) build without reinstalling it.
 
-engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
-                  simdata = "brenvik-simdata")
-
 engine_dirs <- function() {
   dirs <- c(getOption("brenvik.build", ""), Sys.getenv("BRENVIK_BUILD", ""),
             system.file("engine", package = "brenvik"))
@@ -21,10 +18,9 @@ engine_path <- function(what) {
     if (file.exists(path)) return(normalizePath(path))
   }
   looked <- if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", "))
-            else "no build was found at install"
-  stop(sprintf(paste0("cannot find %s (%s): run `make` in the project, then set ",
-                      "options(brenvik.build = \"<project>/build\") or BRENVIK_BUILD, or reinstall the package"),
-               file, looked), call. = FALSE)
+            else "the installed package holds no engine"
+  advice <- "reinstall the package, or point options(brenvik.build = ) or BRENVIK_BUILD at a build of the project"
+  stop(sprintf("cannot find %s (%s): %s", file, looked, advice), call. = FALSE)
 }
 
 brenvik_available <- function() {

@@ -58,7 +58,7 @@ step_outline <- function(steps) {
 
 # ChIP coverage from the run's signal track of the contig with that stem.
 signal_steps <- function(rundir, chr, from, to) {
-  path <- file.path(rundir, "signal", paste0(chr, ".sgr"))
+  path <- file.path(rundir, rundir_layout$signal_dir, paste0(chr, rundir_layout$signal_suffix))
   if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
   track <- read_signal(path)
   steps_within(track$positions, track$heights, from, to)
@@ -67,7 +67,7 @@ signal_steps <- function(rundir, chr, from, to) {
 # Control coverage: the control's reads extended to the fragment length, as
 # the engine places them (a reverse read's fragment ends at its last base).
 control_steps <- function(rundir, chr, from, to, fragment_length) {
-  path <- file.path(rundir, "control", paste0(chr, ".txt"))
+  path <- file.path(rundir, rundir_layout$control_dir, paste0(chr, rundir_layout$reads_suffix))
   if (!file.exists(path)) stop(sprintf("no control reads for %s in %s", chr, rundir), call. = FALSE)
   t <- scan(path, what = list(NULL, "", NULL, NULL, NULL, NULL, NULL, 0L, ""), flush = TRUE, quiet = TRUE)
   reverse <- t[[9L]] == "R"

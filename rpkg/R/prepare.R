@@ -2,9 +2,6 @@
 # the engine reads (see brenvik-prep).  Its manifest, written last, tells the
 # engine's geometry and marks the directory as complete.
 
-genomes <- c("hg19", "hg38", "mm10", "mm39")
-read_formats <- c("auto", "bam", "sam", "cram", "bed")
-
 check_prepare_args <- function(a) {
   a$chip <- check_file(a$chip, "chip")
   a$control <- check_file(a$control, "control")
@@ -70,13 +67,13 @@ rundir_settings <- function(rundir) {
   m <- read_manifest(rundir)
   dir <- normalizePath(rundir)
   if (manifest_int(m, "min_cnum") == 0L)
-    stop(sprintf(paste0("'%s' has no contig the engine numbers (%s, or without \"chr\"): brenvik_run cannot ",
-                        "run it"), rundir, "chr1..chr22, chrX, chrY, chrM"), call. = FALSE)
+    stop(sprintf("'%s' has no contig the engine numbers (%s, or without \"chr\"): brenvik_run cannot run it",
+                 rundir, "chr1..chr22, chrX, chrY, chrM"), call. = FALSE)
   list(read_length = manifest_int(m, "fragment_length"), w_size = manifest_int(m, "window_size"),
        w_per_c = manifest_int(m, "windows_per_chromosome"), min_cnum = manifest_int(m, "min_cnum"),
        max_cnum = manifest_int(m, "max_cnum"),
-       eland_prefix = file.path(dir, "chip", ""), eland_suffix = ".txt",
-       input_prefix = file.path(dir, "control", ""), input_suffix = ".txt",
-       sgr_prefix = file.path(dir, "signal", ""), sgr_suffix = ".sgr",
-       map_filename = file.path(dir, "mappability.txt"))
+       eland_prefix = file.path(dir, rundir_layout$chip_dir, ""), eland_suffix = rundir_layout$reads_suffix,
+       input_prefix = file.path(dir, rundir_layout$control_dir, ""), input_suffix = rundir_layout$reads_suffix,
+       sgr_prefix = file.path(dir, rundir_layout$signal_dir, ""), sgr_suffix = rundir_layout$signal_suffix,
+       map_filename = file.path(dir, rundir_layout$mappability))
 }

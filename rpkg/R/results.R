@@ -2,11 +2,6 @@
 # region, most significant first; positions are the engine's inclusive
 # 0-based range and become 0-based half-open here, as in BED.
 
-report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "Enrichment", "Excess", "p_value",
-                   "q_value")
-# Numbers that may be "inf", "-nan" or below the double range stay text.
-report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
-
 # -log10 of numbers printed by the engine, taken from the text: its p-values
 # are extended-precision and go far below the smallest double (1e-400 reads
 # as 0 in R), yet their logarithm is exact from mantissa and exponent.
@@ -127,8 +122,6 @@ count_lines <- function(path) {
 
 new_result <- function(df, run) structure(df, class = c("brenvik_result", "data.frame"), run = run)
 
-settings_file <- "settings.tsv"
-
 write_settings <- function(run, path) {
   values <- vapply(run, function(v) if (is.null(v)) "" else as.character(v)[1L], "")
   write.table(data.frame(key = names(run), value = values), path, sep = "\t", quote = FALSE,
@@ -143,13 +136,13 @@ read_settings <- function(path) {
 
 brenvik_read_results <- function(outdir) {
   outdir <- check_text(outdir, "outdir")
-  report <- file.path(outdir, "report.txt")
+  report <- file.path(outdir, result_files[["report"]])
   if (!file.exists(report))
-    stop(sprintf("'%s' holds no finished result (no report.txt)", outdir), call. = FALSE)
-  run <- read_settings(file.path(outdir, settings_file))
+    stop(sprintf("'%s' holds no finished result (no %s)", outdir, result_files[["report"]]), call. = FALSE)
+  run <- read_settings(file.path(outdir, result_files[["settings"]]))
   run$outdir <- normalizePath(outdir)
   result <- read_report(report)
-  result$summit <- read_summits(file.path(outdir, "peaks.narrowPeak"), result)
+  result$summit <- read_summits(file.path(outdir, result_files[["narrowpeak"]]), result)
   new_result(result, run)
 }
 

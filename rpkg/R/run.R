@@ -3,13 +3,6 @@
 # process.  Outputs are written into a hidden directory inside outdir and
 # moved into place only when the whole run has succeeded.
 
-result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log",
-                  narrowpeak = "peaks.narrowPeak", bed = "peaks.bed", settings = settings_file)
-
-# Settings that the prepared files fix; a run directory supplies them.
-file_settings <- c("read_length", "w_size", "w_per_c", "eland_prefix", "eland_suffix", "input_prefix",
-                   "input_suffix", "sgr_prefix", "sgr_suffix", "map_filename")
-
 # The entry point's 29 arguments, in order and in the types it reads.
 entry_arguments <- function(p, output, final, logfile) {
   names_max <- max(nchar(c(p$eland_prefix, p$input_prefix, p$sgr_prefix), type = "bytes")) +

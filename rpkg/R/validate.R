@@ -3,7 +3,10 @@
 # fatal error there ends a process, so every mistake must surface here as an
 # R error that names the argument.
 
-arg_error <- function(name, ...) stop(sprintf("'%s' %s", name, paste0(...)), call. = FALSE)
+arg_error <- function(name, ...) {
+  what <- paste0(...)
+  stop(sprintf("'%s' %s", name, what), call. = FALSE)
+}
 
 shown <- function(value) {
   if (is.null(value)) return("NULL")

@@ -90,11 +90,9 @@ track). Attribute \code{"run"} holds the settings, the directories,
 \seealso{\code{\link{brenvik_run}}, \code{\link{brenvik_prepare}},
   \code{\link{write_narrowpeak}}, \code{\link{brenvik_plot_region}}}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
-  peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
-                        chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
-  head(peaks)
-  attr(peaks, "run")$regions_scored
-}
+sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
+peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
+                      chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+head(peaks)
+attr(peaks, "run")$regions_scored
 }

@@ -26,8 +26,6 @@ precision the fraction of called peaks that overlap a planted region.
   behind them, the \code{result}, the \code{truth} and the \code{plots}
   written.}
 \examples{
-if (brenvik_available()) {
-  demo <- brenvik_demo(file.path(tempdir(), "demo-example"), plot = FALSE)
-  c(demo$recall, demo$precision)
-}
+demo <- brenvik_demo(file.path(tempdir(), "demo-example"), plot = FALSE)
+c(demo$recall, demo$precision)
 }

@@ -26,11 +26,9 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
 \value{\code{plot} returns \code{x}, \code{brenvik_plot_region} the regions
   drawn, invisibly.}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "plot-example"))
-  peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
-                        chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
-  plot(peaks)
-  if (nrow(peaks)) brenvik_plot_region(peaks)
-}
+sim <- brenvik_simulate(file.path(tempdir(), "plot-example"))
+peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
+                      chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+plot(peaks)
+if (nrow(peaks)) brenvik_plot_region(peaks)
 }

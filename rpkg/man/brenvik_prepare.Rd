@@ -22,10 +22,8 @@ brenvik_prepare(chip, control, outdir, genome = NULL, chrom_sizes = NULL,
 \value{The normalized path of the run directory.}
 \seealso{\code{\link{brenvik_run}}}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "prepare-example"))
-  rundir <- brenvik_prepare(sim$chip, sim$control, file.path(tempdir(), "prepared"),
-                            genome = NULL, chrom_sizes = sim$chrom_sizes, verbose = FALSE)
-  list.files(rundir)
-}
+sim <- brenvik_simulate(file.path(tempdir(), "prepare-example"))
+rundir <- brenvik_prepare(sim$chip, sim$control, file.path(tempdir(), "prepared"),
+                          genome = NULL, chrom_sizes = sim$chrom_sizes, verbose = FALSE)
+list.files(rundir)
 }

@@ -18,12 +18,10 @@ brenvik_read_results(outdir)
 \value{A \code{brenvik_result} data frame as described in
   \code{\link{brenvik_call}}; its settings are text.}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "read-example"))
-  out <- file.path(tempdir(), "read-example-result")
-  brenvik_call(sim$chip, sim$control, genome = NULL, chrom_sizes = sim$chrom_sizes,
-               outdir = out, seed = 1, verbose = FALSE)
-  again <- brenvik_read_results(out)
-  again
-}
+sim <- brenvik_simulate(file.path(tempdir(), "read-example"))
+out <- file.path(tempdir(), "read-example-result")
+brenvik_call(sim$chip, sim$control, genome = NULL, chrom_sizes = sim$chrom_sizes,
+             outdir = out, seed = 1, verbose = FALSE)
+again <- brenvik_read_results(out)
+again
 }

@@ -104,11 +104,9 @@ engine process, so several runs may go on at once in different
   \code{\link{brenvik_call}}.}
 \seealso{\code{\link{brenvik_call}}, \code{\link{brenvik_prepare}}}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "run-example"))
-  rundir <- brenvik_prepare(sim$chip, sim$control, file.path(tempdir(), "run-example-dir"),
-                            genome = NULL, chrom_sizes = sim$chrom_sizes, verbose = FALSE)
-  strict <- brenvik_run(rundir, min_fdr = 0.01, qvalue = 0.05, seed = 1, verbose = FALSE)
-  nrow(strict)
-}
+sim <- brenvik_simulate(file.path(tempdir(), "run-example"))
+rundir <- brenvik_prepare(sim$chip, sim$control, file.path(tempdir(), "run-example-dir"),
+                          genome = NULL, chrom_sizes = sim$chrom_sizes, verbose = FALSE)
+strict <- brenvik_run(rundir, min_fdr = 0.01, qvalue = 0.05, seed = 1, verbose = FALSE)
+nrow(strict)
 }

@@ -13,8 +13,6 @@ regions planted at known positions, for trying the package and testing it.
 \value{A list of paths: \code{chip}, \code{control} (gzipped BED),
   \code{truth} (BED of the planted regions), \code{chrom_sizes}.}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "simulate-example"))
-  readLines(sim$chrom_sizes)
-}
+sim <- brenvik_simulate(file.path(tempdir(), "simulate-example"))
+readLines(sim$chrom_sizes)
 }

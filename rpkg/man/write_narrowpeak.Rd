@@ -27,12 +27,10 @@ of these columns.
 }
 \value{The file path, invisibly.}
 \examples{
-if (brenvik_available()) {
-  sim <- brenvik_simulate(file.path(tempdir(), "export-example"))
-  peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
-                        chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
-  file <- tempfile(fileext = ".narrowPeak")
-  write_narrowpeak(peaks, file)
-  readLines(file, n = 3)
-}
+sim <- brenvik_simulate(file.path(tempdir(), "export-example"))
+peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
+                      chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+file <- tempfile(fileext = ".narrowPeak")
+write_narrowpeak(peaks, file)
+readLines(file, n = 3)
 }

@@ -4,6 +4,8 @@
 #     configuration variables, and needs nothing beyond the C/C++ runtime;
 #   brenvik_main defines only its entries, leaves the operations and variables
 #     undefined for brenvik_core to supply, needs libR and not brenvik_core.
+#     Its pipeline simulates windows with the hidden simulation core built into
+#     both libraries, so simulator is the one operation it does not call.
 set -u
 core=$1 main=$2
 failures=0
@@ -30,7 +32,7 @@ for s in $entries $operations $variables; do
   has "$core_defined" "$s" || fail "brenvik_core does not export $s"
 done
 for s in $operations $variables; do
-  has "$main_undefined" "$s" || fail "brenvik_main does not leave $s undefined"
+  [ "$s" = simulator ] || has "$main_undefined" "$s" || fail "brenvik_main does not leave $s undefined"
   has "$main_defined" "$s" && fail "brenvik_main defines $s"
 done
 for s in $main_defined; do

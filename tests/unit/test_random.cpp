@@ -1,10 +1,12 @@
-// RandomInteger: one generator draw per call, scaled by 2^-31 onto low..high.
+// RandomInteger: one generator draw per call, scaled by 2^-31 onto low..high;
+// the generator's jump ahead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "brenvik.h"
+#include "random.h"
 
 TEST(RandomInteger, DegenerateRangeGivesItsOnlyValue)
 {
@@ -57,4 +59,43 @@ TEST(RandomInteger, SameSeedSameSequence)
     for (int i = 0; i < 50; i++) first.push_back(RandomInteger(0, 1000000));
     RandomizeSeed(99);
     for (int i = 0; i < 50; i++) EXPECT_EQ(RandomInteger(0, 1000000), first[i]);
+}
+
+// The generator's jump against stepping one value at a time: whole state
+// (words, front and rear) and the values that follow.  Around 31 the jump
+// crosses the recurrence's degree, where the reduction first takes effect.
+class GeneratorJump : public testing::TestWithParam<unsigned long long> {};
+
+TEST_P(GeneratorJump, LandsWhereSteppingLands)
+{
+    const unsigned long long draws = GetParam();
+    for (unsigned seed : {1u, 20240607u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << draws << " draws");
+        generator::seed(seed);
+        generator::next(); // a front and rear not at their seeded places
+        generator::State jumped = generator::state;
+        generator::jump(jumped, draws);
+        for (unsigned long long i = 0; i < draws; i++) generator::next();
+        generator::State& stepped = generator::state;
+        for (int j = 0; j < generator::DEGREE; j++) ASSERT_EQ(jumped.word[j], stepped.word[j]) << "word " << j;
+        ASSERT_EQ(jumped.front, stepped.front);
+        ASSERT_EQ(jumped.rear, stepped.rear);
+        for (int i = 0; i < 100; i++) ASSERT_EQ(generator::next(jumped), generator::next(stepped));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, GeneratorJump,
+                         testing::Values(0ull, 1ull, 3ull, 30ull, 31ull, 32ull, 33ull, 62ull, 1000ull, 123457ull,
+                                         1000000000ull));
+
+// The stream of rand itself: a jump of k after srand continues as rand does
+// after k calls.
+TEST(GeneratorJumpTest, ContinuesTheCLibraryStream)
+{
+    srand(77);
+    for (int i = 0; i < 5000; i++) rand();
+    generator::seed(77);
+    generator::State s = generator::state;
+    generator::jump(s, 5000);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(generator::next(s), rand());
 }

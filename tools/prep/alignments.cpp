@@ -1,5 +1,6 @@
 #include "alignments.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <htslib/bgzf.h>
@@ -7,7 +8,7 @@
 #include <htslib/sam.h>
 
 #include "failure.h"
-#include "text.h"
+#include "inputs.h"
 
 namespace {
 
@@ -17,23 +18,25 @@ struct AlignmentFile {
     htsFile* fp;
     sam_hdr_t* header = nullptr;
 
-    explicit AlignmentFile(const std::string& p) : path(p), fp(openHts(p))
+    bool read_through = false;  // the records were read: a stream is done
+
+    explicit AlignmentFile(const std::string& p) : path(p), fp(openInput(p))
     {
         enum htsExactFormat f = hts_get_format(fp)->format;
         if (f != sam && f != bam && f != cram) {
-            hts_close(fp);
+            closeInput(fp, true);
             throw PrepError(path + ": not a SAM, BAM or CRAM file");
         }
-        header = sam_hdr_read(fp);
+        header = readInputHeader(fp);
         if (header == nullptr) {
-            hts_close(fp);
+            closeInput(fp, true);
             throw PrepError(path + ": cannot read the header (truncated or corrupt file?)");
         }
     }
     ~AlignmentFile()
     {
         sam_hdr_destroy(header);
-        hts_close(fp);
+        closeInput(fp, read_through);
     }
     AlignmentFile(const AlignmentFile&) = delete;
     AlignmentFile& operator=(const AlignmentFile&) = delete;
@@ -49,6 +52,15 @@ struct AlignmentFile {
         if (present == 0) throw PrepError(path + ": truncated (the end-of-file marker is missing)");
     }
 
+    // The same once read, for a stream that cannot be looked at in advance.
+    void checkEnded() const
+    {
+        // htslib notes the marker's absence when it meets the end, read
+        // with threads or without.
+        if (hts_get_format(fp)->format == bam && fp->fp.bgzf->no_eof_block)
+            throw PrepError(path + ": truncated (the end-of-file marker is missing)");
+    }
+
     std::string locus(int tid, int64_t pos) const
     {
         return std::string(sam_hdr_tid2name(header, tid)) + ":" + std::to_string(pos + 1);
@@ -59,9 +71,9 @@ struct AlignmentFile {
 
 bool isAlignmentFile(const std::string& path)
 {
-    htsFile* fp = openHts(path);
+    htsFile* fp = openInput(path);
     enum htsExactFormat f = hts_get_format(fp)->format;
-    hts_close(fp);
+    closeInput(fp, false);
     return f == sam || f == bam || f == cram;
 }
 
@@ -94,59 +106,99 @@ int contigOf(const AlignmentFile& in, int tid, const Genome& genome)
 
 }  // namespace
 
-void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files)
+Pairing pairingFor(const std::string& format)
+{
+    return format == "bampe" ? Pairing::PAIRED : format == "auto" ? Pairing::AUTO : Pairing::SINGLE;
+}
+
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+                                ReadFiles& files, Pairing pairing)
 {
     AlignmentFile in(path);
     in.checkComplete();
     if (threads > 1) hts_set_threads(in.fp, threads);
     if (hts_get_format(in.fp)->format == cram)
-        hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS, SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR);
+        hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS,
+                    SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_RNEXT | SAM_PNEXT);
 
     int nref = sam_hdr_nref(in.header);
     std::vector<int> contig_of(static_cast<size_t>(nref));
     for (int tid = 0; tid < nref; tid++) contig_of[static_cast<size_t>(tid)] = contigOf(in, tid, genome);
 
-    bam1_t* b = bam_init1();
+    AlignmentSummary summary;
+    PairMatcher pairs([&](const PairedFragment& f) {
+        files.addFragment(contig_of[static_cast<size_t>(f.tid)], f.start, f.length);
+    });
     int64_t record = 0;
     int prev_tid = 0;
     int64_t prev_pos = -1;
     bool unplaced_seen = false;
-    int r;
-    try {
-        while ((r = sam_read1(in.fp, in.header, b)) >= 0) {
-            record++;
-            const bam1_core_t& c = b->core;
-            if (c.tid >= 0) {
-                if (unplaced_seen || c.tid < prev_tid || (c.tid == prev_tid && c.pos < prev_pos))
-                    throw PrepError(path + ": not sorted by coordinate: record " + std::to_string(record) + " (" +
-                                    in.locus(c.tid, c.pos) + ") comes after " +
-                                    (unplaced_seen ? std::string("unplaced reads") : in.locus(prev_tid, prev_pos)) +
-                                    "; sort the file by coordinate first");
-                prev_tid = c.tid;
-                prev_pos = c.pos;
-            } else {
-                unplaced_seen = true;
-            }
-            if ((c.flag & BAM_FUNMAP) || c.tid < 0) { files.drop(DROP_UNMAPPED); continue; }
-            if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) { files.drop(DROP_SECONDARY); continue; }
-            if (c.flag & BAM_FQCFAIL) { files.drop(DROP_QC_FAIL); continue; }
-            if (c.qual < min_mapq) { files.drop(DROP_LOW_MAPQ); continue; }
-            // htslib adds the references that a cut header lacks as records name them.
-            for (size_t tid = contig_of.size(); tid <= static_cast<size_t>(c.tid); tid++)
-                contig_of.push_back(contigOf(in, static_cast<int>(tid), genome));
-            int contig = contig_of[static_cast<size_t>(c.tid)];
-            if (contig < 0) { files.dropOutside(sam_hdr_tid2name(in.header, c.tid)); continue; }
-            int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
-                                         : (c.l_qseq > 0 ? c.l_qseq : 1);
-            if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
-            files.add(contig, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+    auto handle = [&](const bam1_t* b) {
+        record++;
+        const bam1_core_t& c = b->core;
+        if (c.tid >= 0) {
+            if (unplaced_seen || c.tid < prev_tid || (c.tid == prev_tid && c.pos < prev_pos))
+                throw PrepError(path + ": not sorted by coordinate: record " + std::to_string(record) + " (" +
+                                in.locus(c.tid, c.pos) + ") comes after " +
+                                (unplaced_seen ? std::string("unplaced reads") : in.locus(prev_tid, prev_pos)) +
+                                "; sort the file by coordinate first");
+            prev_tid = c.tid;
+            prev_pos = c.pos;
+        } else {
+            unplaced_seen = true;
         }
+        if ((c.flag & BAM_FUNMAP) || c.tid < 0) return files.drop(DROP_UNMAPPED);
+        if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) return files.drop(DROP_SECONDARY);
+        if (c.flag & BAM_FQCFAIL) return files.drop(DROP_QC_FAIL);
+        if (c.qual < min_mapq) return files.drop(DROP_LOW_MAPQ);
+        // htslib adds the references that a cut header lacks as records name them.
+        for (size_t tid = contig_of.size(); tid <= static_cast<size_t>(c.tid); tid++)
+            contig_of.push_back(contigOf(in, static_cast<int>(tid), genome));
+        int contig = contig_of[static_cast<size_t>(c.tid)];
+        if (contig < 0) return files.dropOutside(sam_hdr_tid2name(in.header, c.tid));
+        int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
+                                     : (c.l_qseq > 0 ? c.l_qseq : 1);
+        if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
+        if (summary.paired)
+            pairs.add(Mate{bam_get_qname(b), c.flag, c.tid, c.mtid, c.pos, c.pos + span, c.mpos});
+        else
+            files.add(contig, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+    };
+
+    // The layout is told by the flags of the first records, which are kept
+    // for the reading proper: a stream cannot be read twice.
+    std::vector<bam1_t*> first;
+    bam1_t* b = bam_init1();
+    int r = 0;
+    try {
+        if (pairing == Pairing::AUTO) {
+            int64_t paired = 0;
+            while (first.size() < PAIRING_SAMPLE && (r = sam_read1(in.fp, in.header, b)) >= 0) {
+                first.push_back(bam_dup1(b));
+                paired += (b->core.flag & BAM_FPAIRED) != 0;
+            }
+            summary.paired = paired * 2 > static_cast<int64_t>(first.size());
+        } else {
+            summary.paired = pairing == Pairing::PAIRED;
+        }
+        for (bam1_t* f : first) handle(f);
+        if (r >= 0)
+            while ((r = sam_read1(in.fp, in.header, b)) >= 0) handle(b);
     } catch (...) {
+        for (bam1_t* f : first) bam_destroy1(f);
         bam_destroy1(b);
         throw;
     }
+    for (bam1_t* f : first) bam_destroy1(f);
     bam_destroy1(b);
+    in.read_through = true;
     if (r < -1)
         throw PrepError(path + ": cannot decode record " + std::to_string(record + 1) +
                         " (truncated or corrupt file?)");
+    in.checkEnded();
+    pairs.finish();
+    std::copy(std::begin(pairs.dropped), std::end(pairs.dropped), summary.dropped);
+    summary.fragments = pairs.lengths.total();
+    summary.median_fragment_length = pairs.lengths.median();
+    return summary;
 }

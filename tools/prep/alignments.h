@@ -5,6 +5,7 @@
 #include <string>
 
 #include "genome.h"
+#include "pairs.h"
 #include "readfiles.h"
 
 // Whether htslib sees a SAM, BAM or CRAM file at `path` (false for text such
@@ -14,11 +15,30 @@ bool isAlignmentFile(const std::string& path);
 // Every contig of the file's header, in its order.
 Genome genomeFromHeader(const std::string& path);
 
+// Single-end reads, or fragments of properly paired mates; AUTO takes pairs
+// when most of the first PAIRING_SAMPLE records are flagged paired.
+enum class Pairing { AUTO, SINGLE, PAIRED };
+constexpr size_t PAIRING_SAMPLE = 1000;
+
+// The layout --format asks for: pairs for "bampe", found for "auto".
+Pairing pairingFor(const std::string& format);
+
+struct AlignmentSummary {
+    bool paired = false;
+    // With pairs: the fragments made, their median length, and the
+    // alignments that made none, by reason (each alignment counted once).
+    int64_t fragments = 0, median_fragment_length = 0;
+    int64_t dropped[N_PAIR_DROPS] = {};
+};
+
 // Every record into `files`: unmapped, secondary, supplementary and failed
 // reads, reads below `min_mapq` and reads on contigs `genome` lacks are
-// dropped and counted.  Throws naming the file and record when the file is not
-// sorted by coordinate, is truncated or cannot be decoded, and naming the
-// contig when its length in the header differs from the one in `genome`.
-void readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads, ReadFiles& files);
+// dropped and counted.  With pairs, the mates that pass make one fragment
+// each (ReadFiles::addFragment); a mate whose partner is dropped makes none.
+// Throws naming the file and record when the file is not sorted by
+// coordinate, is truncated or cannot be decoded, and naming the contig when
+// its length in the header differs from the one in `genome`.
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+                                ReadFiles& files, Pairing pairing = Pairing::SINGLE);
 
 #endif

@@ -14,4 +14,10 @@
 int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& starts, int fragment_length,
                     int64_t size);
 
+// Fragments of their own lengths, [starts[i], ends[i]), cut to [0, size):
+// the height rises at every start and falls at every end whatever fragment
+// either belongs to, so the two are sorted apart.  Sorts both.
+int64_t writeCoverage(FILE* out, const std::string& cname, std::vector<int32_t>& starts, std::vector<int32_t>& ends,
+                      int64_t size);
+
 #endif

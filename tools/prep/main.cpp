@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    hts_set_log_level(HTS_LOG_ERROR);  // our own messages say what went wrong, and where
+    hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     try {
         bool help = false, version = false;
         PrepOptions options = parseOptions(argc, argv, help, version);

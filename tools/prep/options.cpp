@@ -20,13 +20,17 @@ const char* const USAGE =
     "  --chrom-sizes FILE      contig lengths from a two-column file, every\n"
     "                          contig listed is prepared (neither: every contig\n"
     "                          of the alignment header; BED input needs one)\n"
-    "  --fragment-length N     fragment length each read is extended to [200]\n"
+    "  --fragment-length N     fragment length each read is extended to [from the\n"
+    "                          data: the median of the pairs' fragments, or for\n"
+    "                          single-end reads the strands' cross-correlation]\n"
     "  --window-size N         window width in bases [100000]\n"
     "  --mappable BED          mappable regions (default: the whole genome)\n"
     "  --blacklist BED         regions taken out of the mappable ones; reads\n"
     "                          whose 5' base lies in one are dropped\n"
     "  --min-mapq N            lowest mapping quality kept, alignment input [0]\n"
-    "  --format F              auto, bam, sam, cram or bed [auto]\n"
+    "  --format F              auto, bam, bampe, sam, cram or bed [auto]; bampe:\n"
+    "                          paired-end alignments, one fragment per proper pair\n"
+    "                          (auto finds them from the flags)\n"
     "  --threads N             decompression threads for BAM and CRAM [2]\n"
     "  --help, --version\n";
 
@@ -84,7 +88,8 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
     if (o.chip.empty() || o.control.empty() || o.outdir.empty())
         throw PrepError("--chip, --control and --outdir are required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw PrepError("give --genome or --chrom-sizes, not both");
-    if (o.format != "auto" && o.format != "bam" && o.format != "sam" && o.format != "cram" && o.format != "bed")
-        throw PrepError("--format must be auto, bam, sam, cram or bed, not '" + o.format + "'");
+    if (o.format != "auto" && o.format != "bam" && o.format != "bampe" && o.format != "sam" && o.format != "cram" &&
+        o.format != "bed")
+        throw PrepError("--format must be auto, bam, bampe, sam, cram or bed, not '" + o.format + "'");
     return o;
 }

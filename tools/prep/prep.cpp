@@ -10,7 +10,9 @@
 
 #include "alignments.h"
 #include "bed.h"
+#include "bounds.h"
 #include "failure.h"
+#include "fragment_length.h"
 #include "genome.h"
 #include "layout.h"
 #include "mappability.h"
@@ -81,13 +83,22 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
                      static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
 }
 
-void readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome, ReadFiles& files,
-                FILE* warnings)
+AlignmentSummary readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome,
+                            ReadFiles& files, FILE* log, FILE* warnings)
 {
-    if (aligned) readAlignments(path, genome, o.min_mapq, o.threads, files);
+    AlignmentSummary layout;
+    if (aligned) layout = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
     else readBedReads(path, genome, files);
     files.close();
+    if (layout.paired) {
+        std::fprintf(log, "  paired-end: %" PRId64 " fragments, median length %" PRId64 "\n", layout.fragments,
+                     layout.median_fragment_length);
+        for (int d = 0; d < N_PAIR_DROPS; d++)
+            if (layout.dropped[d] > 0)
+                std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
+    }
     checkDrops(path, genome, files.counts, warnings);
+    return layout;
 }
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }
@@ -137,17 +148,54 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
             std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
 }
 
-std::map<std::string, int64_t> dropsOf(const SampleCounts& counts)
+// The fragment length of the run and where it came from.
+struct FragmentChoice {
+    int length;
+    std::string source;  // given, pairs or estimated
+    FragmentLengthEstimate estimate;  // when estimated
+};
+
+// As given; otherwise the median of the pairs' fragments, or the strands'
+// cross-correlation of the ChIP reads.
+FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary& layout, ReadFiles& chip, FILE* log)
+{
+    FragmentChoice f{o.fragment_length, "given", {}};
+    if (o.fragment_length == 0 && layout.paired && layout.median_fragment_length > 0) {
+        f = FragmentChoice{static_cast<int>(layout.median_fragment_length), "pairs", {}};
+    } else if (o.fragment_length == 0) {
+        f.estimate = estimateFragmentLength(chip.readEnds(), static_cast<int>(chip.medianReadLength()));
+        f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
+        std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
+                          "NSC %.3f, RSC %.3f)\n",
+                     f.length, f.estimate.read_length, f.estimate.nsc, f.estimate.rsc);
+    }
+    return f;
+}
+
+std::map<std::string, int64_t> dropsOf(const SampleCounts& counts, const AlignmentSummary& layout)
 {
     std::map<std::string, int64_t> drops;
     for (int d = 0; d < N_DROPS; d++) drops[DROP_NAMES[d]] = counts.dropped[d];
+    if (layout.paired)
+        for (int d = 0; d < N_PAIR_DROPS; d++) drops[PAIR_DROP_NAMES[d]] = layout.dropped[d];
     return drops;
 }
 
 PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
-                     const SampleCounts& control, const std::vector<int64_t>& mappable)
+                     const SampleCounts& control, const AlignmentSummary& chip_layout,
+                     const AlignmentSummary& control_layout, const FragmentChoice& fragment,
+                     const std::vector<int64_t>& mappable)
 {
     PreparedRun r;
+    r.paired = chip_layout.paired;
+    r.fragment_length_source = fragment.source;
+    if (fragment.source == "estimated") {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.nsc);
+        r.manifest["nsc"] = text;
+        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.rsc);
+        r.manifest["rsc"] = text;
+    }
     r.genome = genome.label;
     r.genome_source = genome.source;
     r.fragment_length = o.fragment_length;
@@ -157,8 +205,8 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.max_cnum = genome.maxCnum();
     r.chip_reads_kept = r.chip_fragments = chip.totalKept();
     r.control_reads_kept = r.control_fragments = control.totalKept();
-    r.dropped_chip = dropsOf(chip);
-    r.dropped_control = dropsOf(control);
+    r.dropped_chip = dropsOf(chip, chip_layout);
+    r.dropped_control = dropsOf(control, control_layout);
     r.chip = o.chip;
     r.control = o.control;
     r.mappable = o.mappable;
@@ -173,18 +221,17 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
 
 }  // namespace
 
-PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
+PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 {
+    PrepOptions o = given;  // the fragment length may come from the reads
     bool chip_aligned = isAligned(o, o.chip), control_aligned = isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
-    int windows = 0;
-    for (const Contig& c : genome.contigs()) windows = std::max(windows, windowsOf(c.length, o.window_size));
-    // The engine computes window bounds and bin counts as 32-bit products.
-    if (static_cast<int64_t>(windows) * o.window_size > INT32_MAX)
-        throw PrepError("--window-size " + std::to_string(o.window_size) + " makes the windows of the longest "
-                        "contig reach past 2147483647 bases; choose a smaller one");
+    int64_t longest = 0;
+    for (const Contig& c : genome.contigs()) longest = std::max(longest, c.length);
+    checkWindowGeometry(o.window_size, longest, std::max(1, genome.maxCnum() - genome.minCnum() + 1));
+    int windows = windowsOf(longest, o.window_size);
     Regions mappable, blacklist;
-    if (!o.mappable.empty()) mappable = readRegions(o.mappable, genome);
+    if (!o.mappable.empty()) checkMappableSet(o.mappable, mappable = readRegions(o.mappable, genome), genome);
     if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist, genome);
 
     RunDir run(o.outdir);
@@ -196,14 +243,16 @@ PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
     std::fprintf(log, "#1 ChIP reads from %s\n", o.chip.c_str());
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
-    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, o.fragment_length, true, dropped_regions);
-    readSample(o, o.chip, chip_aligned, genome, chip, warnings);
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
+    AlignmentSummary chip_layout = readSample(o, o.chip, chip_aligned, genome, chip, log, warnings);
+    FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
+    o.fragment_length = fragment.length;
 
     std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
     std::fflush(log);
     SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.fragment_length, false, dropped_regions);
-    readSample(o, o.control, control_aligned, genome, control, warnings);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, false, dropped_regions);
+    AlignmentSummary control_layout = readSample(o, o.control, control_aligned, genome, control, log, warnings);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
@@ -233,7 +282,7 @@ PreparedRun runPrep(const PrepOptions& o, FILE* log, FILE* warnings)
     if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
 
     printSummary(log, chip.counts, control.counts);
-    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, mappable_total));
+    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total));
     run.commit();
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);

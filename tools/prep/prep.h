@@ -10,11 +10,11 @@
 struct PrepOptions {
     std::string chip, control, outdir;
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
-    int fragment_length = 200;
+    int fragment_length = 0;             // 0: from the reads (pairs' median, or estimated)
     int window_size = 100000;
     std::string mappable, blacklist;     // BED files, optional
     int min_mapq = 0;
-    std::string format = "auto";         // auto, bam, sam, cram or bed
+    std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
 };
 

@@ -42,11 +42,12 @@ std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
 
 }  // namespace
 
-ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, int fragment_length, bool keep_fragments,
-                     const Regions* blacklist)
-    : genome_(genome), fragment_length_(fragment_length), keep_fragments_(keep_fragments), blacklist_(blacklist),
-      files_(readPaths(dir, genome)), fragments_(keep_fragments ? genome.size() : 0)
+ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist)
+    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), files_(readPaths(dir, genome)),
+      read_ends_(keep_fragments ? genome.size() : 0), fragment_starts_(keep_fragments ? genome.size() : 0),
+      fragment_ends_(keep_fragments ? genome.size() : 0)
 {
+    for (size_t c = 0; c < read_ends_.size(); c++) read_ends_[c].length = genome[c].length;
     counts.kept.assign(genome.size(), 0);
     for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
 }
@@ -67,15 +68,43 @@ bool ReadFiles::blacklisted(size_t contig, int64_t pos) const
     return after != list.begin() && std::prev(after)->end > pos;
 }
 
+bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
+{
+    // Positions are 32-bit in the engine: the read's end must be one too.
+    if (pos >= genome_[c].length || pos + span > INT32_MAX) {
+        drop(DROP_BEYOND_END);
+        return false;
+    }
+    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) {
+        drop(DROP_BLACKLIST);
+        return false;
+    }
+    return true;
+}
+
 void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 {
     size_t c = static_cast<size_t>(contig);
-    // Positions are 32-bit in the engine: the read's end must be one too.
-    if (pos >= genome_[c].length || pos + span > INT32_MAX) return drop(DROP_BEYOND_END);
     int64_t five_prime = reverse ? pos + span - 1 : pos;
-    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) return drop(DROP_BLACKLIST);
-    int64_t fragment = reverse ? pos + span - fragment_length_ : pos;
+    if (!keeps(c, pos, span, five_prime)) return;
+    writeRead(c, five_prime, reverse);
+    if (keep_fragments_) read_ends_[c].add(pos, span, reverse);
+    read_lengths_.add(span);
+}
 
+void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
+{
+    size_t c = static_cast<size_t>(contig);
+    if (!keeps(c, start, length, start)) return;
+    writeRead(c, start, false);
+    if (keep_fragments_) {
+        fragment_starts_[c].push_back(static_cast<int32_t>(start));
+        fragment_ends_[c].push_back(static_cast<int32_t>(start + length));
+    }
+}
+
+void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)
+{
     char* p = files_.room(c);
     std::memcpy(p, ">r\tN", 4);
     p += 4;
@@ -88,7 +117,14 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     *p++ = '\n';
     files_.wrote(c, p);
     counts.kept[c]++;
-    if (keep_fragments_) fragments_[c].push_back(static_cast<int32_t>(fragment));
+}
+
+std::vector<int32_t> ReadFiles::takeFragmentStarts(size_t c, int fragment_length)
+{
+    std::vector<int32_t> starts = std::move(fragment_starts_[c]);
+    if (starts.empty()) starts = fragmentStarts(read_ends_[c], fragment_length);
+    read_ends_[c] = StrandEnds{};
+    return starts;
 }
 
 void ReadFiles::close() { files_.close(); }

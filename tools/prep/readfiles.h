@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "contigfiles.h"
+#include "fragment_length.h"
 #include "genome.h"
+#include "lengths.h"
 #include "mappability.h"
 
 enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_NOT_IN_GENOME, DROP_BEYOND_END,
@@ -28,35 +30,53 @@ struct SampleCounts {
 
 class ReadFiles {
 public:
-    // Opens DIR/STEM.txt for every contig.  With `keep_fragments` the fragment
-    // starts are kept for the signal track.  Reads whose 5' base lies in
+    // Opens DIR/STEM.txt for every contig.  With `keep_fragments` the reads'
+    // 5' ends (and the fragments of pairs) are kept for the fragment length
+    // and the signal track.  Reads whose 5' base lies in
     // `blacklist` (normalised intervals by contig index; null for none) are
     // dropped.
-    ReadFiles(const std::string& dir, const Genome& genome, int fragment_length, bool keep_fragments,
-              const Regions* blacklist = nullptr);
+    ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist = nullptr);
 
     // One aligned read on contig `contig` of the genome: 0-based leftmost
     // position and the reference bases it covers.  Reads past the contig's end
     // or in the blacklist are counted as dropped.
     void add(int contig, int64_t pos, int64_t span, bool reverse);
+    // One paired-end fragment of the reference bases [start, start + length):
+    // written as a forward read at its first base, and with `keep_fragments`
+    // kept with its own end for the signal track.  Dropped like a read by
+    // that first base.
+    void addFragment(int contig, int64_t start, int64_t length);
     void drop(Drop reason) { counts.dropped[reason]++; }
     // A read on a contig the genome does not have.
     void dropOutside(std::string_view contig_name);
     void close();  // throws when a write failed
 
-    std::vector<int32_t>& fragments(size_t contig) { return fragments_[contig]; }
+    // The kept 5' ends of single-end reads by contig, for the fragment length,
+    // and the median length of the reads.
+    std::vector<StrandEnds>& readEnds() { return read_ends_; }
+    int64_t medianReadLength() const { return read_lengths_.median(); }
+    // A contig's fragment starts, its reads extended to `fragment_length`
+    // or its pairs' own, handed over once for the signal track.
+    std::vector<int32_t> takeFragmentStarts(size_t contig, int fragment_length);
+    // The ends of a contig's paired-end fragments; empty for single-end reads.
+    std::vector<int32_t> takeFragmentEnds(size_t contig) { return std::move(fragment_ends_[contig]); }
     SampleCounts counts;
 
 private:
     bool blacklisted(size_t contig, int64_t pos) const;
+    // Whether a read or fragment of [pos, pos + span) with its 5' base at
+    // `five_prime` is kept; counts it as dropped otherwise.
+    bool keeps(size_t contig, int64_t pos, int64_t span, int64_t five_prime);
+    void writeRead(size_t contig, int64_t five_prime, bool reverse);  // one line, counted as kept
 
     const Genome& genome_;
-    int fragment_length_;
     bool keep_fragments_;
     const Regions* blacklist_;
     ContigFiles files_;
     std::vector<std::string> tail_;  // by contig: the fields between sequence and position
-    std::vector<std::vector<int32_t>> fragments_;
+    std::vector<StrandEnds> read_ends_;
+    LengthHistogram read_lengths_;
+    std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
 };
 
 #endif

@@ -35,9 +35,11 @@ void SignalWriter::run()
         try {
             const Contig& contig = genome_[c];
             OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
-            lines = writeSignal(sgr.get(), contig.stem, chip_.fragments(c), fragment_length_, contig.length);
+            std::vector<int32_t> starts = chip_.takeFragmentStarts(c, fragment_length_);
+            std::vector<int32_t> ends = chip_.takeFragmentEnds(c);
+            lines = ends.empty() ? writeSignal(sgr.get(), contig.stem, starts, fragment_length_, contig.length)
+                                 : writeCoverage(sgr.get(), contig.stem, starts, ends, contig.length);
             sgr.close();
-            std::vector<int32_t>().swap(chip_.fragments(c));  // done with them
         } catch (...) {
             error = std::current_exception();
         }

@@ -7,23 +7,16 @@
 #include <htslib/hfile.h>
 
 #include "failure.h"
+#include "inputs.h"
 
-htsFile* openHts(const std::string& path)
-{
-    errno = 0;
-    htsFile* fp = hts_open(path.c_str(), "r");
-    if (fp == nullptr)
-        throw PrepError("cannot open " + path + ": " + (errno != 0 ? std::strerror(errno) : "unknown format"));
-    return fp;
-}
-
-LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path))
+LineReader::LineReader(const std::string& path) : path_(path), fp_(openInput(path))
 {
     enum htsCompression c = hts_get_format(fp_)->compression;
     if (c != no_compression && c != gzip && c != bgzf) {
-        hts_close(fp_);
+        closeInput(fp_, true);
         throw PrepError(path_ + ": cannot be read as text (plain, gzip or bgzip)");
     }
+    bgzf_ = c == bgzf;
     capacity_ = 1 << 18;
     buf_.reset(new char[capacity_ + PADDING]());
     if (c != no_compression) blocks_ = std::make_unique<ReadAhead>(fp_->fp.bgzf);
@@ -32,7 +25,7 @@ LineReader::LineReader(const std::string& path) : path_(path), fp_(openHts(path)
 LineReader::~LineReader()
 {
     blocks_.reset();  // the thread is done with the file
-    hts_close(fp_);
+    closeInput(fp_, true);
 }
 
 bool LineReader::next()
@@ -48,8 +41,16 @@ bool LineReader::next()
         line_ = ahead_;
         state_ = cut(ahead_);
     }
-    if (state_ == FAILED)
-        throw PrepError(path_ + ": read error after line " + std::to_string(number_) + " (truncated or corrupt file?)");
+    if (state_ == FAILED) {
+        std::string after = " after line " + std::to_string(number_);
+        if (failure_ == CUT_AT_BLOCK) throw PrepError(path_ + ": truncated: the BGZF end-of-file marker is missing" + after);
+        if (failure_ == BINARY) throw PrepError(path_ + ": binary data (a NUL byte)" + after + ", not text");
+        throw PrepError(path_ + ": read error" + after + " (truncated or corrupt file?)");
+    }
+    if (number_ == 0 && std::string_view(buf_.get() + line_.begin, line_.size).substr(0, 3) == UTF8_BOM) {
+        line_.begin += 3;  // a byte-order mark some editors write, not part of the text
+        line_.size -= 3;
+    }
     number_++;
     return true;
 }
@@ -87,6 +88,7 @@ LineReader::Got LineReader::cut(Cut& line)
 
 ssize_t LineReader::fill()
 {
+    if (failure_ != READ_ERROR) return -1;  // no retry past what cannot be text
     constexpr size_t MIN_ROOM = 1 << 16;
     if (capacity_ - end_ < MIN_ROOM) {
         // Only the current line and the one being cut are still needed.
@@ -109,13 +111,23 @@ ssize_t LineReader::fill()
         // Blocks come in the order htslib's own line reader takes them, and a
         // failed read is tried again only when more text is wanted.
         if (block_left_ == 0 && !blocks_->next(block_, block_left_)) return -1;
-        if (block_left_ == 0) return 0;  // the end
+        if (block_left_ == 0) {  // the end; a BGZF file cut between blocks decodes cleanly up to it
+            if (bgzf_ && !fp_->fp.bgzf->last_block_eof) {
+                failure_ = CUT_AT_BLOCK;
+                return -1;
+            }
+            return 0;
+        }
         n = static_cast<ssize_t>(std::min(room, block_left_));
         std::memcpy(to, block_, static_cast<size_t>(n));
         block_ += n;
         block_left_ -= static_cast<size_t>(n);
     } else {
         n = hread(fp_->fp.hfile, to, room);
+    }
+    if (n > 0 && std::memchr(to, '\0', static_cast<size_t>(n)) != nullptr) {
+        failure_ = BINARY;
+        return -1;
     }
     if (n > 0) end_ += static_cast<size_t>(n);
     return n;

@@ -25,7 +25,10 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool next();  // false at the end; throws on a read error (a truncated gzip file)
+    // False at the end.  Throws on a read error (a cut gzip file), a BGZF
+    // file without its end-of-file marker (cut between blocks), or binary
+    // data.  A UTF-8 byte-order mark before the first line is skipped.
+    bool next();
     // Without its newline and a carriage return before it, and followed by
     // PADDING readable bytes; valid until next().
     std::string_view line() const { return std::string_view(buf_.get() + line_.begin, line_.size); }
@@ -39,6 +42,8 @@ private:
         size_t begin, size;
     };
     enum Got { LINE, END, FAILED };
+    enum Failure { READ_ERROR, CUT_AT_BLOCK, BINARY };
+    static constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
     Got cut(Cut& line);
     ssize_t fill();
 
@@ -53,7 +58,8 @@ private:
     size_t capacity_ = 0, scan_ = 0, end_ = 0;
     Cut line_ = {0, 0}, ahead_ = {0, 0};
     Got state_ = LINE;  // of the line read ahead
-    bool started_ = false, ended_ = false;
+    bool started_ = false, ended_ = false, bgzf_ = false;
+    Failure failure_ = READ_ERROR;
     int64_t number_ = 0;
 };
 
@@ -120,8 +126,5 @@ private:
 
 // "name <tab> a <tab> b" and a newline.
 void putLine(LineBuffer& out, const std::string& name, int64_t a, int64_t b);
-
-// The file could be opened as htslib's input; throws naming it otherwise.
-htsFile* openHts(const std::string& path);
 
 #endif

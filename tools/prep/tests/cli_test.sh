@@ -13,7 +13,7 @@ printf 'chr1\t1000\nchr2\t800\n' > "$tmp/g.sizes"
 printf 'chr1\t10\t60\t.\t0\t+\nchrUn_a\t1\t40\t.\t0\t-\nchr2\t100\t150\t.\t0\t-\n' > "$tmp/chip.bed"
 printf 'chr1\t10\t60\t.\t0\t+\nchr1\tten\t60\t.\t0\t+\n' > "$tmp/bad.bed"
 cp "$tmp/chip.bed" "$tmp/control.bed"
-common=(--control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run")
+common=(--control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run" --fragment-length 200)
 
 # description | expected exit status | text expected on stderr | arguments
 while IFS='|' read -r what status message args; do
@@ -31,6 +31,7 @@ no sizes for BED|1|give --genome or --chrom-sizes|--chip "$tmp/chip.bed" --contr
 unknown genome|1|unknown genome 'hg1'|--chip "$tmp/chip.bed" --control "$tmp/control.bed" --genome hg1 --outdir "$tmp/run"
 both size sources|1|not both|--chip "$tmp/chip.bed" "\${common[@]}" --genome hg19
 bad fragment length|1|--fragment-length must be a whole number from 1|--chip "$tmp/chip.bed" "\${common[@]}" --fragment-length 0
+too few reads for the fragment length|1|fewer than 1000 reads on a strand; give --fragment-length|--chip "$tmp/chip.bed" --control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run"
 missing outdir|1|are required|--chip "$tmp/chip.bed" --control "$tmp/control.bed"
 unknown option|1|unknown or incomplete option '--chipp'|--chipp x
 ROWS
@@ -48,7 +49,7 @@ grep -qF "ChIP reads on contigs not in the genome: chrUn_a (1)" "$tmp/out" || fa
 grep -qxF "$(printf 'dropped_chip_not_in_genome\t1')" "$tmp/run/manifest.tsv" || fail "manifest lacks the drop"
 
 grep -v chrUn_a "$tmp/chip.bed" > "$tmp/clean.bed"
-"$prep" --chip "$tmp/clean.bed" --control "$tmp/clean.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run" \
+"$prep" --chip "$tmp/clean.bed" --control "$tmp/clean.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run" --fragment-length 200 \
   > "$tmp/out" 2> "$tmp/err" || fail "clean run: exit status $?"
 [ -s "$tmp/err" ] && fail "clean run wrote to stderr: $(cat "$tmp/err")"
 

@@ -9,6 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <htslib/bgzf.h>
 #include <htslib/cram.h>
 #include <htslib/sam.h>
 
@@ -67,4 +75,43 @@ void writeAlignments(const std::string& path, const std::string& sam, const char
     bam_destroy1(b);
     sam_hdr_destroy(h);
     sam_close(out);
+}
+
+void writeBgzf(const std::string& path, const std::string& content, size_t block)
+{
+    BGZF* z = bgzf_open(path.c_str(), "w");
+    if (z == nullptr) throw std::runtime_error("cannot write " + path);
+    for (size_t at = 0; at < content.size(); at += block) {
+        size_t n = std::min(block, content.size() - at);
+        if (bgzf_write(z, content.data() + at, n) < 0 || bgzf_flush(z) < 0)
+            throw std::runtime_error("cannot write " + path);
+    }
+    if (bgzf_close(z) < 0) throw std::runtime_error("cannot write " + path);
+}
+
+Fifo::Fifo(const std::string& path, std::string content) : path_(path)
+{
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path);
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early ends the writing, not the test
+    // Never blocked, so that the end of the test ends the writing whatever
+    // the reader did: a reader that keeps the pipe open unread is let be.
+    writer_ = std::thread([this, content = std::move(content)] {
+        int fd;
+        while ((fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            if (errno != ENXIO || stop_) return;  // ENXIO: no reader yet
+            else usleep(1000);
+        for (size_t at = 0; at < content.size() && !stop_;) {
+            ssize_t n = write(fd, content.data() + at, content.size() - at);
+            if (n > 0) at += static_cast<size_t>(n);
+            else if (errno == EAGAIN) usleep(1000);
+            else break;
+        }
+        close(fd);
+    });
+}
+
+Fifo::~Fifo()
+{
+    stop_ = true;
+    writer_.join();
 }

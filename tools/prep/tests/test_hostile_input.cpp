@@ -38,7 +38,7 @@ TEST(HostileAlignments, EveryRecordIsKeptOrDroppedWithinTheHeaderItMet)
         Genome genome;
         genome.add("chr1", 10000, "test");
         genome.add("chr2", 5000, "test");
-        ReadFiles files(tmp.dir(), genome, 200, false);
+        ReadFiles files(tmp.dir(), genome, false);
         readAlignments(tmp.path("in.sam"), genome, 0, 1, files);
         files.close();
         EXPECT_EQ(files.counts.kept[0], c.kept_chr1);

@@ -33,11 +33,18 @@ TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
     std::filesystem::create_directory(tmp.path("reads"));
     std::filesystem::create_directory(tmp.path("signal"));
     Genome genome = threeContigs();
-    ReadFiles chip(tmp.path("reads"), genome, 200, true);
-    for (int i = 0; i < 300; i++) chip.add(0, (i * 37) % 4900, 36, i % 3 == 0);
+    ReadFiles chip(tmp.path("reads"), genome, true);
+    // The fragment starts as the engine places them: a reverse read's at its
+    // end less the fragment length.
+    std::vector<std::vector<int32_t>> starts(3);
+    for (int i = 0; i < 300; i++) {
+        int32_t pos = (i * 37) % 4900;
+        chip.add(0, pos, 36, i % 3 == 0);
+        starts[0].push_back(i % 3 == 0 ? pos + 36 - 200 : pos);
+    }
     chip.add(2, 700, 50, true);
+    starts[2].push_back(700 + 50 - 200);
     chip.close();
-    std::vector<std::vector<int32_t>> starts = {chip.fragments(0), {}, chip.fragments(2)};
 
     SignalWriter signal(tmp.path("signal"), genome, 200, chip);
     for (size_t c = 0; c < genome.size(); c++) {
@@ -57,7 +64,7 @@ TEST(SignalWriter, AFileThatCannotBeMadeIsReportedForItsContigAndAfter)
     TempDir tmp;
     Genome genome = threeContigs();
     std::filesystem::create_directory(tmp.path("reads"));
-    ReadFiles chip(tmp.path("reads"), genome, 200, true);
+    ReadFiles chip(tmp.path("reads"), genome, true);
     chip.add(0, 100, 36, false);
     chip.close();
     SignalWriter signal(tmp.path("missing"), genome, 200, chip);

@@ -9,26 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <htslib/bgzf.h>
-
 #include "failure.h"
 #include "fixtures.h"
 #include "text.h"
 
 namespace {
-
-// BGZF with a block boundary every `block` bytes, so that lines cross blocks.
-void writeBgzf(const std::string& path, const std::string& content, size_t block)
-{
-    BGZF* z = bgzf_open(path.c_str(), "w");
-    if (z == nullptr) throw std::runtime_error("cannot write " + path);
-    for (size_t at = 0; at < content.size(); at += block) {
-        size_t n = std::min(block, content.size() - at);
-        if (bgzf_write(z, content.data() + at, n) < 0 || bgzf_flush(z) < 0)
-            throw std::runtime_error("cannot write " + path);
-    }
-    if (bgzf_close(z) < 0) throw std::runtime_error("cannot write " + path);
-}
 
 // Split at every newline, a carriage return before one dropped, nothing after
 // a final newline.

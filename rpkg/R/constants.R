@@ -1,0 +1,48 @@
+# The package's fixed names and values, in one place and loaded first (see
+# Collate in DESCRIPTION): what the other files define at load time may use
+# them, and nothing depends on the order of the other files.
+
+# The native parts, as the package installs them.
+engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
+                  simdata = "brenvik-simdata")
+
+# The run directory as brenvik-prep writes it.  Its one home is the
+# preparation's layout header (tools/prep/layout.h); these names mirror it.
+# Per contig <dir>/<stem><suffix> holds the ChIP and control reads and the
+# signal track.
+rundir_layout <- list(manifest = "manifest.tsv", contigs = "contigs.tsv", mappability = "mappability.txt",
+                      chip_dir = "chip", control_dir = "control", signal_dir = "signal", reads_suffix = ".txt",
+                      signal_suffix = ".sgr")
+run_dir_magic <- "brenvik_run_directory"
+run_dir_version <- 2L
+contig_columns <- c("name", "length", "mitochondrial", "stem", "chip_reads", "control_reads", "mappable_bases")
+
+# The engine's names of its chromosome slots 1..25: the stems of the contigs
+# it runs when a run directory is given, its own names otherwise.
+engine_slot_names <- c(paste0("chr", seq_len(22L)), "chrX", "chrY", "chrM")
+engine_slots <- length(engine_slot_names)
+
+# Choices of the preparation.
+genomes <- c("hg19", "hg38", "mm10", "mm39")
+read_formats <- c("auto", "bam", "sam", "cram", "bed")
+
+# The files of a finished result directory.
+result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log",
+                  narrowpeak = "peaks.narrowPeak", bed = "peaks.bed", settings = "settings.tsv")
+
+# Settings of brenvik_run that the prepared files fix; a run directory supplies them.
+file_settings <- c("read_length", "w_size", "w_per_c", "eland_prefix", "eland_suffix", "input_prefix",
+                   "input_suffix", "sgr_prefix", "sgr_suffix", "map_filename")
+
+# The engine's final report: its header, and the column types scan reads it
+# with (numbers that may be "inf", "-nan" or below the double range stay text).
+report_header <- c("Chr", "Start", "Stop", "Sample_tags", "Adj_control_tags", "Enrichment", "Excess", "p_value",
+                   "q_value")
+report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
+
+# The engine's p-values are extended-precision reals; one that underflowed
+# even there (reported as 0) lies below about 3.6e-4951.
+underflow_neg_log10 <- 4951
+
+# The lock that gives an output directory to one run at a time.
+lock_name <- ".brenvik-lock"

@@ -1,0 +1,42 @@
+\name{brenvik-package}
+\alias{brenvik-package}
+\alias{brenvik}
+\docType{package}
+\title{Brenvik: ChIP-seq peak calling with a simulated background}
+\description{
+Finds the regions of a genome enriched in a ChIP sample over its control.
+Reads (BAM, SAM, CRAM or BED) are prepared into a run directory; in every
+window of the genome the signal threshold is chosen against a Monte Carlo
+background of randomly placed reads, and every region above it is scored
+with a binomial test against the scaled control and reported with its
+p-value and q-value. The engine is native code compiled when the package is
+installed; it runs in a child process, so an engine error is an R error and
+the session goes on.
+}
+\section{Main functions}{
+\itemize{
+  \item \code{\link{brenvik_call}}: the whole job from read files to a
+    ranked data frame of regions, with narrowPeak and BED files written.
+  \item \code{\link{brenvik_prepare}} and \code{\link{brenvik_run}}: the two
+    steps of that job on their own, with every engine setting.
+  \item \code{\link{brenvik_read_results}}: a finished result read back from
+    its directory.
+  \item \code{\link{write_narrowpeak}}, \code{\link{write_bed}}: peak files
+    for genome browsers and other tools.
+  \item \code{\link[=plot.brenvik_result]{plot}} and
+    \code{\link{brenvik_plot_region}}: a genome-wide summary and the ChIP
+    and control coverage of one region.
+  \item \code{\link{brenvik_simulate}} and \code{\link{brenvik_demo}}: a small
+    simulated data set with planted regions, and the whole analysis on it.
+  \item \code{\link{brenvik_available}}: whether the native parts are there.
+}
+}
+\section{Walk-through}{
+The vignette goes through a whole analysis, from the demo data to peak files
+and the choice of a cut-off: \code{vignette("brenvik", package = "brenvik")}.
+}
+\examples{
+demo <- brenvik_demo(file.path(tempdir(), "package-example"), plot = FALSE, verbose = FALSE)
+demo$recall
+}
+\keyword{package}

@@ -1,0 +1,4 @@
+library(testthat)
+library(brenvik)
+
+test_check("brenvik")

@@ -1,0 +1,47 @@
+# Output directories as users and attackers name them: no part of a path may
+# reach a shell, no clean-up may reach outside what the run made, and one run
+# at a time owns an output directory.
+
+fixture <- tempfile("safety-")
+sizes <- write_lines_to(file.path(fixture, "sizes.txt"), "chr1\t50000")
+set.seed(1)
+bed <- function(starts) sprintf("chr1\t%d\t%d\tr\t0\t%s", starts, starts + 50L, rep_len(c("+", "-"), length(starts)))
+chip <- write_lines_to(file.path(fixture, "chip.bed"), bed(sort(c(sample(0:49000, 200), rep(20000:20040, 3)))))
+control <- write_lines_to(file.path(fixture, "control.bed"), bed(sort(sample(0:49000, 200))))
+call_into <- function(outdir) brenvik_call(chip, control, chrom_sizes = sizes, window_size = 10000,
+                                           outdir = outdir, n_sims = 5, seed = 1, verbose = FALSE)
+
+test_that("hostile output directory names run, hold the results and touch nothing else", {
+  # Each name sits in a parent beside a directory that the name's prefix (up
+  # to a space or a shell word) would name, holding a user's file.
+  hostile <- c("results 2", "$(touch pwned-dollar)", "`touch pwned-tick`", "new\nline", "it's \"quoted\"",
+               "caf\u00e9 r\u00e9sultats", "a;touch pwned-semicolon")
+  for (name in hostile) {
+    parent <- tempfile("parent-")
+    dir.create(file.path(parent, "results"), recursive = TRUE)
+    mine <- write_lines_to(file.path(parent, "results", "mine.txt"), "keep")
+    old <- setwd(parent)
+    outcome <- error_of(call_into(name))
+    setwd(old)
+    what <- sprintf("outdir %s", deparse1(name))
+    expect_identical(outcome, NA_character_, label = paste("the error of", what))
+    expect_true(file.exists(mine), label = paste(what, "leaves the directory beside it alone"))
+    expect_identical(list.files(parent, pattern = "^pwned"), character(0), label = paste("commands run by", what))
+    expect_true(file.exists(file.path(parent, name, "peaks.narrowPeak")), label = paste(what, "holds the results"))
+    expect_identical(list.files(file.path(parent, name), pattern = "^[.](partial|brenvik-lock)", all.files = TRUE),
+                     character(0), label = paste("staging or lock kept in", what))
+  }
+  expect_identical(list.files(tempdir(), pattern = "^engine-"), character(0), label = "the engine's temporary files")
+})
+
+test_that("a run into an outdir in use is refused; a lock whose process is gone is taken over", {
+  outdir <- tempfile("locked-")
+  dir.create(file.path(outdir, ".brenvik-lock"), recursive = TRUE)
+  writeLines(as.character(Sys.getpid()), file.path(outdir, ".brenvik-lock", "pid"))
+  expect_error(call_into(outdir), "is in use by another run")
+  expect_false(dir.exists(file.path(outdir, "run")), label = "a run directory prepared by a refused run")
+  gone <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote("cat(Sys.getpid())")), stdout = TRUE)
+  writeLines(gone, file.path(outdir, ".brenvik-lock", "pid"))
+  expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a run over a stale lock")
+  expect_false(dir.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the run")
+})

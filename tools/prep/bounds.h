@@ -1,0 +1,26 @@
+// Settings refused before any work when the engine could not take what they
+// make: it holds every window of every chromosome slot from the start, one
+// small record each, and the mappability file has a line per window.
+#ifndef BRENVIK_PREP_BOUNDS_H
+#define BRENVIK_PREP_BOUNDS_H
+
+#include <cstdint>
+#include <string>
+
+#include "genome.h"
+#include "mappability.h"
+
+// About 60 bytes a window in the engine before its per-threshold counts:
+// 10 million windows are some 600 MB, and a mappability file of 200 MB.
+constexpr int64_t MAX_WINDOWS = 10000000;
+
+// Throws naming --window-size when the windows of `chromosomes` engine slots,
+// each as long as the longest contig of `longest` bases, are more than
+// MAX_WINDOWS, or reach past the engine's 32-bit positions.
+void checkWindowGeometry(int window_size, int64_t longest, int chromosomes);
+
+// Throws naming --mappable and `path` when its regions leave no base of the
+// genome mappable: every window would be empty, and no region could be found.
+void checkMappableSet(const std::string& path, const Regions& regions, const Genome& genome);
+
+#endif
