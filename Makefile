@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata compare accuracy assemblies clean
+.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata realdata-call compare accuracy assemblies clean
 
 all: build
 
@@ -63,6 +63,11 @@ realdata: deps build rpkg
 	    Rscript --vanilla tools/realdata.R call $(BUILD) $(REALDATA); \
 	else Rscript --vanilla tools/realdata.R call $(BUILD) $(REALDATA); fi
 	Rscript --vanilla tools/realdata.R compare $(BUILD) $(REALDATA)
+
+# The same reads through `brenvik call`: calls at the default FDR, both
+# callers' top 1,000 in the other's peaks, ChIP against itself, wall times.
+realdata-call: build
+	tools/realdata_call.sh $(BUILD) $(REALDATA)
 
 # Needs the Debian packages macs, time and linux-perf; not part of `make test`.
 compare: build

@@ -16,12 +16,12 @@ top_n <- 1000L
 library(brenvik, lib.loc = file.path(build, "rlib"))
 
 if (args[[1]] == "call") {
-  result <- brenvik_call(chip, control, genome = "hg19", outdir = ours_dir, seed = 1)
+  result <- brenvik_call(chip, control, genome = "hg19", outdir = ours_dir, name = "ctcf")
   run <- attr(result, "run")
-  cat(sprintf("regions scored: %d; reported: %d; with q <= 0.05: %d\n", run$regions_scored, nrow(result),
-              sum(result$qvalue <= 0.05, na.rm = TRUE)))
-  cat(sprintf("time: %.1f s in all (%.1f s in the engine); engine peak memory %.1f MB\n", run$total_seconds,
-              run$elapsed_seconds, run$engine_memory_kb / 1024))
+  cat(sprintf("calls at FDR %s: %d (candidates %s; swapped pair: %s calls)\n", run$fdr, nrow(result),
+              run$candidates, run$swapped_calls))
+  cat(sprintf("fragment length %s (%s); FRiP %s\n", run$fragment_length, run$fragment_length_source, run$frip))
+  cat(sprintf("time: %.1f s in all\n", run$total_seconds))
   cat(sprintf("results in %s\n", run$outdir))
   quit(save = "no")
 }
@@ -31,7 +31,8 @@ if (!nzchar(macs2)) {
   cat("the reference caller is not installed (apt-get install macs): no comparison\n")
   quit(save = "no")
 }
-ours <- brenvik_read_results(ours_dir)
+ours <- brenvik_read_results(ours_dir, "ctcf")
+ours <- ours[order(-ours$neg_log10_p, -ours$neg_log10_q), ] # most significant first
 dir.create(reference_dir, recursive = TRUE, showWarnings = FALSE)
 started <- proc.time()[["elapsed"]]
 status <- system2(macs2, c("callpeak", "-t", chip, "-c", control, "-f", "BED", "-g", "hs", "-n", "reference",

@@ -1,36 +1,72 @@
-# The whole job from read files: preparation into outdir/run, then the engine
-# with results in outdir.  Every argument is checked before either starts.
+# The whole job from read files, run by the command line `brenvik call`: R
+# builds its arguments, watches it run and reads the files it writes.  The
+# command checks every setting, owns the output directory and writes every
+# result file, so R and the shell give the same files for the same inputs.
 
-brenvik_call <- function(chip, control, genome = NULL, outdir = tempfile("brenvik-"), chrom_sizes = NULL,
-                         fragment_length = 200, window_size = 100000, mappable = NULL, blacklist = NULL,
-                         min_mapq = 0, format = "auto", qvalue = Inf, seed = NULL, verbose = TRUE, ...) {
-  outdir <- check_outdir(outdir)
-  prep <- check_prepare_args(list(chip = chip, control = control, outdir = file.path(outdir, "run"),
-                                  genome = genome, chrom_sizes = chrom_sizes, fragment_length = fragment_length,
-                                  window_size = window_size, mappable = mappable, blacklist = blacklist,
-                                  min_mapq = min_mapq, format = format, verbose = verbose))
-  dots <- list(...)
-  engine_args <- setdiff(names(formals(brenvik_run)),
-                         c("rundir", "outdir", "qvalue", "seed", "verbose", file_settings))
-  check_dots_names(dots, engine_args, "brenvik_call")
-  p <- utils::modifyList(lapply(formals(brenvik_run)[engine_args], eval), dots)
-  p$qvalue <- qvalue
-  p <- check_engine_settings(p)
-  # The prepared genome may narrow this range further; that is checked once it is known.
-  if (!is.null(p$min_cnum)) p$min_cnum <- check_whole(p$min_cnum, "min_cnum", 1L, engine_slots)
-  if (!is.null(p$max_cnum))
-    p$max_cnum <- check_whole(p$max_cnum, "max_cnum", if (is.null(p$min_cnum)) 1L else p$min_cnum, engine_slots)
-  seed <- check_seed(seed)
-  for (what in c("prep", "core", "main")) engine_path(what) # a missing build fails before any work
-
+brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
+                         chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, seed = NULL,
+                         threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL, min_mapq = NULL,
+                         max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, verbose = TRUE) {
+  args <- call_arguments(as.list(environment()))
+  verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
-  lock <- lock_outdir(outdir) # taken before run/ is replaced under a running call
-  on.exit(unlock_outdir(lock))
-  engine <- start_engine(outdir) # starts up while the reads are prepared
-  on.exit(close_engine(engine), add = TRUE, after = FALSE)
-  if (verbose) message("brenvik: preparing reads into ", prep$outdir)
-  rundir <- run_prepare(prep)
-  result <- run_engine(resolve_files(p, rundir), rundir, outdir, seed, verbose, engine)
+  said <- run_command(engine_path("call"), args, verbose)
+  result <- read_call(outdir, name)
   attr(result, "run")$total_seconds <- round(proc.time()[["elapsed"]] - started, 2)
+  for (w in said$warnings) warning(w, call. = FALSE)
+  if (verbose) message(sprintf("brenvik: %d regions at FDR %s, in %s", nrow(result), attr(result, "run")$fdr,
+                               outdir))
   result
+}
+
+# The command's arguments from brenvik_call's.  Only the shapes are checked
+# here; the values are the command's to judge, in its own words.
+call_arguments <- function(a) {
+  files <- function(value, what) {
+    if (!is.character(value) || !length(value) || anyNA(value) || !all(nzchar(value)))
+      arg_error(what, "must name one or more files, not ", shown(value))
+    value
+  }
+  args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
+            "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
+  valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
+              fragment_length = "--fragment-length", fdr = "--fdr", seed = "--seed", threads = "--threads",
+              window_size = "--window-size", mappable = "--mappable", blacklist = "--blacklist",
+              min_mapq = "--min-mapq", max_duplicates = "--max-duplicates")
+  for (key in names(valued)) {
+    value <- a[[key]]
+    if (is.null(value)) next
+    if (!(is.character(value) || is.numeric(value)) || length(value) != 1L || is.na(value))
+      arg_error(key, "must be a single value, not ", shown(value))
+    args <- c(args, valued[[key]], if (is.numeric(value)) format(value, scientific = FALSE, digits = 15L) else value)
+  }
+  tracks <- a$tracks
+  if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
+  if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
+  c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
+}
+
+# Runs a command from its argument vector (no shell ever reads it) and waits,
+# so that an interrupt of the session stops it; its progress goes to the
+# console when verbose.  An error that carries what it said when it fails;
+# otherwise its warnings.
+run_command <- function(path, args, verbose) {
+  warnings <- character(0)
+  progress <- function(line, proc) {
+    if (grepl("] warning: ", line, fixed = TRUE)) warnings <<- c(warnings, sub("^.*\\] warning: ", "", line))
+    else if (verbose) message(line)
+  }
+  outcome <- processx::run(path, args, error_on_status = FALSE, stdout = "|", stderr = "|",
+                           stderr_line_callback = progress, supervise = TRUE)
+  if (outcome$status != 0L) {
+    said <- strsplit(outcome$stderr, "\n", fixed = TRUE)[[1L]]
+    errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", said, value = TRUE))
+    if (!length(errors)) {
+        ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
+                 else sprintf("failed with exit status %d", outcome$status)
+        errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(said, 5L))
+    }
+    stop(paste(errors, collapse = "\n"), call. = FALSE)
+  }
+  list(warnings = warnings)
 }

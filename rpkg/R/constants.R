@@ -4,7 +4,7 @@
 
 # The native parts, as the package installs them.
 engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
-                  simdata = "brenvik-simdata")
+                  simdata = "brenvik-simdata", call = "brenvik")
 
 # The run directory as brenvik-prep writes it.  Its one home is the
 # preparation's layout header (tools/prep/layout.h); these names mirror it.
@@ -26,9 +26,8 @@ engine_slots <- length(engine_slot_names)
 genomes <- c("hg19", "hg38", "mm10", "mm39")
 read_formats <- c("auto", "bam", "sam", "cram", "bed")
 
-# The files of a finished result directory.
-result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log",
-                  narrowpeak = "peaks.narrowPeak", bed = "peaks.bed", settings = "settings.tsv")
+# The files of brenvik_run's result directory.
+result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log", settings = "settings.tsv")
 
 # Settings of brenvik_run that the prepared files fix; a run directory supplies them.
 file_settings <- c("read_length", "w_size", "w_per_c", "eland_prefix", "eland_suffix", "input_prefix",
@@ -44,5 +43,13 @@ report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
 # even there (reported as 0) lies below about 3.6e-4951.
 underflow_neg_log10 <- 4951
 
-# The lock that gives an output directory to one run at a time.
+# An output directory's lock, which gives it to one run at a time, and its
+# marker, which lists the files runs put there (as the command line's).
 lock_name <- ".brenvik-lock"
+marker_name <- ".brenvik"
+marker_first_line <- "brenvik_output_directory\t1"
+
+# The files of a call named NAME, by kind: NAME followed by these.
+call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
+                        log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",
+                        chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz", run = "_run")

@@ -24,16 +24,16 @@ brenvik_demo <- function(outdir = file.path(tempdir(), "brenvik-demo"), seed = 1
   say("#1 simulating a small genome with planted enriched regions")
   sim <- brenvik_simulate(file.path(outdir, "data"), seed = seed)
   say("#2 calling peaks")
-  result <- brenvik_call(sim$chip, sim$control, genome = NULL, chrom_sizes = sim$chrom_sizes,
-                         outdir = file.path(outdir, "result"), seed = seed, verbose = verbose, ...)
+  result <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes, outdir = file.path(outdir, "result"),
+                         name = "demo", seed = seed, keep_run = plot, verbose = verbose, ...)
   truth <- read_bed_regions(sim$truth)
   score <- recall_precision(result, truth)
   run <- attr(result, "run")
   say("#3 results in %s", run$outdir)
-  say("regions scored: %d; peaks called%s: %d", run$regions_scored, cutoff_text(run$qvalue), nrow(result))
+  say("peaks called at FDR %s: %d", run$fdr, nrow(result))
   say("recall:    %.3f (%d of %d planted regions found)", score$recall, score$truth_found, score$truth)
   say("precision: %.3f (%d of %d peaks on a planted region)", score$precision, score$calls_right, score$calls)
-  say("time: %.1f s in all, %.1f s in the engine", run$total_seconds, run$elapsed_seconds)
+  say("time: %.1f s", run$total_seconds)
 
   plots <- character(0)
   if (plot) {

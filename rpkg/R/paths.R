@@ -31,40 +31,21 @@ brenvik_available <- function() {
 
 rscript_path <- function() file.path(R.home("bin"), "Rscript")
 
-# Runs a native tool with its output in files; gives the exit status and both
-# outputs.  With echo the tool's standard output goes to the console as it
-# comes, so long steps show their progress.
-run_tool <- function(path, args, echo = FALSE) {
-  out <- tempfile("brenvik-out-")
-  err <- tempfile("brenvik-err-")
-  on.exit(unlink(c(out, err)))
-  status <- system2(path, shQuote(args), stdout = if (echo) "" else out, stderr = err)
-  list(status = status, stdout = if (echo) character(0) else readLines(out, warn = FALSE),
-       stderr = readLines(err, warn = FALSE))
+# Runs a native tool from its argument vector (no shell reads it) and waits;
+# the tool is supervised, so it ends with this session however the session
+# ends, and an interrupt stops it.  Gives the exit status and both outputs as
+# lines; with echo the standard output goes to the console as it comes, so
+# long steps show their progress.  `env`: the tool's environment, as
+# processx takes it (NULL: the session's).
+run_tool <- function(path, args, echo = FALSE, env = NULL) {
+  shown <- if (echo) function(line, proc) cat(line, "\n", sep = "") else NULL
+  outcome <- processx::run(path, as.character(args), error_on_status = FALSE, stdout_line_callback = shown,
+                           env = env, supervise = TRUE)
+  list(status = outcome$status, stdout = if (echo) character(0) else lines_of(outcome$stdout),
+       stderr = lines_of(outcome$stderr))
 }
 
-# A native tool started without waiting for it, its outputs in files and its
-# standard input a pipe from the caller, which works on meanwhile and collects
-# it with finish_tool (closing its input).  It runs in the session's process
-# group, so an interrupt stops it as it stops the session.  `tmpdir`, when
-# given, is its TMPDIR.
-start_tool <- function(path, args, tmpdir = NULL) {
-  out <- tempfile("brenvik-out-")
-  err <- tempfile("brenvik-err-")
-  command <- sprintf("%s > %s 2> %s", paste(shQuote(c(path, args)), collapse = " "), shQuote(out), shQuote(err))
-  if (!is.null(tmpdir)) command <- paste0("TMPDIR=", shQuote(tmpdir), " ", command)
-  list(pipe = pipe(command, "w"), out = out, err = err)
-}
-
-# Waits for a started tool; its exit status (128 + the signal when a signal
-# ended it) and both outputs, as run_tool gives them.
-finish_tool <- function(job) {
-  on.exit(unlink(c(job$out, job$err)))
-  status <- close(job$pipe)
-  status <- if (is.null(status)) 0L else if (status %% 256L == 0L) status %/% 256L else 128L + status %% 128L
-  list(status = as.integer(status), stdout = readLines(job$out, warn = FALSE),
-       stderr = readLines(job$err, warn = FALSE))
-}
+lines_of <- function(text) if (!nzchar(text)) character(0) else strsplit(text, "\n", fixed = TRUE)[[1L]]
 
 # The error of a failed step carries what the tool said on standard error.
 tool_error <- function(step, result) {

@@ -60,8 +60,8 @@ step_outline <- function(steps) {
 signal_steps <- function(rundir, chr, from, to) {
   path <- file.path(rundir, rundir_layout$signal_dir, paste0(chr, rundir_layout$signal_suffix))
   if (!file.exists(path)) stop(sprintf("no signal track for %s in %s", chr, rundir), call. = FALSE)
-  track <- read_signal(path)
-  steps_within(track$positions, track$heights, from, to)
+  t <- scan(path, what = list(NULL, 0L, 0L), flush = TRUE, quiet = TRUE)
+  steps_within(t[[2L]], t[[3L]], from, to)
 }
 
 # Control coverage: the control's reads extended to the fragment length, as
@@ -83,9 +83,18 @@ control_steps <- function(rundir, chr, from, to, fragment_length) {
   steps_within(positions[last], heights[last], from, to)
 }
 
+# The run directory a result was scored from: brenvik_run's, or the one a
+# call kept (keep_run = TRUE).
+result_rundir <- function(result) {
+  run <- attr(result, "run")
+  if (!is.null(run$files$run)) return(run$files$run)
+  if (!is.null(run$rundir) && nzchar(run$rundir)) return(run$rundir)
+  arg_error("rundir", "is needed: the call kept no run directory (call with keep_run = TRUE)")
+}
+
 brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, rundir = NULL, flank = 2000, ...) {
   result <- check_result(result)
-  if (is.null(rundir)) rundir <- attr(result, "run")$rundir
+  if (is.null(rundir)) rundir <- result_rundir(result)
   rundir <- check_text(rundir, "rundir")
   if (!dir.exists(rundir)) arg_error("rundir", "names a directory that does not exist: ", rundir)
   flank <- check_whole(flank, "flank", 0L)

@@ -134,25 +134,24 @@ read_settings <- function(path) {
   stats::setNames(as.list(t[[2L]]), t[[1L]])
 }
 
-brenvik_read_results <- function(outdir) {
+# A call's files when `name` is given or the directory holds one call;
+# otherwise the engine's report of brenvik_run.
+brenvik_read_results <- function(outdir, name = NULL) {
   outdir <- check_text(outdir, "outdir")
+  name <- check_text(name, "name", null_ok = TRUE)
+  if (is.null(name)) {
+    calls <- sub("_peaks[.]tsv$", "", list.files(outdir, pattern = "_peaks[.]tsv$"))
+    if (length(calls) > 1L) arg_error("name", "is needed: ", outdir, " holds the calls ",
+                                      paste(shQuote(calls), collapse = ", "))
+    if (length(calls) == 1L) name <- calls
+  }
+  if (!is.null(name)) return(read_call(outdir, name))
   report <- file.path(outdir, result_files[["report"]])
   if (!file.exists(report))
     stop(sprintf("'%s' holds no finished result (no %s)", outdir, result_files[["report"]]), call. = FALSE)
   run <- read_settings(file.path(outdir, result_files[["settings"]]))
   run$outdir <- normalizePath(outdir)
-  result <- read_report(report)
-  result$summit <- read_summits(file.path(outdir, result_files[["narrowpeak"]]), result)
-  new_result(result, run)
-}
-
-# Summits back from the run's narrowPeak file (same regions, same order).
-read_summits <- function(path, result) {
-  summit <- rep(NA_integer_, nrow(result))
-  if (!file.exists(path) || !nrow(result)) return(summit)
-  offsets <- scan(path, what = c(rep(list(NULL), 9L), list(0L)), flush = TRUE, quiet = TRUE)[[10L]]
-  if (length(offsets) != nrow(result)) return(summit)
-  ifelse(offsets < 0L, NA_integer_, result$start + offsets)
+  new_result(read_report(report), run)
 }
 
 cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)" else sprintf(" at q <= %s", qvalue)
@@ -160,7 +159,8 @@ cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)"
 print.brenvik_result <- function(x, ...) {
   run <- attr(x, "run")
   scored <- if (!is.null(run$regions_scored)) sprintf(" of %s scored", run$regions_scored) else ""
-  cut <- if (!is.null(run$qvalue)) cutoff_text(as.numeric(run$qvalue)) else ""
+  cut <- if (!is.null(run$fdr)) sprintf(" at FDR %s", run$fdr)
+         else if (!is.null(run$qvalue)) cutoff_text(as.numeric(run$qvalue)) else ""
   cat(sprintf("brenvik result: %d regions%s%s\n", nrow(x), cut, scored))
   if (nrow(x)) print(utils::head(as.data.frame(x), 10L), ...)
   if (nrow(x) > 10L) cat(sprintf("... %d more\n", nrow(x) - 10L))

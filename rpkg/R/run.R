@@ -68,30 +68,54 @@ brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.
   verbose <- check_flag(verbose, "verbose")
   p <- check_engine_settings(p)
   p <- resolve_files(p, rundir)
-  lock <- lock_outdir(outdir)
+  lock <- claim_outdir(outdir, result_files)
   on.exit(unlock_outdir(lock))
   run_engine(p, rundir, outdir, seed, verbose)
 }
 
-# The engine's child process, started before its job is known so that R
-# starts up in it while the caller is still preparing the reads; it waits on
-# its standard input.  Its results are staged in a hidden directory of outdir.
-start_engine <- function(outdir) {
-  dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
-  engine <- new.env()
-  engine$partial <- tempfile(".partial-", tmpdir = outdir)
-  dir.create(engine$partial)
+# The engine call, in a child Rscript that gets the job's path as an
+# argument.  The child is supervised: it ends with this session, however the
+# session ends.  Results are staged in a hidden directory of outdir and moved
+# into place only when the whole run has succeeded.
+run_engine <- function(p, rundir, outdir, seed, verbose) {
+  partial <- tempfile(".partial-", tmpdir = outdir)
+  dir.create(partial)
+  # An engine error ends the child before R could remove its own temporary
+  # directory, so it gets one made here.  Never inside outdir: R removes its
+  # temporary directory through a shell, so its path must hold nothing a
+  # shell reads.
+  tmpdir <- child_tmpdir()
+  job_file <- tempfile("engine-job-", fileext = ".rds")
+  memory_file <- tempfile("engine-memory-")
+  on.exit(unlink(c(partial, tmpdir, job_file, memory_file), recursive = TRUE), add = TRUE)
+  unlink(file.path(outdir, result_files)) # ours (claim_outdir): a failed run must not leave an older result behind
+  staged <- stats::setNames(file.path(partial, result_files), names(result_files))
+  saveRDS(list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
+               args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]])), job_file)
+  if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
+                               p$min_cnum, p$max_cnum, p$n_sims))
+  started <- proc.time()[["elapsed"]]
   # The child needs base R only: without the default packages it starts in a
-  # fraction of the time and memory.  An engine error ends the child before R
-  # could remove its own temporary directory, so it gets one made here and
-  # removed with the staging.  Never inside outdir: R removes its temporary
-  # directory through a shell, so its path must hold nothing a shell reads.
-  engine$tmpdir <- child_tmpdir()
-  engine$tool <- start_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
-                                              system.file("scripts", "run_engine.R", package = "brenvik")),
-                            tmpdir = engine$tmpdir)
-  engine$collected <- FALSE
-  engine
+  # fraction of the time and memory.
+  child <- run_tool(rscript_path(), c("--vanilla", "--default-packages=NULL",
+                                      system.file("scripts", "run_engine.R", package = "brenvik"), job_file),
+                    env = if (is.null(tmpdir)) NULL else c("current", TMPDIR = tmpdir))
+  if (child$status != 0L) tool_error("the engine", child)
+  elapsed <- proc.time()[["elapsed"]] - started
+
+  run <- list(rundir = if (is.null(rundir)) "" else normalizePath(rundir), seed = seed,
+              regions_scored = count_scored(staged[["regions"]]), elapsed_seconds = round(elapsed, 2),
+              engine_memory_kb = engine_memory(memory_file))
+  run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
+  result <- read_report(staged[["report"]])
+  write_settings(run, staged[["settings"]])
+  record_files(outdir, unname(result_files))
+  if (!all(file.rename(staged, file.path(outdir, result_files))))
+    stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)
+  run$outdir <- normalizePath(outdir)
+  if (verbose) message(sprintf("brenvik: %d regions reported%s of %d scored, in %.1f s", nrow(result),
+                               cutoff_text(p$qvalue), run$regions_scored, elapsed))
+  new_result(result, run)
 }
 
 # A fresh directory in the session's own temporary directory, whose path
@@ -102,63 +126,6 @@ child_tmpdir <- function() {
   if (!grepl("^[A-Za-z0-9/._+-]+$", dir)) return(NULL)
   dir.create(dir)
   dir
-}
-
-# Sends the child away if it never got its job, and removes the staging.
-close_engine <- function(engine) {
-  if (!engine$collected) {
-    engine$collected <- TRUE
-    finish_tool(engine$tool)
-  }
-  unlink(c(engine$partial, engine$tmpdir), recursive = TRUE)
-}
-
-run_engine <- function(p, rundir, outdir, seed, verbose, engine = start_engine(outdir)) {
-  on.exit(close_engine(engine), add = TRUE)
-  unlink(file.path(outdir, result_files)) # a failed run must not leave an older result behind
-  staged <- stats::setNames(file.path(engine$partial, result_files), names(result_files))
-  # The job's path goes to the child as a line, so it is one of the session's
-  # own; outdir may hold any character, a newline too.
-  job_file <- tempfile("engine-job-", fileext = ".rds")
-  memory_file <- tempfile("engine-memory-")
-  on.exit(unlink(c(job_file, memory_file)), add = TRUE)
-  job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
-              args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]]))
-  saveRDS(job, job_file)
-  if (verbose) message(sprintf("brenvik: scoring chromosomes %d to %d (%d simulations per window)",
-                               p$min_cnum, p$max_cnum, p$n_sims))
-  started <- proc.time()[["elapsed"]]
-  writeLines(job_file, engine$tool$pipe)
-  flush(engine$tool$pipe)
-  # The signal tracks for the summits are read while the engine runs.  One
-  # that cannot be read is read again afterwards, so that a failed run reports
-  # the engine's error first.
-  tracks <- tryCatch(read_signals(run_stems(rundir, p$min_cnum, p$max_cnum), p$sgr_prefix, p$sgr_suffix),
-                     error = function(e) NULL)
-  engine$collected <- TRUE
-  child <- finish_tool(engine$tool)
-  if (child$status != 0L) tool_error("the engine", child)
-  elapsed <- proc.time()[["elapsed"]] - started
-
-  run <- list(rundir = if (is.null(rundir)) "" else normalizePath(rundir), seed = seed,
-              regions_scored = count_scored(staged[["regions"]]), elapsed_seconds = round(elapsed, 2),
-              engine_memory_kb = engine_memory(job$memory_file))
-  run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
-  # Garbage is collected between the steps: R would otherwise let tens of MB
-  # of it pile up before its first collection.
-  result <- read_report(staged[["report"]])
-  gc(full = FALSE)
-  result$summit <- region_summits(result, p$sgr_prefix, p$sgr_suffix, tracks)
-  rm(tracks)
-  gc(full = FALSE)
-  write_peak_files(result, staged[["narrowpeak"]], staged[["bed"]])
-  write_settings(run, staged[["settings"]])
-  if (!all(file.rename(staged, file.path(outdir, result_files))))
-    stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)
-  run$outdir <- normalizePath(outdir)
-  if (verbose) message(sprintf("brenvik: %d regions reported%s of %d scored, in %.1f s", nrow(result),
-                               cutoff_text(p$qvalue), run$regions_scored, elapsed))
-  new_result(result, run)
 }
 
 # Peak resident memory of the engine's process, in kB, as the child noted it.

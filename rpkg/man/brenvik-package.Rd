@@ -15,14 +15,15 @@ the session goes on.
 }
 \section{Main functions}{
 \itemize{
-  \item \code{\link{brenvik_call}}: the whole job from read files to a
-    ranked data frame of regions, with narrowPeak and BED files written.
-  \item \code{\link{brenvik_prepare}} and \code{\link{brenvik_run}}: the two
-    steps of that job on their own, with every engine setting.
+  \item \code{\link{brenvik_call}}: the whole job from read files to the
+    peaks at a false discovery rate, through the command line
+    \code{brenvik call}, which writes the narrowPeak, summits and table files.
+  \item \code{\link{brenvik_granges}} (and \code{as(result, "GRanges")}): the
+    peaks as Bioconductor ranges.
   \item \code{\link{brenvik_read_results}}: a finished result read back from
     its directory.
-  \item \code{\link{write_narrowpeak}}, \code{\link{write_bed}}: peak files
-    for genome browsers and other tools.
+  \item \code{\link{brenvik_prepare}} and \code{\link{brenvik_run}}: the
+    preparation, and the engine's own entry with every engine setting.
   \item \code{\link[=plot.brenvik_result]{plot}} and
     \code{\link{brenvik_plot_region}}: a genome-wide summary and the ChIP
     and control coverage of one region.

@@ -2,97 +2,82 @@
 \alias{brenvik_call}
 \title{Call peaks from ChIP and control reads}
 \description{
-Prepares the reads of a ChIP sample and its control, runs the peak-calling
-engine on them and returns the enriched regions with their p-values and
-q-values. Results are also written to \code{outdir} as a narrowPeak file, a
-BED file and the engine's own tables.
+Calls the enriched regions (peaks) of a ChIP sample against its control with
+the command line \code{brenvik call}, and returns them with their
+significance. The command writes its files into \code{outdir}; for the same
+inputs and seed R and the shell give byte-identical files.
 }
 \usage{
-brenvik_call(chip, control, genome = NULL, outdir = tempfile("brenvik-"),
-             chrom_sizes = NULL, fragment_length = 200, window_size = 100000,
-             mappable = NULL, blacklist = NULL, min_mapq = 0, format = "auto",
-             qvalue = Inf, seed = NULL, verbose = TRUE, ...)
+brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
+             genome = NULL, chrom_sizes = NULL, format = "auto",
+             fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
+             window_size = NULL, mappable = NULL, blacklist = NULL,
+             min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
+             keep_run = FALSE, verbose = TRUE)
 }
 \arguments{
-  \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM
-    or BED (plain or gzipped).}
-  \item{genome}{contig lengths from a built-in table: \code{"hg19"},
-    \code{"hg38"}, \code{"mm10"} or \code{"mm39"}; \code{NULL} (the default)
-    takes every contig of the BAM/SAM/CRAM header. BED input needs
-    \code{genome} or \code{chrom_sizes}. A header that gives a contig another
-    length than the table stops the run. Ignored when \code{chrom_sizes} is
-    given.}
-  \item{outdir}{directory for the results; the prepared reads go to its
-    subdirectory \code{run}. Result files of an earlier run there are
-    replaced.}
-  \item{chrom_sizes}{a \code{.chrom.sizes} file (name and length per line).}
-  \item{fragment_length}{length of the DNA fragment a read stands for: every
-    read is extended to it for the signal track, and reverse reads are placed
-    so that their fragment ends at the read's last base.}
-  \item{window_size}{width of the windows in which the background is
-    simulated and the signal threshold chosen.}
-  \item{mappable, blacklist}{optional BED files of mappable regions and of
-    regions to leave out; by default every base counts as mappable.}
-  \item{min_mapq}{reads of BAM/SAM/CRAM input with a lower mapping quality are
-    dropped.}
-  \item{format}{input format, \code{"auto"} to detect it.}
-  \item{qvalue}{cut-off: the result holds the regions whose q-value is at or
-    below it. The default \code{Inf} returns every scored region. See
-    Details.}
-  \item{seed}{a whole number to make the simulated background reproducible;
-    \code{NULL} seeds from the clock.}
-  \item{verbose}{print progress.}
-  \item{\dots}{engine settings of \code{\link{brenvik_run}} (for example
-    \code{n_sims}, \code{min_fdr}, \code{min_thresh}, \code{max_cnum}).}
+  \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
+    BED (plain or gzipped). Several paths of one sample are pooled.}
+  \item{outdir}{directory of the results. It must be new, empty, or one that
+    brenvik wrote before; files of your own in it are never overwritten.}
+  \item{name}{prefix of the result files, \code{NAME_peaks.narrowPeak} and
+    the others.}
+  \item{genome}{contig sizes from a built-in table (\code{"hg19"},
+    \code{"hg38"}, \code{"mm10"}, \code{"mm39"}); \code{NULL} takes them from
+    the BAM/SAM/CRAM header.}
+  \item{chrom_sizes}{a \code{.chrom.sizes} file (name and length per line),
+    for any assembly.}
+  \item{format}{input format: \code{"auto"}, \code{"bam"}, \code{"sam"},
+    \code{"cram"}, \code{"bed"}, or \code{"bampe"} for paired-end fragments.}
+  \item{fragment_length}{length of the DNA fragment a read stands for;
+    \code{NULL} estimates it from the reads (or takes the pairs' median).}
+  \item{fdr}{the false discovery rate of the reported set: regions whose
+    q-value is at or below it. \code{1} reports every scored region.}
+  \item{seed}{seed of the simulated background; \code{NULL} takes the
+    command's fixed default, so repeated calls give identical results. The
+    seed used is recorded.}
+  \item{threads}{threads to use; \code{NULL} for the command's default.}
+  \item{window_size, mappable, blacklist, min_mapq, max_duplicates}{settings
+    of the command line of the same names (\code{brenvik call --help});
+    \code{NULL} for its defaults. Calls overlapping \code{blacklist} are not
+    reported.}
+  \item{tracks}{\code{TRUE} (or \code{"bigwig"}) also writes the ChIP pileup
+    and the control depth as bigWig tracks, \code{"bedgraph"} as gzipped
+    bedGraph.}
+  \item{keep_run}{keep the prepared run directory (\code{NAME_run}), which
+    \code{\link{brenvik_plot_region}} and \code{\link{brenvik_run}} read.}
+  \item{verbose}{show the command's progress.}
 }
 \details{
-Every argument, the engine settings included, is checked before any work
-starts; a wrong value is an R error naming the argument. The engine runs in a
-child process: if it stops on an error the R session goes on and gets an R
-error carrying the engine's message, and \code{outdir} holds no result files.
+Every setting is checked by the command before any work starts; a wrong
+value is an R error with the command's message, which names the value. The
+command runs in a process of its own, supervised by the session: an error
+there is an R error and the session goes on, and an interrupt (or the end of
+the session) stops it. Warnings of the command (reads dropped, contigs
+skipped, ChIP and control alike) become R warnings.
 
-Which regions exist is decided per window, by the Monte Carlo false
-discovery rate of its signal threshold (\code{min_fdr}); each region is then
-scored with a binomial test against the scaled control. The result holds
-every scored region, most significant first, each with its p-value and its
-q-value \eqn{p N / r}{p * N / r}, where \eqn{N} is the number of scored
-regions and \eqn{r} the region's rank (regions whose p-value underflowed come
-first with q-value 0).
-
-Why no q-value cut-off by default: \eqn{N} counts every region of the
-genome, and on shallow data even real sites have only moderately small
-p-values. On 200,000 CTCF ChIP reads against 200,000 control reads (hg19),
-the default settings score 13,068 regions; 97.7\% of the top 1,000 and 83\%
-of all of them overlap the peaks of an independent, widely used caller run on
-the same reads (whose 13,294 peaks are 81\% overlapped by ours), yet only 47
-have \eqn{q \le 0.05}{q <= 0.05}. On the simulated data of
-\code{\link{brenvik_demo}} the same settings find every planted region and
-nothing else, with or without a cut-off. The strict window false discovery
-rate (\code{min_fdr = 0.005}) is what keeps the regions few enough that the
-whole ranked list is worth having; \code{qvalue = 0.05} (or
-\code{subset(result, qvalue <= 0.05)}, or \code{head()}) gives a stricter
-set.
-
-Defaults of the engine settings are those of \code{\link{brenvik_run}}.
+How regions are found and scored, and how the q-values count the whole
+genome as tests, is described in the project's documentation of the
+pipeline (\code{brenvik call --help} lists every setting).
 }
 \value{
-A data frame of class \code{brenvik_result}, one row per reported region,
-most significant first, with columns \code{chr}, \code{start} (0-based),
-\code{end} (exclusive), \code{tags} (ChIP tags), \code{control} (control tags
-scaled to the ChIP, at least 1), \code{enrichment}, \code{excess} (tags minus
-control), \code{pvalue}, \code{qvalue}, and \code{neg_log10_p},
-\code{neg_log10_q} (exact also where the value is below the smallest
-double), and \code{summit}, the 0-based position in the middle of the
-region's highest stretch of ChIP coverage (\code{NA} without a signal
-track). Attribute \code{"run"} holds the settings, the directories,
-\code{regions_scored}, the engine's time and peak memory.
+A data frame of class \code{brenvik_result}, one row per reported region in
+genome order, with columns \code{chr}, \code{start} (0-based), \code{end}
+(exclusive), \code{name}, \code{score} (0 to 1000), \code{enrichment},
+\code{neg_log10_p}, \code{neg_log10_q}, \code{summit} (0-based position of
+the highest pileup) and the evidence columns of \code{NAME_peaks.tsv}.
+Attribute \code{"run"} holds what the file's header records: version,
+command, settings, seed, fragment length and its source, reads and fragments
+counted, \code{dropped} (reads dropped, by reason), quality figures, the
+contigs, and \code{files}, the paths of the result files.
 }
-\seealso{\code{\link{brenvik_run}}, \code{\link{brenvik_prepare}},
-  \code{\link{write_narrowpeak}}, \code{\link{brenvik_plot_region}}}
+\seealso{\code{\link{brenvik_granges}}, \code{\link{brenvik_read_results}},
+  \code{\link{brenvik_plot_region}}, \code{\link{brenvik_run}}}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
-peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
-                      chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
+                      outdir = file.path(tempdir(), "call-example-out"),
+                      verbose = FALSE)
 head(peaks)
-attr(peaks, "run")$regions_scored
+attr(peaks, "run")$seed
 }

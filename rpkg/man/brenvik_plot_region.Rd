@@ -19,7 +19,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
     by default the top-ranked region with \code{flank} bases on each side.}
   \item{rundir}{the prepared run directory that holds the coverage; by
-    default the one the result was computed from.}
+    default the one the result was computed from (a call keeps it with
+    \code{keep_run = TRUE}).}
   \item{flank}{bases drawn on each side of the default region.}
   \item{\dots}{graphical parameters.}
 }
@@ -27,8 +28,9 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
   drawn, invisibly.}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "plot-example"))
-peaks <- brenvik_call(sim$chip, sim$control, genome = NULL,
-                      chrom_sizes = sim$chrom_sizes, seed = 1, verbose = FALSE)
+peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,
+                      outdir = file.path(tempdir(), "plot-example-out"),
+                      keep_run = TRUE, verbose = FALSE)
 plot(peaks)
 if (nrow(peaks)) brenvik_plot_region(peaks)
 }

@@ -91,17 +91,22 @@ planted regions):
 Files written to \code{outdir}: \code{regions.txt} (the engine's table of
 every scored region), \code{report.txt} (its final report with q-values, at
 or below \code{qvalue}), \code{engine.log} (one line per window with a
-chosen threshold), \code{peaks.narrowPeak}, \code{peaks.bed} and
-\code{settings.tsv}. The engine's output and report paths are these, and the
+chosen threshold) and \code{settings.tsv}. The engine's output and report paths are these, and the
 capacity for per-chromosome file names is worked out from the prefixes and
 suffixes, so they are not arguments. The files are written into a hidden
 directory inside \code{outdir} and moved into place only when the whole run
-succeeded; a failed run leaves no result files there. Each call runs its own
+succeeded; a failed run leaves no result files there. \code{outdir} must be
+new, empty or one that brenvik wrote; files of your own there are never
+overwritten, and one run at a time may use it. Each call runs its own
 engine process, so several runs may go on at once in different
 \code{outdir}s.
 }
-\value{A \code{brenvik_result} data frame as described in
-  \code{\link{brenvik_call}}.}
+\value{A \code{brenvik_result} data frame of the engine's report, most
+  significant first, with columns \code{chr}, \code{start} (0-based),
+  \code{end} (exclusive), \code{tags}, \code{control}, \code{enrichment},
+  \code{excess}, \code{pvalue}, \code{qvalue}, \code{neg_log10_p} and
+  \code{neg_log10_q}; attribute \code{"run"} holds the settings, the
+  directories, \code{regions_scored}, the engine's time and peak memory.}
 \seealso{\code{\link{brenvik_call}}, \code{\link{brenvik_prepare}}}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "run-example"))

@@ -88,8 +88,14 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
     if (o.chip.empty() || o.control.empty() || o.outdir.empty())
         throw PrepError("--chip, --control and --outdir are required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw PrepError("give --genome or --chrom-sizes, not both");
-    if (o.format != "auto" && o.format != "bam" && o.format != "bampe" && o.format != "sam" && o.format != "cram" &&
-        o.format != "bed")
-        throw PrepError("--format must be auto, bam, bampe, sam, cram or bed, not '" + o.format + "'");
+    checkFormat(o.format);
     return o;
+}
+
+void checkFormat(const std::string& format)
+{
+    static const char* const FORMATS[] = {"auto", "bam", "bampe", "sam", "cram", "bed"};
+    for (const char* f : FORMATS)
+        if (format == f) return;
+    throw PrepError("--format must be auto, bam, bampe, sam, cram or bed, not '" + format + "'");
 }

@@ -83,12 +83,43 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
                      static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
 }
 
-AlignmentSummary readSample(const PrepOptions& o, const std::string& path, bool aligned, const Genome& genome,
+std::vector<std::string> sampleFiles(const std::string& first, const std::vector<std::string>& more)
+{
+    std::vector<std::string> files = {first};
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
+// One file's pairs added to the sample's: counts add up; the median length
+// is the fragment-weighted mean of the files' medians.
+void pool(AlignmentSummary& sample, const AlignmentSummary& file)
+{
+    if (!file.paired) return;
+    int64_t total = sample.fragments + file.fragments;
+    if (total > 0)
+        sample.median_fragment_length = (sample.median_fragment_length * sample.fragments +
+                                         file.median_fragment_length * file.fragments + total / 2) / total;
+    sample.paired = true;
+    sample.fragments = total;
+    for (int d = 0; d < N_PAIR_DROPS; d++) sample.dropped[d] += file.dropped[d];
+}
+
+std::string joined(const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (const std::string& p : paths) text += (text.empty() ? "" : ",") + p;
+    return text;
+}
+
+// Every file of a sample, in the order given, into one set of read files.
+AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome,
                             ReadFiles& files, FILE* log, FILE* warnings)
 {
     AlignmentSummary layout;
-    if (aligned) layout = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
-    else readBedReads(path, genome, files);
+    for (const std::string& path : paths) {
+        if (isAligned(o, path)) pool(layout, readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format)));
+        else readBedReads(path, genome, files);
+    }
     files.close();
     if (layout.paired) {
         std::fprintf(log, "  paired-end: %" PRId64 " fragments, median length %" PRId64 "\n", layout.fragments,
@@ -97,7 +128,7 @@ AlignmentSummary readSample(const PrepOptions& o, const std::string& path, bool 
             if (layout.dropped[d] > 0)
                 std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
     }
-    checkDrops(path, genome, files.counts, warnings);
+    checkDrops(joined(paths), genome, files.counts, warnings);
     return layout;
 }
 
@@ -207,8 +238,8 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.control_reads_kept = r.control_fragments = control.totalKept();
     r.dropped_chip = dropsOf(chip, chip_layout);
     r.dropped_control = dropsOf(control, control_layout);
-    r.chip = o.chip;
-    r.control = o.control;
+    r.chip = joined(sampleFiles(o.chip, o.more_chip));
+    r.control = joined(sampleFiles(o.control, o.more_control));
     r.mappable = o.mappable;
     r.blacklist = o.blacklist;
     for (size_t c = 0; c < genome.size(); c++) {
@@ -240,19 +271,21 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "Preparing %s for the %zu contigs of %s\n", o.outdir.c_str(), genome.size(),
                  genome.label.c_str());
 
-    std::fprintf(log, "#1 ChIP reads from %s\n", o.chip.c_str());
+    const std::vector<std::string> chip_files = sampleFiles(o.chip, o.more_chip);
+    const std::vector<std::string> control_files = sampleFiles(o.control, o.more_control);
+    std::fprintf(log, "#1 ChIP reads from %s\n", joined(chip_files).c_str());
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
-    AlignmentSummary chip_layout = readSample(o, o.chip, chip_aligned, genome, chip, log, warnings);
+    AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, log, warnings);
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;
 
-    std::fprintf(log, "#2 control reads from %s\n", o.control.c_str());
+    std::fprintf(log, "#2 control reads from %s\n", joined(control_files).c_str());
     std::fflush(log);
     SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
     ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, false, dropped_regions);
-    AlignmentSummary control_layout = readSample(o, o.control, control_aligned, genome, control, log, warnings);
+    AlignmentSummary control_layout = readSample(o, control_files, genome, control, log, warnings);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds

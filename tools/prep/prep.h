@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "prepared.h"
 
 struct PrepOptions {
     std::string chip, control, outdir;
+    std::vector<std::string> more_chip, more_control;  // further files pooled with chip, control
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
     int fragment_length = 0;             // 0: from the reads (pairs' median, or estimated)
     int window_size = 100000;
@@ -21,6 +23,8 @@ struct PrepOptions {
 // Parses the command line; throws PrepError with the usage problem.  Sets
 // `help` for --help, `version` for --version.
 PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version);
+// Throws PrepError unless `format` is one the readers take.
+void checkFormat(const std::string& format);
 extern const char* const USAGE;
 extern const char* const PREP_VERSION;
 

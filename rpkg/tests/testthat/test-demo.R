@@ -1,7 +1,6 @@
 # The built-in demo end to end through the installed package: simulated
-# reads, preparation, the engine in its child process, recall and precision
-# against the planted regions, the plots; and the seed makes a run
-# reproducible.
+# reads, the call, recall and precision against the planted regions, the
+# plots; and the engine's own entry on the run directory the demo kept.
 
 regions_of <- function(x) {
   attr(x, "run") <- NULL
@@ -22,24 +21,27 @@ test_that("the demo finds the planted regions and draws its plots", {
     expect_gt(file.size(file.path(outdir, png_file)), 1000, label = paste("size of", png_file))
 })
 
-test_that("the demo's result is ranked, well formed and written to its directory", {
-  expect_true(run$regions_scored >= nrow(result) && nrow(result) > 0, label = "scored regions in the result")
-  expect_false(is.unsorted(result$pvalue[result$pvalue > 0]), label = "unsorted p-values")
+test_that("the demo's result is in genome order, well formed and written to its directory", {
+  expect_gt(nrow(result), 0)
+  contig_rank <- match(result$chr, run$contigs$name)
+  expect_false(is.unsorted(contig_rank * 1e10 + result$start), label = "regions out of genome order")
   expect_true(all(result$end > result$start), label = "every region at least one base long")
-  narrowpeak <- read.delim(file.path(run$outdir, "peaks.narrowPeak"), header = FALSE)
+  narrowpeak <- read.delim(run$files$narrowpeak, header = FALSE)
   expect_identical(nrow(narrowpeak), nrow(result))
   expect_identical(narrowpeak$V2, result$start)
   expect_true(all(result$summit >= result$start & result$summit < result$end), label = "summits in their regions")
   expect_identical(narrowpeak$V10, result$summit - result$start, label = "narrowPeak summit offsets")
-  expect_identical(brenvik_read_results(run$outdir)$pvalue, result$pvalue, label = "p-values read back")
+  expect_identical(brenvik_read_results(run$outdir)$name, result$name, label = "regions read back")
 })
 
-test_that("the same seed gives the same regions and the q-value cut-off keeps those at or below it", {
-  again <- brenvik_run(run$rundir, outdir = tempfile("rpkg-again-"), seed = 1, verbose = FALSE)
-  expect_identical(regions_of(again), regions_of(result))
+test_that("the engine's entry on the kept run directory: same seed, same regions; its cut-off", {
+  engine <- brenvik_run(run$files$run, outdir = tempfile("rpkg-engine-"), seed = 1, verbose = FALSE)
+  again <- brenvik_run(run$files$run, outdir = tempfile("rpkg-again-"), seed = 1, verbose = FALSE)
+  expect_gt(nrow(engine), 0)
+  expect_identical(regions_of(again), regions_of(engine))
   # The cut lies halfway between two printed q-values, clear of their rounding.
-  qs <- sort(unique(result$qvalue))
+  qs <- sort(unique(engine$qvalue))
   cut <- mean(qs[length(qs) %/% 2 + 0:1])
-  strict <- brenvik_run(run$rundir, outdir = tempfile("rpkg-strict-"), seed = 1, qvalue = cut, verbose = FALSE)
-  expect_identical(located(strict), located(result[result$qvalue <= cut, ]))
+  strict <- brenvik_run(run$files$run, outdir = tempfile("rpkg-strict-"), seed = 1, qvalue = cut, verbose = FALSE)
+  expect_identical(located(strict), located(engine[engine$qvalue <= cut, ]))
 })

@@ -9,7 +9,8 @@ bed <- function(starts) sprintf("chr1\t%d\t%d\tr\t0\t%s", starts, starts + 50L, 
 chip <- write_lines_to(file.path(fixture, "chip.bed"), bed(sort(c(sample(0:49000, 200), rep(20000:20040, 3)))))
 control <- write_lines_to(file.path(fixture, "control.bed"), bed(sort(sample(0:49000, 200))))
 call_into <- function(outdir) brenvik_call(chip, control, chrom_sizes = sizes, window_size = 10000,
-                                           outdir = outdir, n_sims = 5, seed = 1, verbose = FALSE)
+                                           fragment_length = 100, outdir = outdir, name = "safe", fdr = 1,
+                                           verbose = FALSE)
 
 test_that("hostile output directory names run, hold the results and touch nothing else", {
   # Each name sits in a parent beside a directory that the name's prefix (up
@@ -27,9 +28,9 @@ test_that("hostile output directory names run, hold the results and touch nothin
     expect_identical(outcome, NA_character_, label = paste("the error of", what))
     expect_true(file.exists(mine), label = paste(what, "leaves the directory beside it alone"))
     expect_identical(list.files(parent, pattern = "^pwned"), character(0), label = paste("commands run by", what))
-    expect_true(file.exists(file.path(parent, name, "peaks.narrowPeak")), label = paste(what, "holds the results"))
-    expect_identical(list.files(file.path(parent, name), pattern = "^[.](partial|brenvik-lock)", all.files = TRUE),
-                     character(0), label = paste("staging or lock kept in", what))
+    expect_true(file.exists(file.path(parent, name, "safe_peaks.narrowPeak")), label = paste(what, "holds the results"))
+    expect_identical(list.files(file.path(parent, name), pattern = "^[.]brenvik-(tmp|lock)", all.files = TRUE),
+                     character(0), label = paste("temporary files or lock kept in", what))
   }
   expect_identical(list.files(tempdir(), pattern = "^engine-"), character(0), label = "the engine's temporary files")
 })
@@ -38,10 +39,27 @@ test_that("a run into an outdir in use is refused; a lock whose process is gone 
   outdir <- tempfile("locked-")
   dir.create(file.path(outdir, ".brenvik-lock"), recursive = TRUE)
   writeLines(as.character(Sys.getpid()), file.path(outdir, ".brenvik-lock", "pid"))
-  expect_error(call_into(outdir), "is in use by another run")
-  expect_false(dir.exists(file.path(outdir, "run")), label = "a run directory prepared by a refused run")
+  writeLines("brenvik_output_directory\t1", file.path(outdir, ".brenvik"))
+  # The command and brenvik_run take the same lock.
+  engine_run <- function() brenvik_run(outdir = outdir, read_length = 50, w_size = 1000, w_per_c = 1, min_cnum = 1,
+                                       max_cnum = 1, eland_prefix = "s", eland_suffix = "", input_prefix = "c",
+                                       input_suffix = "", sgr_prefix = "g", sgr_suffix = "", map_filename = "m",
+                                       verbose = FALSE)
+  expect_error(call_into(outdir), "is in use by another")
+  expect_error(engine_run(), "is in use by another")
+  expect_identical(sort(list.files(outdir, all.files = TRUE, no.. = TRUE)), c(".brenvik", ".brenvik-lock"),
+                   label = "what refused runs left")
   gone <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote("cat(Sys.getpid())")), stdout = TRUE)
   writeLines(gone, file.path(outdir, ".brenvik-lock", "pid"))
   expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a run over a stale lock")
   expect_false(dir.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the run")
+})
+
+test_that("a directory of the user's own is refused and its files kept", {
+  outdir <- tempfile("foreign-")
+  mine <- write_lines_to(file.path(outdir, "safe_peaks.narrowPeak"), "my own peaks")
+  expect_error(call_into(outdir), "not a brenvik output directory")
+  writeLines("brenvik_output_directory\t1", file.path(outdir, ".brenvik"))
+  expect_error(call_into(outdir), "was not written by brenvik")
+  expect_identical(readLines(mine), "my own peaks", label = "the user's file")
 })

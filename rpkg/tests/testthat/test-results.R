@@ -5,8 +5,7 @@ test_that("a result directory reads back as a data frame of regions", {
   f <- rundir_fixture()
   result <- brenvik_read_results(result_fixture(f$rundir))
   expect_identical(names(result), c("chr", "start", "end", "tags", "control", "enrichment", "excess", "pvalue",
-                                    "qvalue", "neg_log10_p", "neg_log10_q", "summit"))
-  expect_identical(result$summit, rep(NA_integer_, 4), label = "summits without a peak file")
+                                    "qvalue", "neg_log10_p", "neg_log10_q"))
   expect_identical(result$chr, c("chr3", "chr1", "chr1", "chr2"), label = "chromosomes in report order")
   expect_identical(result$start, c(100L, 1000L, 5000L, 10L), label = "0-based starts")
   expect_identical(result$end, c(200L, 1100L, 5100L, 21L), label = "ends one past the last base")

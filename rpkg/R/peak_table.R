@@ -1,0 +1,58 @@
+# Reading what `brenvik call` wrote: NAME_peaks.tsv holds every reported
+# region under '#' lines that record the run (version, command, settings,
+# seed, quality figures).  Positions are 0-based half-open, as in BED.
+
+peak_table_file <- function(outdir, name) file.path(outdir, paste0(name, "_peaks.tsv"))
+
+read_call <- function(outdir, name) {
+  path <- peak_table_file(outdir, name)
+  if (!file.exists(path)) stop(sprintf("'%s' holds no finished call named '%s' (no %s)", outdir, name,
+                                       basename(path)), call. = FALSE)
+  lines <- readLines(path, warn = FALSE)
+  comments <- startsWith(lines, "#")
+  run <- header_values(sub("^# ?", "", lines[comments]))
+  body <- lines[!comments]
+  if (!length(body)) stop(sprintf("%s has no header row", path), call. = FALSE)
+  table <- utils::read.delim(text = body, quote = "", comment.char = "", na.strings = character(0),
+                             colClasses = c(contig = "character", name = "character"), check.names = FALSE)
+  renamed <- c(contig = "chr", fold_enrichment = "enrichment", minus_log10_p = "neg_log10_p",
+               minus_log10_q = "neg_log10_q")
+  hit <- names(table) %in% names(renamed)
+  names(table)[hit] <- renamed[names(table)[hit]]
+  run$outdir <- normalizePath(outdir)
+  run$name <- name
+  run$files <- call_files(outdir, name)
+  new_result(table, run)
+}
+
+# "key <tab> value" lines as a list: numbers become numbers, and the counts
+# of dropped reads (keys dropped_*) come together as one named vector.
+header_values <- function(lines) {
+  at <- regexpr("\t", lines, fixed = TRUE)
+  keep <- at > 0L
+  keys <- substr(lines[keep], 1L, at[keep] - 1L)
+  values <- lapply(manifest_unescape(substring(lines[keep], at[keep] + 1L)), function(v) {
+    number <- suppressWarnings(as.numeric(v))
+    if (!is.na(number) && grepl("^[-+0-9.eE]+$", v)) number else v
+  })
+  run <- stats::setNames(values, keys)
+  # one "contig <tab> name <tab> length" line per contig of the genome, in its order
+  contig <- keys == "contig"
+  if (any(contig)) {
+    fields <- strsplit(unlist(run[contig]), "\t", fixed = TRUE)
+    run <- c(run[!contig], list(contigs = data.frame(name = vapply(fields, `[`, "", 1L),
+                                                      length = as.numeric(vapply(fields, `[`, "", 2L)))))
+    keys <- names(run)
+  }
+  dropped <- startsWith(keys, "dropped_")
+  if (any(dropped)) {
+    run <- c(run[!dropped], list(dropped = stats::setNames(unlist(run[dropped]), sub("^dropped_", "", keys[dropped]))))
+  }
+  run
+}
+
+# The files of a call, by kind, those present only.
+call_files <- function(outdir, name) {
+  paths <- file.path(normalizePath(outdir), paste0(name, call_file_suffixes))
+  stats::setNames(as.list(paths), names(call_file_suffixes))[file.exists(paths)]
+}

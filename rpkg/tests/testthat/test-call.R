@@ -1,0 +1,75 @@
+# brenvik_call as an R user runs it: the command's errors and warnings as R
+# conditions, its files read back, the same narrowPeak as the shell's, and
+# results as Bioconductor ranges.
+
+sim <- brenvik_simulate(tempfile("call-sim-"), seed = 2)
+call_quietly <- function(...) brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes, verbose = FALSE, ...)
+same_bytes <- function(a, b) identical(readBin(a, "raw", file.size(a)), readBin(b, "raw", file.size(b)))
+
+test_that("the command judges every value, and its message naming the value is the R error", {
+  error_cases <- list(
+    list(list(fdr = 0), "--fdr must be"),
+    list(list(format = "vcf"), "'vcf'"),
+    list(list(chip = file.path(tempdir(), "absent.bed")), "absent.bed"),
+    list(list(chip = character(0)), "'chip' must name one or more files"),
+    list(list(fragment_length = c(100, 200)), "'fragment_length' must be a single value"))
+  for (case in error_cases) {
+    outdir <- tempfile("call-error-")
+    args <- utils::modifyList(list(chip = sim$chip, control = sim$control, chrom_sizes = sim$chrom_sizes,
+                                   outdir = outdir, verbose = FALSE), case[[1]])
+    expect_error(do.call(brenvik_call, args), case[[2]], fixed = TRUE)
+    expect_false(file.exists(file.path(outdir, "brenvik_peaks.narrowPeak")), label = deparse1(case[[1]]))
+  }
+})
+
+outdir <- tempfile("call-r-")
+result <- call_quietly(outdir = outdir, name = "demo")
+run <- attr(result, "run")
+
+test_that("a call returns its regions with the record of its run and leaves its files", {
+  expect_gt(nrow(result), 0)
+  expect_true(all(c("chr", "start", "end", "name", "score", "enrichment", "neg_log10_p", "neg_log10_q", "summit") %in%
+                    names(result)))
+  expect_true(all(result$summit >= result$start & result$summit < result$end), label = "summits inside regions")
+  expect_true(all(result$neg_log10_q >= -log10(0.05) - 1e-9), label = "the default set holds q <= 0.05 only")
+  expect_false(is.null(run$seed), label = "a recorded seed")
+  expect_true(all(file.exists(unlist(run$files[c("narrowpeak", "summits", "table", "log")]))))
+  expect_identical(nrow(utils::read.delim(run$files$narrowpeak, header = FALSE)), nrow(result))
+  expect_identical(brenvik_read_results(outdir)$name, result$name)
+})
+
+test_that("the shell gives the same narrowPeak, and an unseeded rerun the same files", {
+  shell_dir <- tempfile("call-shell-")
+  status <- system2(brenvik:::engine_path("call"), shQuote(c("call", "-t", sim$chip, "-c", sim$control,
+                                                               "--chrom-sizes", sim$chrom_sizes, "-n", "demo",
+                                                               "--outdir", shell_dir)),
+                    stdout = FALSE, stderr = FALSE)
+  expect_identical(status, 0L)
+  expect_true(same_bytes(run$files$narrowpeak, file.path(shell_dir, "demo_peaks.narrowPeak")), label = "R and shell")
+  again <- call_quietly(outdir = tempfile("call-again-"), name = "demo")
+  expect_true(same_bytes(run$files$narrowpeak, attr(again, "run")$files$narrowpeak), label = "two unseeded runs")
+})
+
+test_that("ChIP against itself calls nothing and warns that the two look alike", {
+  expect_warning(alike <- brenvik_call(sim$chip, sim$chip, chrom_sizes = sim$chrom_sizes, verbose = FALSE,
+                                       outdir = tempfile("call-alike-")), "alike")
+  expect_identical(nrow(alike), 0L)
+})
+
+test_that("results become 1-based closed ranges with the genome's lengths", {
+  skip_if_not_installed("GenomicRanges")
+  gr <- as(result, "GRanges")
+  expect_identical(length(gr), nrow(result))
+  expect_identical(BiocGenerics::start(gr), as.integer(result$start + 1L))
+  expect_identical(BiocGenerics::width(gr), as.integer(result$end - result$start))
+  sizes <- utils::read.delim(sim$chrom_sizes, header = FALSE, colClasses = c("character", "numeric"))
+  expect_identical(unname(GenomeInfoDb::seqlengths(gr)[sizes$V1]), as.integer(sizes$V2))
+  last <- as.integer(sizes$V2[1])
+  edge <- brenvik:::new_result(data.frame(chr = sizes$V1[1], start = c(0L, last - 1L, 10L), end = c(5L, last, 11L),
+                                          neg_log10_p = 1, summit = c(2L, last - 1L, 10L)),
+                               list(contigs = data.frame(name = sizes$V1, length = sizes$V2)))
+  edge_gr <- brenvik_granges(edge)
+  expect_identical(BiocGenerics::start(edge_gr), c(1L, last, 11L), label = "first base, last base, 1 bp")
+  expect_identical(BiocGenerics::end(edge_gr), c(5L, last, 11L))
+  expect_identical(as.integer(edge_gr$summit), c(3L, last, 11L), label = "1-based summits")
+})

@@ -1,0 +1,227 @@
+// The stages of a call, echoed as they start: #1 preparation, #2 candidates
+// and their evidence, #3 the swapped pair as a check, #3 scores and q-values,
+// #5 the files, renamed into place together at the end.
+#include "call.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "brenvik.h"
+#include "failure.h"
+#include "interrupt.h"
+#include "outdir.h"
+#include "pair_evidence.h"
+#include "peak_files.h"
+#include "prep.h"
+#include "run_contigs.h"
+#include "worker_pool.h"
+
+namespace {
+
+// ChIP and control binned this alike carry no contrast to call peaks from.
+constexpr double ALIKE_CORRELATION = 0.99;
+
+struct Names {
+    std::string peaks, summits, table, log, run, swap_run;
+    explicit Names(const std::string& n)
+        : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
+          run(n + "_run"), swap_run(n + "_swap_run")
+    {
+    }
+};
+
+// The engine ends a run through exit(1): clean up there too, in the process
+// that owns the directory only (a worker's exit must not touch it), and only
+// while the directory's owner is alive (an exception unwinds it first).
+OutputDir* exiting_dir = nullptr;
+pid_t owner = 0;
+
+void abandonOnExit()
+{
+    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
+}
+
+struct AbandonOnExit {
+    explicit AbandonOnExit(OutputDir& dir)
+    {
+        static bool registered = false;
+        if (!registered) std::atexit(abandonOnExit);
+        registered = true;
+        exiting_dir = &dir;
+        owner = getpid();
+    }
+    ~AbandonOnExit() { exiting_dir = nullptr; }
+};
+
+PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& chip,
+                        const std::vector<std::string>& control, const std::string& dir)
+{
+    PrepOptions p;
+    p.chip = chip[0];
+    p.control = control[0];
+    p.more_chip.assign(chip.begin() + 1, chip.end());
+    p.more_control.assign(control.begin() + 1, control.end());
+    p.outdir = dir;
+    p.genome = o.genome;
+    p.chrom_sizes = o.chrom_sizes;
+    p.fragment_length = o.fragment_length;
+    p.window_size = o.window_size;
+    p.mappable = o.mappable;
+    p.blacklist = o.blacklist;
+    p.min_mapq = o.min_mapq;
+    p.format = o.format;
+    p.threads = o.threads;
+    return p;
+}
+
+RunContigs prepare(const PrepOptions& p, FILE* log)
+{
+    try {
+        runPrep(p, log, log);
+    } catch (const std::exception& e) {
+        throw CallError(e.what());
+    }
+    std::fflush(log);
+    return readRunContigs(p.outdir);
+}
+
+struct Scored {
+    std::vector<Score> scores;
+    size_t passing = 0;
+};
+
+Scored score(const PairEvidence& pair, double fdr)
+{
+    Scored s;
+    Background b = pair.background();
+    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
+    assignQValues(s.scores, b.tests);
+    const double bound = std::log10(fdr);
+    for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
+    return s;
+}
+
+std::string fixed(double value, int digits)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+    return buffer;
+}
+
+}  // namespace
+
+void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
+{
+    const Names n(o.name);
+    std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
+    OutputDir out(o.outdir, outputs);
+    AbandonOnExit on_exit(out);
+    startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
+    FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
+    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log));
+    progress.logTo(log);
+    progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
+
+    progress.line("#1 preparing the reads into " + out.final(n.run) +
+                  (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
+    RunContigs run = prepare(prepOptions(o, o.chip, o.control, out.temp(n.run)), progress.stream());
+    for (const std::string& w : run.warnings) progress.warning(w);
+    RunContigs swapped;
+    if (o.swap_check) {  // quietly, and at the fragment length of the pair itself
+        PrepOptions p = prepOptions(o, o.control, o.chip, out.temp(n.swap_run));
+        p.fragment_length = run.fragment_length;
+        FILE* quiet = std::fopen("/dev/null", "w");
+        if (quiet == nullptr) throw CallError("cannot open /dev/null");
+        try {
+            swapped = prepare(p, quiet);
+        } catch (...) {
+            std::fclose(quiet);
+            throw;
+        }
+        std::fclose(quiet);
+    }
+
+    progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
+                  (o.swap_check ? ", and of the swapped pair" : ""));
+    EvidenceSettings settings;
+    settings.max_duplicates = o.max_duplicates;
+    settings.seed = o.seed;
+    settings.workers = o.threads;
+    std::vector<const RunContigs*> runs = {&run};
+    if (o.swap_check) runs.push_back(&swapped);
+    std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
+    const PairEvidence& forward = pairs[0];
+    if (forward.figures.threshold_fallbacks > 0)
+        progress.line(std::to_string(forward.figures.threshold_fallbacks) +
+                      " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
+                      "never fell over the range)");
+    if (forward.figures.blacklisted > 0)
+        progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
+    if (forward.figures.contigs_without_chip > 0)
+        progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
+                         std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
+    const double correlation = forward.figures.correlation();
+    bool alike = correlation >= ALIKE_CORRELATION || o.chip == o.control;
+    if (alike)
+        progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
+                         " in 10 kb bins): no enrichment can be called against this control");
+
+    Scored forward_scores = score(forward, o.fdr);
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr).passing : 0;
+
+    progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
+    std::vector<Call> peaks;
+    const double bound = std::log10(o.fdr);
+    int64_t in_peaks = 0;
+    for (size_t i = 0; i < forward.candidates.size(); i++) {
+        if (o.fdr < 1 && forward_scores.scores[i].log10_q > bound) continue;
+        peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i],
+                         forward_scores.scores[i]});
+        in_peaks += forward.candidates[i].chip;
+    }
+    const size_t calls = forward_scores.passing;
+    progress.line(std::to_string(calls) + " regions at q <= " + fixed(o.fdr, 4) + "; " + std::to_string(peaks.size()) +
+                  " reported");
+    if (o.swap_check)
+        progress.line("check: " + std::to_string(swapped_calls) + " calls with ChIP and control swapped (" +
+                      (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
+                      " % of the forward calls; an estimate of the false ones)");
+
+    progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
+    HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
+    for (const auto& s : settingsOf(o)) header.push_back(s);
+    header.push_back({"fragment_length_used", std::to_string(run.fragment_length)});
+    header.push_back({"fragment_length_source", run.fragment_length_source});
+    header.push_back({"nsc", run.nsc});
+    header.push_back({"rsc", run.rsc});
+    header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
+                                        " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
+                                        " bp); Poisson against the local control"});
+    header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});
+    header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
+    header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});
+    header.push_back({"control_duplicates_capped", std::to_string(forward.figures.control_capped_away)});
+    header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
+    header.push_back({"candidates", std::to_string(forward.candidates.size())});
+    header.push_back({"calls", std::to_string(calls)});
+    header.push_back({"frip", fixed(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0, 4)});
+    header.push_back({"chip_control_correlation", fixed(correlation, 4)});
+    header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
+    header.push_back({"warnings", std::to_string(progress.warnings())});
+    for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
+    writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
+    writeSummits(out.temp(n.summits), o.name, peaks);
+    writePeakTable(out.temp(n.table), o.name, peaks, header);
+    std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (o.keep_run) finished.push_back(n.run);
+    progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
+                  (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
+    progress.logTo(nullptr);
+    if (std::fclose(log) != 0) throw CallError("error writing " + out.temp(n.log));
+    out.commit(finished);
+    out.abandon();  // the run directories not kept
+}

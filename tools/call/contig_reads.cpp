@@ -1,0 +1,59 @@
+#include "contig_reads.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "failure.h"
+#include "scan.h"
+
+int64_t capDuplicates(std::vector<int32_t>& sorted, int cap)
+{
+    size_t out = 0, run = 0;
+    for (size_t i = 0; i < sorted.size(); i++) {
+        run = (i > 0 && sorted[i] == sorted[i - 1]) ? run + 1 : 1;
+        if (run <= static_cast<size_t>(cap)) sorted[out++] = sorted[i];
+    }
+    int64_t removed = static_cast<int64_t>(sorted.size() - out);
+    sorted.resize(out);
+    return removed;
+}
+
+int64_t ContigReads::overlapping(const std::vector<int32_t>& starts, int64_t start, int64_t stop, int L) const
+{
+    auto first = std::lower_bound(starts.begin(), starts.end(), start - L + 1);
+    auto last = std::upper_bound(first, starts.end(), stop);
+    return last - first;
+}
+
+ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates)
+{
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) throw CallError("cannot read " + path);
+    ContigReads reads;
+    {
+        LineScanner scanner(in);
+        char sequence[99];
+        int pos;
+        char strand;
+        while (!scanner.atEnd()) {
+            if (scanner.scanAlignedRecord(sequence, &pos, &strand) == 3 && (strand == 'F' || strand == 'R')) {
+                if (strand == 'F') reads.forward.push_back(pos);
+                else reads.reverse.push_back(pos + static_cast<int>(std::strlen(sequence)) - fragment_length);
+            }
+            scanner.skipLine();
+        }
+    }
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) throw CallError("error reading " + path);
+    reads.read = static_cast<int64_t>(reads.forward.size() + reads.reverse.size());
+    for (auto* strand : {&reads.forward, &reads.reverse}) {
+        std::sort(strand->begin(), strand->end());
+        reads.capped_away += capDuplicates(*strand, max_duplicates);
+    }
+    reads.all.resize(reads.forward.size() + reads.reverse.size());
+    std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),
+               reads.all.begin());
+    return reads;
+}

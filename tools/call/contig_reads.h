@@ -1,0 +1,27 @@
+// A contig's reads as the product statistic counts them: fragment starts by
+// strand, each position and strand counted at most `max_duplicates` times, so
+// a pile of copies of one read cannot pass for enrichment.
+#ifndef BRENVIK_CALL_CONTIG_READS_H
+#define BRENVIK_CALL_CONTIG_READS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ContigReads {
+    std::vector<int32_t> forward, reverse;  // fragment starts, ascending, capped
+    std::vector<int32_t> all;               // both strands merged
+    int64_t read = 0, capped_away = 0;
+
+    // Fragments overlapping [start, stop] on a fragment length L.
+    int64_t overlapping(const std::vector<int32_t>& starts, int64_t start, int64_t stop, int L) const;
+};
+
+// Reads the engine's aligned-read file; a reverse read's fragment starts
+// where the engine puts it (its last base minus the fragment length).
+ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates);
+
+// Keeps at most `cap` copies of each value of a sorted list; returns how many went.
+int64_t capDuplicates(std::vector<int32_t>& sorted, int cap);
+
+#endif

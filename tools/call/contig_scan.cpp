@@ -1,0 +1,170 @@
+#include "contig_scan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "brenvik.h"
+#include "failure.h"
+
+namespace {
+
+// The highest value in the signal track, so the threshold range can reach it.
+int highestSignal(const std::string& path)
+{
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) throw CallError("cannot read " + path);
+    char name[256];
+    int pos, height, highest = 0;
+    while (std::fscanf(in, "%255s %d %d", name, &pos, &height) == 3)
+        if (height > highest) highest = height;
+    std::fclose(in);
+    return highest;
+}
+
+FILE* openInput(const std::string& path)
+{
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) throw CallError("cannot read " + path);
+    return in;
+}
+
+void closeInput(FILE* in, const std::string& path)
+{
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) throw CallError("error reading " + path);
+}
+
+void configure(const RunContig& contig, int window_size, int fragment_length, int highest, const ScanSettings& s)
+{
+    MIN_CNUM = MAX_CNUM = 1;  // one row: the contig
+    N_CHRS = 1;
+    N_SIMS = s.n_sims;
+    READ_LENGTH = fragment_length;
+    MAX_GAP = s.max_gap;
+    MIN_FDR = s.min_fdr;
+    MAX_COUNT = s.max_count;
+    W_SIZE = window_size;
+    W_PER_C = static_cast<int>((contig.length + window_size - 1) / window_size);
+    BIN_SIZE = contig.mitochondrial ? s.bin_size_mito : s.bin_size;
+    BIN_SIZE_M = s.bin_size_mito;
+    EXTENDED_REGION_SIZE = s.extended_region_size;
+    MAX_REG_EXT = s.max_reg_ext;
+    PVAL_THRESH = INFINITY;
+    MIN_THRESH = s.min_thresh;
+    // One past the highest signal: the top threshold then holds no region, so
+    // every window has a threshold to fall back on.
+    MAX_THRESH = std::max(highest + 1, s.min_thresh);
+    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
+    N_BINS = (W_PER_C * W_SIZE) / BIN_SIZE;
+}
+
+// The serial window simulation; the one place to swap for a parallel one.
+void simulateWindow(Window w, Thresh* ta) { simulator(w, ta); }
+
+// The engine's choice, and when it finds none (the simulated mean never falls
+// over the range, as in a sparse window holding a real pile), the lowest
+// threshold whose simulated FDR reaches the bound or that holds no region.
+int chooseThreshold(Window w, Thresh* ta, bool& fallback)
+{
+    long double fdr = 0;
+    int thresh = findThresh(w, ta, &fdr);
+    fallback = thresh == -1;
+    if (!fallback) return thresh;
+    for (int k = 0; k < N_THRESHES; k++) {
+        int count = getWCount(w, MIN_THRESH + k);
+        if (count == 0 || ta[k]->avg / count <= MIN_FDR) return MIN_THRESH + k;
+    }
+    return MAX_THRESH;  // unreachable: the top threshold holds no region
+}
+
+struct Engine {
+    Window* row = nullptr;
+    Starts sample = nullptr, control = nullptr;
+    ActThresh* ata = nullptr;
+    Data data = nullptr;
+    long double *p_cache = nullptr, *fact_cache = nullptr;
+    FILE* sink = nullptr;  // the engine's per-region lines are not needed
+
+    ~Engine()
+    {
+        if (ata != nullptr) freeActThreshArray(ata);
+        if (row != nullptr) {
+            for (int wi = 0; wi < W_PER_C; wi++) {
+                free(row[wi]->counts);
+                free(row[wi]);
+            }
+            free(row);
+        }
+        if (sample != nullptr) freeStarts(sample);
+        if (control != nullptr) freeStarts(control);
+        if (data != nullptr) freeData(data);
+        free(p_cache);
+        free(fact_cache);
+        if (sink != nullptr) std::fclose(sink);
+    }
+};
+
+}  // namespace
+
+ContigScan scanContig(const RunContig& contig, int window_size, int fragment_length, long double library_ratio,
+                      const ScanSettings& settings)
+{
+    ContigScan scan;
+    scan.highest_signal = highestSignal(contig.signal_file);
+    configure(contig, window_size, fragment_length, scan.highest_signal, settings);
+    Engine e;
+    e.row = static_cast<Window*>(safe_malloc(W_PER_C * sizeof(Window)));
+    for (int wi = 0; wi < W_PER_C; wi++) {
+        e.row[wi] = newWindow();
+        e.row[wi]->map_fract = static_cast<long double>(contig.mappable[wi]) / W_SIZE;
+    }
+    FILE* in = openInput(contig.chip_file);
+    e.sample = newStarts();
+    getNreadsStarts(in, e.row, e.sample);
+    closeInput(in, contig.chip_file);
+    in = openInput(contig.control_file);
+    e.control = newStarts();
+    getStarts(in, e.control);
+    closeInput(in, contig.control_file);
+
+    scan.slope = getScalingFactor(e.control, e.sample, BIN_SIZE);
+    long double scale = scan.slope;
+    if (!(scan.slope > 0)) {
+        scan.slope_usable = false;
+        scale = library_ratio;
+    }
+    in = openInput(contig.signal_file);
+    e.ata = newActThreshArray();
+    getActCounts(in, e.row, e.ata);
+    closeInput(in, contig.signal_file);
+
+    e.data = newData();
+    e.sink = std::fopen("/dev/null", "w");
+    if (e.sink == nullptr) throw CallError("cannot open /dev/null");
+    int max_fact = getMaxFact(), max_exp = getMaxExp();
+    e.fact_cache = newCache(max_fact);
+    e.p_cache = newCache(max_exp);
+    String cname = const_cast<char*>(contig.name.c_str());
+    int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
+    for (int wi = 0; wi < W_PER_C; wi++) {
+        Window w = e.row[wi];
+        if (getWNReads(w) <= 0) continue;
+        scan.windows_with_reads++;
+        Thresh* ta = newThreshArray();
+        simulateWindow(w, ta);
+        bool fallback = false;
+        int thresh = chooseThreshold(w, ta, fallback);
+        freeThreshArray(ta);
+        scan.windows_threshold_fallback += fallback;
+        findPeaks(e.sink, e.ata[thresh - MIN_THRESH], e.sample, e.control, e.data, e.p_cache, e.fact_cache,
+                  &last_start, &last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, scale, max_fact, max_exp, cname);
+    }
+    if (last_stop > 0)
+        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, last_start, last_stop, scale,
+                       max_fact, max_exp, cname);
+    scan.regions.reserve(e.data->nps);
+    for (int i = 0; i < e.data->nps; i++) scan.regions.push_back({e.data->ps[i]->start, e.data->ps[i]->stop});
+    return scan;
+}

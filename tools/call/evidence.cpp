@@ -1,0 +1,90 @@
+#include "evidence.h"
+
+#include <algorithm>
+
+const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
+
+namespace {
+
+// The densest control over the fragment-start span [first, last] widened by
+// each half-width (cut at the contig's ends), scaled to the span's length.
+double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L)
+{
+    double densest = 0;
+    const int64_t length = last - first + 1;
+    for (int w : CONTROL_WIDENINGS) {
+        int64_t a = std::max<int64_t>(first - w, 1 - L), b = std::min<int64_t>(last + w, contig_length - 1);
+        auto lo = std::lower_bound(control.all.begin(), control.all.end(), a);
+        auto hi = std::upper_bound(lo, control.all.end(), b);
+        double scaled = static_cast<double>(hi - lo) * length / static_cast<double>(b - a + 1);
+        densest = std::max(densest, scaled);
+    }
+    return densest;
+}
+
+// The most starts in [first, last] within `width` bases of each other.
+int64_t mostWithin(const std::vector<int32_t>& starts, int64_t first, int64_t last, int width)
+{
+    auto lo = std::lower_bound(starts.begin(), starts.end(), first);
+    auto hi = std::upper_bound(lo, starts.end(), last);
+    int64_t most = 0;
+    for (auto a = lo, b = lo; b != hi; ++b) {
+        while (*b - *a >= width) ++a;
+        most = std::max<int64_t>(most, b - a + 1);
+    }
+    return most;
+}
+
+// The highest point of the fragment pileup over [start, stop]: the middle of
+// its highest stretch, joined with further stretches of the same height
+// within a fragment length (the flat top that fragments of about the right
+// length give over a site).
+void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L, int& summit, int64_t& height)
+{
+    auto first = std::lower_bound(starts.begin(), starts.end(), static_cast<int64_t>(start) - L + 1);
+    auto last = std::upper_bound(first, starts.end(), stop);
+    std::vector<std::pair<int64_t, int>> steps;  // position, +1 or -1
+    steps.reserve(2 * (last - first));
+    for (auto it = first; it != last; ++it) {
+        steps.push_back({std::max<int64_t>(*it, start), +1});
+        steps.push_back({static_cast<int64_t>(*it) + L, -1});
+    }
+    std::sort(steps.begin(), steps.end());
+    int64_t lo = start + (stop - start) / 2, hi = lo;  // the stretch of highest points
+    height = 0;
+    int64_t level = 0;
+    for (size_t i = 0; i < steps.size(); i++) {
+        level += steps[i].second;
+        bool last_at_position = i + 1 == steps.size() || steps[i + 1].first != steps[i].first;
+        if (!last_at_position || steps[i].first > stop) continue;
+        int64_t plateau_end = std::min<int64_t>(i + 1 < steps.size() ? steps[i + 1].first - 1 : stop, stop);
+        if (level > height) {
+            height = level;
+            lo = steps[i].first;
+            hi = plateau_end;
+        } else if (level == height && height > 0 && steps[i].first - hi <= L) {
+            hi = plateau_end;  // the same top, broken by a dip
+        }
+    }
+    summit = static_cast<int>((lo + hi) / 2);
+}
+
+}  // namespace
+
+Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
+                       int64_t contig_length, int L)
+{
+    Evidence e;
+    e.start = region.start;
+    e.stop = region.stop;
+    e.forward = chip.overlapping(chip.forward, region.start, region.stop, L);
+    e.reverse = chip.overlapping(chip.reverse, region.start, region.stop, L);
+    e.chip = e.forward + e.reverse;
+    e.piled = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop,
+                         std::max(1, L / 8));
+    e.span = static_cast<int64_t>(region.stop) - region.start + L;
+    e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
+    pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);
+    e.summit_control = localControl(control, static_cast<int64_t>(e.summit) - L + 1, e.summit, contig_length, L);
+    return e;
+}

@@ -1,0 +1,32 @@
+// What the product statistic needs of one candidate region, counted on a
+// contig's capped reads: the ChIP fragments over it by strand, the control
+// around it at several widths, and the summit of the ChIP fragment pileup.
+#ifndef BRENVIK_CALL_EVIDENCE_H
+#define BRENVIK_CALL_EVIDENCE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "contig_reads.h"
+#include "contig_scan.h"
+
+// Half-widths by which the control window is widened around a region; the
+// densest of them (scaled to the region) is its local background.
+extern const int CONTROL_WIDENINGS[4];
+
+struct Evidence {
+    int contig = 0;        // index in the run's contig list
+    int start = 0, stop = 0;  // 0-based, inclusive
+    int64_t chip = 0, forward = 0, reverse = 0;  // capped fragments over the region
+    int64_t piled = 0;       // most starts of the larger strand within an eighth of a fragment length
+    int64_t span = 0;        // positions a fragment start can take and still overlap
+    double control = 0;      // densest widened control count, scaled to `span`
+    int summit = 0;          // position of the pileup's highest point
+    int64_t summit_height = 0;
+    double summit_control = 0;  // the same local control, scaled to one fragment length
+};
+
+Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
+                       int64_t contig_length, int fragment_length);
+
+#endif

@@ -1,0 +1,59 @@
+// brenvik: the command line of the product pipeline; `brenvik call` runs it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include <htslib/hts_log.h>
+
+#include "call.h"
+#include "failure.h"
+#include "interrupt.h"
+#include "options.h"
+
+namespace {
+
+const char* const USAGE =
+    "Usage: brenvik call [options]   call peaks (brenvik call --help)\n"
+    "       brenvik --version\n";
+
+std::string commandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 0; i < argc; i++) line += (i > 0 ? " " : "") + std::string(argv[i]);
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    hts_set_log_level(HTS_LOG_ERROR);  // our own messages say what went wrong, and where
+    // The engine's notices go where the messages go, never into a pipe of
+    // results; standard output proper is kept for --help.
+    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0)) {
+        std::fprintf(stderr, "brenvik %s\n", BRENVIK_VERSION);
+        return 0;
+    }
+    if (argc < 2 || std::strcmp(argv[1], "call") != 0) {
+        std::fputs(USAGE, stderr);
+        return argc < 2 ? 1 : (std::strcmp(argv[1], "--help") == 0 ? 0 : 1);
+    }
+    Progress progress;
+    try {
+        bool help = false;
+        CallOptions options = parseCallOptions(argc - 1, argv + 1, help);
+        if (help) {
+            std::fputs(CALL_USAGE, out != nullptr ? out : stderr);
+            return 0;
+        }
+        runCall(options, commandLine(argc, argv), progress);
+    } catch (const std::exception& e) {
+        yieldToStop();
+        std::fprintf(stderr, "brenvik call: error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

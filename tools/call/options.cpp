@@ -1,0 +1,163 @@
+#include "options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "failure.h"
+#include "prep.h"
+
+const char* const BRENVIK_VERSION = "0.2.0";
+
+const char* const CALL_USAGE =
+    "Usage: brenvik call -t CHIP [CHIP...] -c CONTROL [CONTROL...] --outdir DIR [options]\n"
+    "\n"
+    "Calls peaks from the aligned reads of a ChIP sample against its control and\n"
+    "writes NAME_peaks.narrowPeak, NAME_summits.bed, NAME_peaks.tsv and NAME.log\n"
+    "into DIR.  Several files after -t or -c are pooled.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --chip FILE...        ChIP reads: BAM, SAM, CRAM or BED (required)\n"
+    "  -c, --control FILE...     control reads, same formats (required)\n"
+    "  -n, --name NAME           prefix of the output files [brenvik]\n"
+    "  --outdir DIR              output directory (required)\n"
+    "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
+    "  --chrom-sizes FILE        chromosome sizes from a two-column file\n"
+    "                            (neither: the header of an alignment file)\n"
+    "  -f, --format F            auto, bam, bampe, sam, cram or bed [auto]\n"
+    "  --fragment-length N       fragment length each read is extended to\n"
+    "                            [estimated from the reads]\n"
+    "  --fdr Q                   report regions with q-value at most Q; 1 reports\n"
+    "                            every scored region [0.05]\n"
+    "  --seed N                  seed of the window simulation [1]\n"
+    "  --threads N               worker processes (contigs run side by side) and\n"
+    "                            threads reading compressed alignments [4]\n"
+    "  --window-size N           window width of the background simulation [100000]\n"
+    "  --mappable BED            mappable regions [the whole genome]\n"
+    "  --blacklist BED           regions where no peak is reported [none]\n"
+    "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
+    "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --no-swap-check           skip the empirical check with ChIP and control\n"
+    "                            swapped [the check runs]\n"
+    "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
+    "  --help, --version\n";
+
+namespace {
+
+long wholeNumber(const std::string& option, const char* text, long low, long high)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < low || value > high)
+        throw CallError(option + " must be a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
+double fraction(const std::string& option, const char* text)
+{
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || !(value > 0 && value <= 1))
+        throw CallError(option + " must be a number above 0 and at most 1, not '" + text + "'");
+    return value;
+}
+
+// Formats are named in either case (BED, bed), as other tools take them.
+std::string lowercase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+CallOptions parseCallOptions(int argc, char** argv, bool& help)
+{
+    CallOptions o;
+    help = false;
+    using Setter = std::function<void(const char*)>;
+    const std::map<std::string, Setter> with_value = {
+        {"--name", [&](const char* v) { o.name = v; }},
+        {"--outdir", [&](const char* v) { o.outdir = v; }},
+        {"--genome", [&](const char* v) { o.genome = v; }},
+        {"--chrom-sizes", [&](const char* v) { o.chrom_sizes = v; }},
+        {"--format", [&](const char* v) { o.format = lowercase(v); }},
+        {"--fragment-length",
+         [&](const char* v) { o.fragment_length = static_cast<int>(wholeNumber("--fragment-length", v, 1, 100000)); }},
+        {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
+        {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
+        {"--threads", [&](const char* v) { o.threads = wholeNumber("--threads", v, 1, 64); }},
+        {"--window-size", [&](const char* v) { o.window_size = wholeNumber("--window-size", v, 1000, 100000000); }},
+        {"--mappable", [&](const char* v) { o.mappable = v; }},
+        {"--blacklist", [&](const char* v) { o.blacklist = v; }},
+        {"--min-mapq", [&](const char* v) { o.min_mapq = wholeNumber("--min-mapq", v, 0, 255); }},
+        {"--max-duplicates", [&](const char* v) { o.max_duplicates = wholeNumber("--max-duplicates", v, 1, 1000000); }},
+        {"--parent-pid", [&](const char* v) { o.parent_pid = wholeNumber("--parent-pid", v, 1, 2147483647); }},
+    };
+    const std::map<std::string, std::string> short_names = {{"-t", "--chip"}, {"-c", "--control"}, {"-n", "--name"},
+                                                            {"-g", "--genome"}, {"-f", "--format"}};
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (short_names.count(arg)) arg = short_names.at(arg);
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return o;
+        }
+        if (arg == "--keep-run") {
+            o.keep_run = true;
+        } else if (arg == "--no-swap-check") {
+            o.swap_check = false;
+        } else if (arg == "--chip" || arg == "--control") {
+            std::vector<std::string>& files = arg == "--chip" ? o.chip : o.control;
+            // every following word up to the next option is a file of the sample
+            while (i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')) files.push_back(argv[++i]);
+            if (files.empty()) throw CallError(arg + " needs at least one file");
+        } else if (with_value.count(arg)) {
+            if (i + 1 >= argc) throw CallError(arg + " needs a value");
+            with_value.at(arg)(argv[++i]);
+        } else {
+            throw CallError("unknown option or stray argument '" + arg + "' (see brenvik call --help)");
+        }
+    }
+    if (o.chip.empty()) throw CallError("-t/--chip FILE is required");
+    if (o.control.empty()) throw CallError("-c/--control FILE is required");
+    if (o.outdir.empty()) throw CallError("--outdir DIR is required");
+    if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
+    checkFormat(o.format);
+    if (o.name.empty() || o.name.find('/') != std::string::npos || o.name[0] == '.')
+        throw CallError("-n/--name must be a plain file name prefix, not '" + o.name + "'");
+    return o;
+}
+
+std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o)
+{
+    auto joined = [](const std::vector<std::string>& files) {
+        std::string s;
+        for (const std::string& f : files) s += (s.empty() ? "" : ",") + f;
+        return s;
+    };
+    return {{"chip", joined(o.chip)},
+            {"control", joined(o.control)},
+            {"name", o.name},
+            {"outdir", o.outdir},
+            {"genome", o.genome.empty() ? "-" : o.genome},
+            {"chrom_sizes", o.chrom_sizes.empty() ? "-" : o.chrom_sizes},
+            {"format", o.format},
+            {"fragment_length", o.fragment_length > 0 ? std::to_string(o.fragment_length) : "estimate"},
+            {"fdr", std::to_string(o.fdr)},
+            {"seed", std::to_string(o.seed)},
+            {"threads", std::to_string(o.threads)},
+            {"window_size", std::to_string(o.window_size)},
+            {"mappable", o.mappable.empty() ? "-" : o.mappable},
+            {"blacklist", o.blacklist.empty() ? "-" : o.blacklist},
+            {"min_mapq", std::to_string(o.min_mapq)},
+            {"max_duplicates", std::to_string(o.max_duplicates)},
+            {"swap_check", o.swap_check ? "1" : "0"},
+            {"keep_run", o.keep_run ? "1" : "0"}};
+}

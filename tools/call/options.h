@@ -1,0 +1,36 @@
+// The settings of `brenvik call`, with their defaults, and the parser of its
+// command line.
+#ifndef BRENVIK_CALL_OPTIONS_H
+#define BRENVIK_CALL_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+struct CallOptions {
+    std::vector<std::string> chip, control;  // several files of a sample are pooled
+    std::string name = "brenvik";
+    std::string outdir;
+    std::string genome, chrom_sizes;  // at most one; neither: the alignment header
+    std::string format = "auto";
+    int fragment_length = 0;  // 0: from the reads (the pairs, or the strands' cross-correlation)
+    int window_size = 100000;
+    std::string mappable, blacklist;
+    int min_mapq = 0;
+    double fdr = 0.05;
+    unsigned seed = 1;
+    int threads = 4;  // worker processes, and decompression threads of the reader
+    int max_duplicates = 1;  // reads counted per position and strand
+    bool keep_run = false;
+    bool swap_check = true;  // the swapped pair's calls as an empirical check
+    long parent_pid = 0;     // stop when this process is gone (0: no watch)
+};
+
+// Throws CallError naming the option and value.  Sets `help` for --help.
+CallOptions parseCallOptions(int argc, char** argv, bool& help);
+// Every setting as "key\tvalue" lines, for the results' header.
+std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o);
+
+extern const char* const CALL_USAGE;
+extern const char* const BRENVIK_VERSION;
+
+#endif

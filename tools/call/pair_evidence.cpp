@@ -1,0 +1,163 @@
+#include "pair_evidence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstring>
+
+#include "brenvik.h"
+#include "failure.h"
+#include "worker_pool.h"
+
+namespace {
+
+constexpr int CORRELATION_BIN = 10000;
+
+struct ContigEvidence {
+    std::vector<Evidence> candidates;
+    PairFigures figures;
+    std::string warning;
+};
+
+void addBins(PairFigures& f, const ContigReads& chip, const ContigReads& control, int64_t length)
+{
+    std::vector<double> x(length / CORRELATION_BIN + 1, 0), y(x.size(), 0);
+    auto bin = [&](int32_t s) { return static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(s, length)) / CORRELATION_BIN); };
+    for (int32_t s : chip.all) x[bin(s)]++;
+    for (int32_t s : control.all) y[bin(s)]++;
+    for (size_t i = 0; i < x.size(); i++) {
+        f.n++;
+        f.sx += x[i], f.sy += y[i], f.sxx += x[i] * x[i], f.syy += y[i] * y[i], f.sxy += x[i] * y[i];
+    }
+}
+
+// The random stream of a contig depends on the run's seed and the contig's
+// place in the genome only.
+int contigSeed(unsigned seed, size_t contig) { return static_cast<int>((seed + 1000003u * contig) & 0x7fffffffu); }
+
+bool blacklisted(const RunContig& contig, const Region& r)
+{
+    auto after = std::upper_bound(contig.blacklist.begin(), contig.blacklist.end(),
+                                  std::make_pair<int64_t, int64_t>(r.stop, INT64_MAX));
+    for (auto it = contig.blacklist.begin(); it != after; ++it)
+        if (it->second > r.start) return true;
+    return false;
+}
+
+ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSettings& s)
+{
+    const RunContig& contig = run.contigs[c];
+    ContigEvidence out;
+    for (int64_t m : contig.mappable) out.figures.mappable_bases += m;
+    ContigReads chip = readContigReads(contig.chip_file, run.fragment_length, s.max_duplicates);
+    ContigReads control = readContigReads(contig.control_file, run.fragment_length, s.max_duplicates);
+    out.figures.chip_fragments = chip.all.size();
+    out.figures.control_fragments = control.all.size();
+    out.figures.chip_capped_away = chip.capped_away;
+    out.figures.control_capped_away = control.capped_away;
+    addBins(out.figures, chip, control, contig.length);
+    if (chip.all.empty()) {
+        out.figures.contigs_without_chip = 1;
+        return out;
+    }
+    const long double library_ratio =
+        run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
+    RandomizeSeed(contigSeed(s.seed, c));
+    ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
+    if (!scan.slope_usable) {
+        out.figures.slope_fallbacks = 1;
+        out.warning = contig.name + ": the control regression slope is " +
+                      (std::isnan(static_cast<double>(scan.slope)) ? "undefined" : "not positive") +
+                      "; the library-size ratio scales its control instead";
+    }
+    out.figures.threshold_fallbacks = scan.windows_threshold_fallback;
+    for (const Region& r : scan.regions) {
+        if (blacklisted(contig, r)) {
+            out.figures.blacklisted++;
+            continue;
+        }
+        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
+        e.contig = static_cast<int>(c);
+        out.candidates.push_back(e);
+    }
+    return out;
+}
+
+// Evidence and the figures are plain numbers: they travel as their bytes.
+std::string serialise(const ContigEvidence& e)
+{
+    std::string bytes(reinterpret_cast<const char*>(&e.figures), sizeof e.figures);
+    uint64_t n = e.candidates.size();
+    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+    bytes.append(reinterpret_cast<const char*>(e.candidates.data()), n * sizeof(Evidence));
+    bytes += e.warning;
+    return bytes;
+}
+
+ContigEvidence deserialise(const std::string& bytes)
+{
+    ContigEvidence e;
+    uint64_t n = 0;
+    if (bytes.size() < sizeof e.figures + sizeof n) throw CallError("a worker sent a short result");
+    std::memcpy(&e.figures, bytes.data(), sizeof e.figures);
+    std::memcpy(&n, bytes.data() + sizeof e.figures, sizeof n);
+    size_t at = sizeof e.figures + sizeof n;
+    if (bytes.size() < at + n * sizeof(Evidence)) throw CallError("a worker sent a short result");
+    e.candidates.resize(n);
+    std::memcpy(e.candidates.data(), bytes.data() + at, n * sizeof(Evidence));
+    e.warning = bytes.substr(at + n * sizeof(Evidence));
+    return e;
+}
+
+}  // namespace
+
+void PairFigures::add(const PairFigures& o)
+{
+    chip_fragments += o.chip_fragments, control_fragments += o.control_fragments;
+    chip_capped_away += o.chip_capped_away, control_capped_away += o.control_capped_away;
+    mappable_bases += o.mappable_bases;
+    n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, syy += o.syy, sxy += o.sxy;
+    slope_fallbacks += o.slope_fallbacks, threshold_fallbacks += o.threshold_fallbacks;
+    blacklisted += o.blacklisted, contigs_without_chip += o.contigs_without_chip;
+}
+
+double PairFigures::correlation() const
+{
+    double vx = n * sxx - sx * sx, vy = n * syy - sy * sy;
+    return vx > 0 && vy > 0 ? (n * sxy - sx * sy) / std::sqrt(vx * vy) : 0;
+}
+
+Background PairEvidence::background() const
+{
+    Background b;
+    const PairFigures& f = figures;
+    b.library_ratio = f.control_fragments > 0 ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
+    b.control_density = f.mappable_bases > 0 ? f.control_fragments / f.mappable_bases : 0;
+    b.tests = f.mappable_bases / BASES_PER_TEST;
+    return b;
+}
+
+std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& runs, const EvidenceSettings& s,
+                                          Progress& progress)
+{
+    std::vector<std::pair<size_t, size_t>> jobs;  // run, contig; the longest contigs first, for balance
+    for (size_t r = 0; r < runs.size(); r++)
+        for (size_t c = 0; c < runs[r]->contigs.size(); c++) jobs.push_back({r, c});
+    std::stable_sort(jobs.begin(), jobs.end(), [&](auto a, auto b) {
+        return runs[a.first]->contigs[a.second].length > runs[b.first]->contigs[b.second].length;
+    });
+    std::vector<std::string> results = runJobs(jobs.size(), s.workers, [&](size_t j) {
+        return serialise(evidenceOf(*runs[jobs[j].first], jobs[j].second, s));
+    });
+    std::vector<std::vector<ContigEvidence>> by_contig(runs.size());
+    for (size_t r = 0; r < runs.size(); r++) by_contig[r].resize(runs[r]->contigs.size());
+    for (size_t j = 0; j < jobs.size(); j++) by_contig[jobs[j].first][jobs[j].second] = deserialise(results[j]);
+    std::vector<PairEvidence> pairs(runs.size());
+    for (size_t r = 0; r < runs.size(); r++)
+        for (ContigEvidence& e : by_contig[r]) {
+            if (r == 0 && !e.warning.empty()) progress.warning(e.warning);
+            pairs[r].figures.add(e.figures);
+            pairs[r].candidates.insert(pairs[r].candidates.end(), e.candidates.begin(), e.candidates.end());
+        }
+    return pairs;
+}

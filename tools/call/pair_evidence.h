@@ -1,0 +1,49 @@
+// The engine's candidates of every contig of one or more prepared runs,
+// measured on the capped reads, with the genome-wide figures the scoring and
+// the checks need.  Contigs run as independent jobs in worker processes, each
+// with a random seed of its own derived from the run's seed, so the result
+// does not depend on the number of workers; a job holds one contig's reads.
+#ifndef BRENVIK_CALL_PAIR_EVIDENCE_H
+#define BRENVIK_CALL_PAIR_EVIDENCE_H
+
+#include <string>
+#include <vector>
+
+#include "contig_scan.h"
+#include "evidence.h"
+#include "progress.h"
+#include "run_contigs.h"
+#include "significance.h"
+
+// The additive figures of a contig, and of a whole pair when summed.
+struct PairFigures {
+    int64_t chip_fragments = 0, control_fragments = 0, chip_capped_away = 0, control_capped_away = 0;
+    double mappable_bases = 0;
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;  // ChIP and control counts in 10 kb bins
+    int64_t slope_fallbacks = 0, threshold_fallbacks = 0;
+    int64_t blacklisted = 0;             // candidates dropped for overlapping the blacklist
+    int64_t contigs_without_chip = 0;    // nothing to call there
+
+    void add(const PairFigures& other);
+    double correlation() const;
+};
+
+struct PairEvidence {
+    std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
+    PairFigures figures;
+
+    Background background() const;
+};
+
+struct EvidenceSettings {
+    int max_duplicates = 1;
+    unsigned seed = 1;
+    int workers = 1;
+    ScanSettings scan;
+};
+
+// One PairEvidence per run; warnings (slopes replaced) go to `progress`.
+std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& runs, const EvidenceSettings& settings,
+                                          Progress& progress);
+
+#endif

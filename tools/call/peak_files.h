@@ -1,0 +1,27 @@
+// The result files: NAME_peaks.narrowPeak and NAME_summits.bed (position
+// order) and NAME_peaks.tsv (every reported region, all columns, after '#'
+// lines describing the run).
+#ifndef BRENVIK_CALL_PEAK_FILES_H
+#define BRENVIK_CALL_PEAK_FILES_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "evidence.h"
+#include "significance.h"
+
+struct Call {
+    const std::string* contig;
+    Evidence evidence;
+    Score score;
+};
+
+using HeaderLines = std::vector<std::pair<std::string, std::string>>;
+
+void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks);
+void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks);
+void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
+                    const HeaderLines& header);
+
+#endif

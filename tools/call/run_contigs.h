@@ -1,0 +1,38 @@
+// The prepared run directory as the pipeline sees it: the settings it was
+// made with and its contigs in the genome's order, each with its files and
+// the mappable bases of its windows.  The one place that knows the layout of
+// the directory, so a new layout changes this file pair only.
+#ifndef BRENVIK_CALL_RUN_CONTIGS_H
+#define BRENVIK_CALL_RUN_CONTIGS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunContig {
+    std::string name;
+    int64_t length = 0;
+    bool mitochondrial = false;
+    std::string stem;  // base name of its per-contig files
+    std::string chip_file, control_file, signal_file;
+    std::vector<int64_t> mappable;  // mappable bases per window
+    std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
+    int64_t chip_reads = 0;
+};
+
+struct RunContigs {
+    std::string dir, genome;
+    int fragment_length = 0;
+    std::string fragment_length_source;  // given, estimated or pairs
+    std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
+    int window_size = 0;
+    int64_t chip_reads = 0, control_reads = 0;
+    std::vector<RunContig> contigs;
+    std::vector<std::string> warnings;  // what the preparation dropped, one line each
+};
+
+// Reads DIR's manifest, contig list and mappability; throws CallError naming
+// the file when one is missing or malformed.
+RunContigs readRunContigs(const std::string& dir);
+
+#endif

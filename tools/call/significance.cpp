@@ -1,0 +1,91 @@
+#include "significance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// A split rarer than this among fragments of both strands marks a pile of
+// copies on one strand, not the two shoulders a bound site gives.
+constexpr double LOG10_STRAND_BOUND = -2;
+
+double log10Sum(double a, double b)  // log10(10^a + 10^b)
+{
+    double hi = std::max(a, b), lo = std::min(a, b);
+    return hi + std::log10(1 + std::pow(10.0, lo - hi));
+}
+
+}  // namespace
+
+double log10PoissonUpper(int64_t k, double lambda)
+{
+    if (k <= 0) return 0;
+    if (lambda <= 0) return -INFINITY;
+    const double ln10 = std::log(10.0);
+    auto log10Term = [&](int64_t i) { return (-lambda + i * std::log(lambda) - std::lgamma(i + 1.0)) / ln10; };
+    if (k > lambda) {  // upper terms fall from the first: sum until they stop mattering
+        double first = log10Term(k), sum = 0, term = 1;
+        for (int64_t i = k; term > 1e-17 * sum || sum == 0; i++) {
+            sum += term;
+            term *= lambda / (i + 1);
+            if (i - k > 100000) break;
+        }
+        return first + std::log10(sum);
+    }
+    // P(X >= k) = 1 - P(X <= k - 1); the lower terms fall from k - 1 down
+    double first = log10Term(k - 1), sum = 0, term = 1;
+    for (int64_t i = k - 1; i >= 0 && term > 1e-17 * sum; i--) {
+        sum += term;
+        term *= i / lambda;
+    }
+    double lower = std::pow(10.0, first + std::log10(sum));  // at most about 1/2 here
+    return std::log10(std::max(1e-300, 1 - lower));
+}
+
+double log10StrandImbalance(int64_t forward, int64_t reverse)
+{
+    int64_t n = forward + reverse, m = std::min(forward, reverse);
+    if (n == 0) return 0;
+    double tail = -INFINITY;  // log10 P(min <= m) for Binomial(n, 1/2), one side
+    for (int64_t a = 0; a <= m; a++)
+        tail = log10Sum(tail, (std::lgamma(n + 1.0) - std::lgamma(a + 1.0) - std::lgamma(n - a + 1.0)) / std::log(10.0) -
+                                  n * std::log10(2.0));
+    return std::min(0.0, tail + std::log10(2.0));
+}
+
+Score scoreRegion(const Evidence& e, const Background& b)
+{
+    Score s;
+    double control = std::max(e.control, b.control_density * e.span);
+    s.lambda = b.library_ratio * control;
+    s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
+    // A bound site has reads on both strands around it; reads mostly of one
+    // strand pass only when spread like the ends of fragments, not piled up
+    // (most of them within a few bases).
+    bool both_strands = log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
+    s.strand_rejected = !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
+    // The region's count, and the pileup at its summit against the same local
+    // control over one fragment length: a narrow site in a wide region keeps
+    // its strength.  The smaller p of the two, doubled for taking it.
+    const int64_t fragment_length = e.span - (e.stop - e.start);
+    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * fragment_length);
+    double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
+    s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
+    return s;
+}
+
+void assignQValues(std::vector<Score>& scores, double tests)
+{
+    std::vector<size_t> order(scores.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return scores[a].log10_p < scores[b].log10_p; });
+    tests = std::max(tests, static_cast<double>(scores.size()));
+    double running = 0;  // the smallest q of the ranks below, from the largest p down
+    for (size_t r = order.size(); r-- > 0;) {
+        double q = scores[order[r]].log10_p + std::log10(tests / (r + 1));
+        running = std::min(running, q);
+        scores[order[r]].log10_q = running;
+    }
+}

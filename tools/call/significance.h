@@ -1,0 +1,42 @@
+// The product statistic: each candidate's capped ChIP count against a
+// Poisson background from the control's local depth (never below the
+// genome-wide control density) scaled by the library-size ratio, and
+// Benjamini-Hochberg q-values that count the whole scanned genome as tests,
+// since the candidates are the tops of a genome-wide scan of the same reads.
+#ifndef BRENVIK_CALL_SIGNIFICANCE_H
+#define BRENVIK_CALL_SIGNIFICANCE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "evidence.h"
+
+// Positions per test when the genome is counted as tests: about one fragment.
+constexpr int BASES_PER_TEST = 200;
+
+struct Background {
+    double library_ratio = 1;    // capped ChIP fragments per capped control fragment
+    double control_density = 0;  // capped control fragments per mappable base
+    double tests = 1;            // the correction's number of tests
+};
+
+struct Score {
+    double lambda = 0;       // expected ChIP fragments
+    double log10_p = 0;      // log10 of the one-sided p-value (0 for p = 1)
+    double log10_q = 0;
+    double enrichment = 0;   // ChIP over expected
+    bool strand_rejected = false;  // one strand, piled up: never significant
+};
+
+// log10 P(X >= k) for X Poisson with mean lambda.
+double log10PoissonUpper(int64_t k, double lambda);
+// log10 of the two-sided chance of a strand split at least as uneven as
+// (forward, reverse) among equally likely strands.
+double log10StrandImbalance(int64_t forward, int64_t reverse);
+
+Score scoreRegion(const Evidence& e, const Background& b);
+// Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
+// equal q.
+void assignQValues(std::vector<Score>& scores, double tests);
+
+#endif

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# brenvik call as a user runs it, on a small simulated data set: errors, the
+# files and their order, the control mattering, reproducibility, and the
+# output directory's ownership under a second run, foreign files and signals.
+# Usage: cli_test.sh BRENVIK SIMDATA
+set -u
+brenvik=$1
+simdata=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
+chip=$tmp/sim/chip.bed.gz
+control=$tmp/sim/control.bed.gz
+sizes=$tmp/sim/genome.chrom.sizes
+call() { "$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" "$@"; }
+outputs="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log"
+
+# description | expected exit status | text expected on stderr | arguments
+while IFS='|' read -r what status message args; do
+  eval "set -- $args"
+  "$brenvik" "$@" > /dev/null 2> "$tmp/err"
+  got=$?
+  [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
+  grep -qF -- "$message" "$tmp/err" || fail "$what: stderr lacks '$message': $(cat "$tmp/err")"
+  [ -e "$tmp/bad/x_peaks.narrowPeak" ] && fail "$what: left a narrowPeak behind"
+  ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
+done <<ROWS
+missing ChIP file|1|$tmp/none.bed|call -t "$tmp/none.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
+no control|1|-c/--control FILE is required|call -t "$chip" --chrom-sizes "$sizes" --outdir "$tmp/bad"
+no outdir|1|--outdir DIR is required|call -t "$chip" -c "$control" --chrom-sizes "$sizes"
+fdr out of range|1|--fdr must be a number above 0 and at most 1, not '0'|call -t "$chip" -c "$control" --fdr 0 --outdir "$tmp/bad"
+seed not a number|1|--seed must be a whole number|call -t "$chip" -c "$control" --seed x --outdir "$tmp/bad"
+name with a slash|1|-n/--name must be a plain file name prefix|call -t "$chip" -c "$control" -n a/b --outdir "$tmp/bad"
+unknown option|1|unknown option or stray argument '--fdrr'|call -t "$chip" -c "$control" --fdrr 1 --outdir "$tmp/bad"
+outdir is a file|1|is not a directory|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir "$sizes"
+no subcommand|1|Usage: brenvik call|peaks
+ROWS
+
+# --help names every option with its default.
+"$brenvik" call --help > "$tmp/help" || fail "--help exit status $?"
+for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --seed --threads --window-size \
+    --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --keep-run; do
+  grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
+done
+for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[4]" "[100000]"; do
+  grep -qF -- "$default" "$tmp/help" || fail "--help shows no default $default"
+done
+
+# A good run: the files, position order, summits inside their peaks, the log.
+call -n x --outdir "$tmp/a" 2> "$tmp/err" || fail "good run: exit status $? $(cat "$tmp/err")"
+for f in $outputs; do [ -s "$tmp/a/$f" ] || fail "good run: no $f"; done
+[ -e "$tmp/a/x_run" ] && fail "the run directory was kept without --keep-run"
+ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' && fail "temporary files left after a good run"
+grep -qE '^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\] #1 preparing' "$tmp/err" || fail "no timestamped progress on stderr"
+grep -qF '#1 preparing' "$tmp/a/x.log" || fail "the log lacks the progress lines"
+peaks=$(wc -l < "$tmp/a/x_peaks.narrowPeak")
+[ "$peaks" -ge 20 ] || fail "only $peaks peaks on the simulated data"
+awk 'NR == FNR { rank[$1] = NR; next }
+     { r = rank[$1]; if (r < last_rank || (r == last_rank && $2 < last_start)) bad = 1; last_rank = r; last_start = $2 }
+     END { exit bad }' "$sizes" "$tmp/a/x_peaks.narrowPeak" || fail "narrowPeak not in genome and position order"
+paste "$tmp/a/x_peaks.narrowPeak" "$tmp/a/x_summits.bed" |
+  awk '$2 + $10 != $12 || $12 < $2 || $12 >= $3 || $1 != $11 { bad = 1 } END { exit bad }' ||
+  fail "a summit is not the peak's start plus its offset, inside the peak"
+awk -F'\t' 'NF != 10 || $5 < 0 || $5 > 1000 || $9 < -log(0.05)/log(10) - 1e-9 { bad = 1 } END { exit bad }' \
+  "$tmp/a/x_peaks.narrowPeak" || fail "a narrowPeak line is malformed or above the FDR bound"
+for key in version command seed fragment_length_used fragment_length_source nsc rsc fdr_method chip_fragments frip swapped_calls; do
+  grep -q "^# $key	" "$tmp/a/x_peaks.tsv" || fail "the table's header lacks $key"
+done
+[ "$(grep -vc '^#' "$tmp/a/x_peaks.tsv")" -eq $((peaks + 1)) ] || fail "the table does not hold a row per peak"
+bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/a/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
+  [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
+  fail "fewer than 80 % of the planted regions found"
+
+# Same seed, any number of workers: the same bytes; --fdr 1 gives more.
+call -n x --outdir "$tmp/b" --threads 1 2> /dev/null || fail "one worker: exit status $?"
+cmp -s "$tmp/a/x_peaks.narrowPeak" "$tmp/b/x_peaks.narrowPeak" || fail "the narrowPeak differs with one worker"
+call -n x --outdir "$tmp/b" --fdr 1 --keep-run 2> /dev/null || fail "--fdr 1: exit status $?"
+[ "$(wc -l < "$tmp/b/x_peaks.narrowPeak")" -gt "$peaks" ] || fail "--fdr 1 reports no more than the default"
+[ -f "$tmp/b/x_run/manifest.tsv" ] || fail "--keep-run kept no run directory"
+
+# Several files of a sample are pooled: the ChIP in two halves gives the same peaks.
+zcat "$chip" | awk -v d="$tmp" '{ print > (d "/half" (NR % 2) ".bed") }'
+"$brenvik" call -t "$tmp/half0.bed" "$tmp/half1.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/pool" \
+  2> /dev/null || fail "pooled: exit status $?"
+cut -f1-3 "$tmp/a/x_peaks.narrowPeak" > "$tmp/one.bed"
+cut -f1-3 "$tmp/pool/x_peaks.narrowPeak" | cmp -s - "$tmp/one.bed" || fail "two halves of the ChIP give other peaks"
+grep -qF "half0.bed,$tmp/half1.bed" "$tmp/pool/x_peaks.tsv" || fail "the table does not record both ChIP files"
+
+# No call overlaps the blacklist: the first peak's place blacklisted is gone.
+head -n 1 "$tmp/a/x_peaks.narrowPeak" | cut -f1-3 > "$tmp/black.bed"
+call -n x --outdir "$tmp/black" --blacklist "$tmp/black.bed" 2> /dev/null || fail "--blacklist: exit status $?"
+[ "$(bedtools intersect -u -a "$tmp/black/x_peaks.narrowPeak" -b "$tmp/black.bed" | wc -l)" -eq 0 ] ||
+  fail "a call overlaps the blacklist"
+[ "$(wc -l < "$tmp/black/x_peaks.narrowPeak")" -ge $((peaks - 2)) ] || fail "the blacklist took more than its peak"
+
+# The control matters: against itself nothing, with a warning; swapped, almost nothing.
+"$brenvik" call -t "$chip" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/self" 2> "$tmp/err" ||
+  fail "self: exit status $?"
+[ "$(wc -l < "$tmp/self/x_peaks.narrowPeak")" -eq 0 ] || fail "ChIP against itself gives calls"
+grep -qF "ChIP and control look alike" "$tmp/err" || fail "no warning that ChIP and control look alike"
+"$brenvik" call -t "$control" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/swap" 2> /dev/null ||
+  fail "swapped: exit status $?"
+[ "$(wc -l < "$tmp/swap/x_peaks.narrowPeak")" -le $((peaks / 100)) ] || fail "the swapped pair gives over 1 % of the calls"
+
+# Ownership: a foreign directory, a user's file named like an output, a held lock.
+mkdir "$tmp/foreign" && echo mine > "$tmp/foreign/notes.txt"
+call -n x --outdir "$tmp/foreign" 2> "$tmp/err" && fail "wrote into a foreign directory"
+grep -qF "is not a brenvik output directory" "$tmp/err" || fail "foreign directory: $(cat "$tmp/err")"
+echo mine > "$tmp/a/y_peaks.narrowPeak"
+call -n y --outdir "$tmp/a" 2> "$tmp/err" && fail "overwrote a user's file named like an output"
+[ "$(cat "$tmp/a/y_peaks.narrowPeak")" = mine ] || fail "the user's y_peaks.narrowPeak changed"
+grep -qF "was not written by brenvik" "$tmp/err" || fail "user's file: $(cat "$tmp/err")"
+# The lock is a directory holding its owner's process id; a live owner
+# holds it, a gone one (a killed run) leaves it to be taken over.
+sleep 30 &
+holder=$!
+mkdir "$tmp/a/.brenvik-lock" && echo "$holder" > "$tmp/a/.brenvik-lock/pid"
+call -n x --outdir "$tmp/a" 2> "$tmp/err" && fail "ran while another run held the lock"
+grep -qF "is in use by another brenvik run" "$tmp/err" || fail "held lock: $(cat "$tmp/err")"
+kill "$holder" 2> /dev/null; wait "$holder" 2> /dev/null
+call -n x --outdir "$tmp/a" 2> "$tmp/err" || fail "a lock whose owner is gone was not taken over: $(cat "$tmp/err")"
+[ -e "$tmp/a/.brenvik-lock" ] && fail "the lock outlived its run"
+
+# Signals: a run blocked on its input stops within a second on SIGTERM and
+# SIGINT, leaving nothing that looks finished; a killed run's leftovers go
+# with the next run.
+for signal in TERM INT; do
+  rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
+  "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
+  pid=$!
+  sleep 0.5
+  kill -"$signal" "$pid"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2> /dev/null && { fail "SIG$signal: still running after a second"; kill -9 "$pid"; }
+  wait "$pid"
+  got=$?
+  expected=$([ "$signal" = TERM ] && echo 143 || echo 130)
+  [ "$got" -eq "$expected" ] || fail "SIG$signal: exit status $got, expected $expected"
+  for f in $outputs; do [ -e "$tmp/a/$f" ] && fail "SIG$signal: $f left behind"; done
+  ls -A "$tmp/a" | grep -q "^\.brenvik-tmp-" && fail "SIG$signal: temporary files left behind: $(ls -A "$tmp/a" | tr "\n" " ")"
+done
+"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
+pid=$!
+sleep 0.5
+kill -9 "$pid"; wait "$pid" 2> /dev/null
+ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' || fail "the killed run left no temporary files (test is void)"
+call -n x --outdir "$tmp/a" 2> /dev/null || fail "the run after a killed one failed"
+ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' && fail "the next run left the killed run's temporary files"
+[ "$(cat "$tmp/a/y_peaks.narrowPeak")" = mine ] || fail "the cleanup touched the user's file"
+
+# --parent-pid: the run stops when that process is gone.
+sleep 30 &
+parent=$!
+"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n z --outdir "$tmp/a" --parent-pid "$parent" 2> /dev/null &
+pid=$!
+sleep 0.5
+kill "$parent"; wait "$parent" 2> /dev/null
+for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2> /dev/null && { fail "--parent-pid: still running a second after the parent ended"; kill -9 "$pid"; }
+wait "$pid" 2> /dev/null
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all checks passed"

@@ -1,0 +1,104 @@
+// The engine driven over one contig of a run directory made by the
+// preparation: every window gets a threshold, and a contig whose control
+// regression is unusable is scored, not skipped.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "contig_scan.h"
+#include "fixtures.h"
+#include "pair_evidence.h"
+#include "prep.h"
+#include "run_contigs.h"
+
+namespace {
+
+std::string bedLine(const char* contig, int start, bool reverse)
+{
+    std::ostringstream line;
+    line << contig << '\t' << start << '\t' << start + 36 << "\t.\t0\t" << (reverse ? '-' : '+') << '\n';
+    return line.str();
+}
+
+RunContigs prepared(const TempDir& dir, const std::string& chip, const std::string& control, int64_t length)
+{
+    writeText(dir.path("chip.bed"), chip);
+    writeText(dir.path("control.bed"), control);
+    writeText(dir.path("g.sizes"), "chr1\t" + std::to_string(length) + "\n");
+    PrepOptions o;
+    o.chip = dir.path("chip.bed");
+    o.control = dir.path("control.bed");
+    o.chrom_sizes = dir.path("g.sizes");
+    o.outdir = dir.path("run");
+    o.fragment_length = 200;
+    FILE* quiet = std::fopen("/dev/null", "w");
+    runPrep(o, quiet);
+    std::fclose(quiet);
+    return readRunContigs(dir.path("run"));
+}
+
+bool covers(const std::vector<Region>& regions, int position)
+{
+    for (const Region& r : regions)
+        if (r.start <= position && position <= r.stop) return true;
+    return false;
+}
+
+// A window holding nothing but one pile of reads: random placement of so few
+// reads never reaches the lowest threshold, so the simulated mean never falls
+// and the engine's own rule chooses no threshold; the pile must still come
+// out as a region.
+TEST(ContigScan, ASparseWindowWithAPileStillGetsAThreshold)
+{
+    TempDir dir;
+    std::string chip, control;
+    for (int i = 0; i < 6; i++) chip += bedLine("chr1", 150000 + 15 * i, i % 2 == 1);
+    for (int p = 5000; p < 300000; p += 20000) control += bedLine("chr1", p, false);
+    RunContigs run = prepared(dir, chip, control, 300000);
+    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    EXPECT_GE(scan.windows_threshold_fallback, 1);
+    EXPECT_TRUE(covers(scan.regions, 150050));
+}
+
+struct SlopeCase {
+    const char* what;
+    int chip_odd, chip_even, control_odd, control_even;  // reads in each 100 kb bin
+};
+
+class SlopeFallback : public ::testing::TestWithParam<SlopeCase> {};
+
+// Binned ChIP against control with a negative slope, or with no spread in
+// the control at all: the contig is scanned with the library-size ratio and
+// its pile reported, with one warning.
+TEST_P(SlopeFallback, TheContigIsScoredWithTheLibraryRatioAndAWarning)
+{
+    SlopeCase c = GetParam();
+    TempDir dir;
+    std::string chip, control;
+    const int64_t length = 1000000;
+    for (int bin = 0; bin < 10; bin++) {
+        bool odd = bin % 2 == 1;
+        for (int k = 0; k < (odd ? c.chip_odd : c.chip_even); k++)
+            chip += bedLine("chr1", bin * 100000 + 1000 + 2300 * k, k % 2 == 1);
+        for (int k = 0; k < (odd ? c.control_odd : c.control_even); k++)
+            control += bedLine("chr1", bin * 100000 + 1500 + 2100 * k, k % 2 == 1);
+    }
+    for (int i = 0; i < 20; i++) chip += bedLine("chr1", 250000 + 10 * i, i % 2 == 1);
+    RunContigs run = prepared(dir, chip, control, length);
+    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    ASSERT_FALSE(scan.slope > 0) << c.what << ": " << static_cast<double>(scan.slope);
+    EXPECT_FALSE(scan.slope_usable);
+    EXPECT_TRUE(covers(scan.regions, 250100));
+
+    Progress progress;
+    EvidenceSettings settings;
+    std::vector<PairEvidence> pairs = collectEvidence({&run}, settings, progress);
+    EXPECT_EQ(progress.warnings(), 1);
+    EXPECT_EQ(pairs[0].figures.slope_fallbacks, 1);
+    EXPECT_FALSE(pairs[0].candidates.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlopeFallback,
+                         ::testing::Values(SlopeCase{"negative", 40, 5, 5, 40}, SlopeCase{"undefined", 40, 5, 20, 20}));
+
+}  // namespace
