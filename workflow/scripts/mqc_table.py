@@ -9,7 +9,7 @@ import sys
 COLUMNS = [
     ("Calls", "calls", True, "{:,.0f}"),
     ("FRiP", "frip", True, "{:,.4f}"),
-    ("Fragment length", "fragment_length", True, "{:,.0f}"),
+    ("Fragment length", "fragment_length_used", True, "{:,.0f}"),
     ("NSC", "nsc", False, "{:,.3f}"),
     ("RSC", "rsc", False, "{:,.3f}"),
     ("ChIP reads", "chip_reads", False, "{:,.0f}"),
