@@ -17,7 +17,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
   \item{x, result}{a result of \code{\link{brenvik_call}} or
     \code{\link{brenvik_run}}.}
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
-    by default the top-ranked region with \code{flank} bases on each side.}
+    by default the most significant region with \code{flank} bases on each
+    side.}
   \item{rundir}{the prepared run directory that holds the coverage; by
     default the one the result was computed from (a call keeps it with
     \code{keep_run = TRUE}).}
