@@ -201,6 +201,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});
+    header.push_back({"chip_reads", std::to_string(run.chip_reads)});
+    header.push_back({"control_reads", std::to_string(run.control_reads)});
     header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});
     header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
     header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});

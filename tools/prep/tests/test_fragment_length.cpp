@@ -116,7 +116,9 @@ TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
     EXPECT_EQ(run.fragment_length_source, "estimated");
     EXPECT_NEAR(run.fragment_length, 230, 23);
     EXPECT_GT(std::stod(run.manifest.at("rsc")), 0.0);
-    EXPECT_EQ(run.manifest.count("nsc"), 1u);
+    // The fixture's reads lie only in its fragments, so the background
+    // correlation is 0 and NSC has no ratio: it is left out, not shown as 0.
+    EXPECT_EQ(run.manifest.count("nsc"), 0u);
 }
 
 TEST(FragmentLength, RefusedWhenTheReadsCannotShowIt)
