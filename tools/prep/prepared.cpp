@@ -10,20 +10,6 @@
 
 namespace {
 
-// Values are one line each: a path may hold a tab, a newline or a backslash.
-std::string escaped(const std::string& value)
-{
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 std::string unescaped(const std::string& value)
 {
     std::string out;
@@ -40,7 +26,7 @@ std::string unescaped(const std::string& value)
 
 void put(FILE* f, const char* key, const std::string& value)
 {
-    std::fprintf(f, "%s\t%s\n", key, escaped(value).c_str());
+    std::fprintf(f, "%s\t%s\n", key, escapedValue(value).c_str());
 }
 void put(FILE* f, const char* key, int64_t value) { std::fprintf(f, "%s\t%" PRId64 "\n", key, value); }
 
@@ -214,4 +200,17 @@ void writeRunDescription(const std::string& dir, const PreparedRun& run)
 {
     writeContigs(layout::file(dir, layout::CONTIGS), run.contigs);
     writeManifest(layout::file(dir, layout::MANIFEST), run);
+}
+
+std::string escapedValue(const std::string& value)
+{
+    std::string out;
+    for (char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
 }
