@@ -89,6 +89,28 @@ RunContigs prepare(const PrepOptions& p, FILE* log)
     return readRunContigs(p.outdir);
 }
 
+// The FDR cut-offs at which the number of calls is recorded, so a reader sees
+// how the call set grows with the cut-off without running again.
+constexpr double FDR_GRID[] = {1e-5, 1e-4, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1};
+
+size_t callsAt(const std::vector<Score>& scores, double fdr)
+{
+    const double bound = std::log10(fdr);
+    return static_cast<size_t>(std::count_if(scores.begin(), scores.end(), [&](const Score& x) { return x.log10_q <= bound; }));
+}
+
+// "cut-off:calls" pairs joined by commas.
+std::string callsOverGrid(const std::vector<Score>& scores)
+{
+    std::string text;
+    char pair[64];
+    for (double fdr : FDR_GRID) {
+        std::snprintf(pair, sizeof pair, "%s%g:%zu", text.empty() ? "" : ",", fdr, callsAt(scores, fdr));
+        text += pair;
+    }
+    return text;
+}
+
 struct Scored {
     std::vector<Score> scores;
     size_t passing = 0;
@@ -100,8 +122,7 @@ Scored score(const PairEvidence& pair, double fdr)
     Background b = pair.background();
     for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
     assignQValues(s.scores, b.tests);
-    const double bound = std::log10(fdr);
-    for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
+    s.passing = callsAt(s.scores, fdr);
     return s;
 }
 
@@ -198,6 +219,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"fragment_length_source", run.fragment_length_source});
     header.push_back({"nsc", run.nsc});
     header.push_back({"rsc", run.rsc});
+    header.push_back({"cross_correlation", run.cross_correlation});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});
@@ -208,6 +230,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
     header.push_back({"calls", std::to_string(calls)});
+    header.push_back({"calls_at_fdr", callsOverGrid(forward_scores.scores)});
     header.push_back({"frip", fixed(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0, 4)});
     header.push_back({"chip_control_correlation", fixed(correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});

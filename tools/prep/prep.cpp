@@ -226,6 +226,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
         r.manifest["nsc"] = text;
         std::snprintf(text, sizeof text, "%.4f", fragment.estimate.rsc);
         r.manifest["rsc"] = text;
+        r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;
     r.genome_source = genome.source;

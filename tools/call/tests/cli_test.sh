@@ -70,6 +70,16 @@ for key in version command seed fragment_length_used fragment_length_source nsc 
   grep -q "^# $key	" "$tmp/a/x_peaks.tsv" || fail "the table's header lacks $key"
 done
 [ "$(grep -vc '^#' "$tmp/a/x_peaks.tsv")" -eq $((peaks + 1)) ] || fail "the table does not hold a row per peak"
+# What the pictures need: the profile the fragment length came from, and the
+# calls at each FDR cut-off, growing with it, agreeing with the run's own count
+# at its cut-off (0.05) and with every candidate at 1.
+header() { sed -n "s/^# $1	//p" "$tmp/a/x_peaks.tsv"; }
+header cross_correlation | tr , '\n' | awk -F: '$1 != NR || $2 == "" { bad = 1 } END { exit bad || NR != 1000 }' ||
+  fail "the cross-correlation profile is not 1000 shift:value pairs"
+header calls_at_fdr | tr , '\n' |
+  awk -F: -v peaks="$peaks" -v candidates="$(header candidates)" \
+    '$2 < last || $1 <= cut { bad = 1 } { last = $2; cut = $1 } $1 == 0.05 && $2 != peaks { bad = 1 }
+     END { exit bad || last != candidates || NR < 5 }' || fail "calls at the FDR cut-offs: $(header calls_at_fdr)"
 bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/a/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
   [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
   fail "fewer than 80 % of the planted regions found"
