@@ -1,6 +1,7 @@
-// The stages of a call, echoed as they start: #1 preparation, #2 candidates
-// and their evidence, #3 the swapped pair as a check, #3 scores and q-values,
-// #5 the files, renamed into place together at the end.
+// The stages of a call, echoed as they start: #1 preparation (and of the
+// swapped pair, as a check), #2 candidates and their evidence, #3 scores and
+// q-values, #4 the files, #5 the coverage tracks when asked for; the files
+// are renamed into place together at the end.
 #include "call.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "coverage_tracks.h"
 #include "failure.h"
 #include "interrupt.h"
 #include "outdir.h"
@@ -27,10 +29,17 @@ constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
     std::string peaks, summits, table, log, run, swap_run;
+    TrackPaths bigwig, bedgraph;
     explicit Names(const std::string& n)
         : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run"), swap_run(n + "_swap_run")
+          run(n + "_run"), swap_run(n + "_swap_run"), bigwig{n + "_chip.bw", n + "_control.bw"},
+          bedgraph{n + "_chip.bedGraph.gz", n + "_control.bedGraph.gz"}
     {
+    }
+    // Every name a run may leave, so a run without tracks clears an earlier run's.
+    std::vector<std::string> all() const
+    {
+        return {peaks, summits, table, log, run, bigwig.chip, bigwig.control, bedgraph.chip, bedgraph.control};
     }
 };
 
@@ -138,8 +147,7 @@ std::string fixed(double value, int digits)
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
-    std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
-    OutputDir out(o.outdir, outputs);
+    OutputDir out(o.outdir, n.all());
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
@@ -240,6 +248,16 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     writeSummits(out.temp(n.summits), o.name, peaks);
     writePeakTable(out.temp(n.table), o.name, peaks, header);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (!o.tracks.empty()) {
+        const bool bigwig = o.tracks == "bigwig";
+        const TrackPaths& names = bigwig ? n.bigwig : n.bedgraph;
+        progress.line("#5 coverage tracks " + out.final(names.chip) + " and " + out.final(names.control));
+        writeCoverageTracks(run, forward.background(), o.max_duplicates,
+                            bigwig ? TrackFormat::BigWig : TrackFormat::BedGraphGz,
+                            {out.temp(names.chip), out.temp(names.control)}, o.threads);
+        finished.push_back(names.chip);
+        finished.push_back(names.control);
+    }
     if (o.keep_run) finished.push_back(n.run);
     progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
