@@ -109,9 +109,10 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   flank <- check_whole(flank, "flank", 0L)
   if (is.null(chr)) {
     if (!nrow(result)) arg_error("chr", "is needed when the result holds no region")
-    chr <- result$chr[1L]
-    start <- result$start[1L] - flank
-    end <- result$end[1L] + flank
+    top <- which.max(result$neg_log10_p) # the most significant region, whatever the result's order
+    chr <- result$chr[top]
+    start <- result$start[top] - flank
+    end <- result$end[top] + flank
   }
   chr <- check_text(chr, "chr")
   start <- max(0L, check_whole(start, "start", -.Machine$integer.max))

@@ -27,7 +27,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
     \code{"fdr"}; \code{NULL} for every one the result has the data for.
     Naming one it lacks the data for is an error.}
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
-    by default the top-ranked region with \code{flank} bases on each side.}
+    by default the most significant region with \code{flank} bases on each
+    side.}
   \item{rundir}{the prepared run directory that holds the coverage; by
     default the one the result was computed from (a call keeps it with
     \code{keep_run = TRUE}).}

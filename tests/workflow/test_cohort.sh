@@ -48,9 +48,15 @@ for name in alpha beta gamma; do
   awk -F'\t' 'NF != 10 { exit 1 }' "$dir/${name}_peaks.narrowPeak" || fail "$name: a narrowPeak line without 10 columns"
   grep -qx "# threads	2" "$dir/${name}_peaks.tsv" || fail "$name: the job's declared threads did not reach the caller"
   # The report row (MultiQC's own parse of the sample's _mqc.tsv) counts the calls in its narrowPeak.
-  calls=$(awk -F'\t' -v s="$name" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Calls") c = i }
-                                   $1 == s { print $c + 0 }' "$rows")
-  [ "$calls" = "$peaks" ] || fail "$name: report row says '$calls' calls, its narrowPeak has $peaks"
+  column() {
+    awk -F'\t' -v s="$name" -v col="$1" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == col) c = i }
+                                          $1 == s && c { print $c }' "$rows"
+  }
+  calls=$(column Calls)
+  [ "${calls%.0}" = "$peaks" ] || fail "$name: report row says '$calls' calls, its narrowPeak has $peaks"
+  awk -v f="$(column FRiP)" -v l="$(column 'Fragment length')" -v d="$(column Duplicates)" \
+    'BEGIN { exit !(f ~ /^[0-9.]+$/ && f > 0 && f <= 1 && l ~ /^[0-9.]+$/ && l >= 50 && l <= 1000 && d ~ /^[0-9.]+$/) }' ||
+    fail "$name: report row's FRiP, fragment length or duplicates are not figures: $(grep "^$name" "$rows")"
   grep -qF "data-original-sn=\"$name\">$name</th>" out/multiqc/cohort_multiqc_report.html ||
     fail "$name: no row in the report's table"
 done
@@ -106,6 +112,12 @@ grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missi
 printf '# version\t1\nchrom\n' > short_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" short_peaks.tsv s s_mqc.tsv 2> err && fail "short table accepted"
 grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat err)"
+
+# A figure not measured ('-', as NSC and RSC for a given fragment length) is an empty cell.
+printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\t-\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
+printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
+python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
+[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "cohort workflow: all checks passed"

@@ -243,6 +243,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"chip_control_correlation", fixed(correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
+    for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
     for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
     writeSummits(out.temp(n.summits), o.name, peaks);

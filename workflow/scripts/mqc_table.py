@@ -5,11 +5,11 @@ import sys
 
 # (column in the report, key in NAME_peaks.tsv, required, shown as).  The
 # cross-correlation scores exist only when the fragment length was estimated; a
-# missing optional figure is left empty rather than guessed.
+# figure that is missing or '-' (not measured) is left empty rather than guessed.
 COLUMNS = [
     ("Calls", "calls", True, "{:,.0f}"),
     ("FRiP", "frip", True, "{:,.4f}"),
-    ("Fragment length", "fragment_length", True, "{:,.0f}"),
+    ("Fragment length", "fragment_length_used", True, "{:,.0f}"),
     ("NSC", "nsc", False, "{:,.3f}"),
     ("RSC", "rsc", False, "{:,.3f}"),
     ("ChIP reads", "chip_reads", False, "{:,.0f}"),
@@ -47,7 +47,7 @@ def mqc_row(peaks_table):
     missing = [key for _, key, required, _ in COLUMNS if required and key not in values]
     if missing:
         raise ValueError(f"{peaks_table}: no '# {missing[0]}' line among its header lines")
-    return [values.get(key, "") for _, key, _, _ in COLUMNS]
+    return ["" if values.get(key, "-") == "-" else values[key] for _, key, _, _ in COLUMNS]
 
 
 def write_mqc(peaks_table, name, out_path):
