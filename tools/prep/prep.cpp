@@ -231,6 +231,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
             std::snprintf(text, sizeof text, "%.4f", value);
             r.manifest[key] = text;
         }
+        r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;
     r.genome_source = genome.source;
