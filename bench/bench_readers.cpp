@@ -1,11 +1,13 @@
 // The input readers on 10-million-line files, side by side with a plain
-// sequential read of the same file into memory.  Prints each reader's time,
-// the raw read's time and their ratio; the readers are meant to reach at least
-// a third of the raw speed.
+// sequential read of the same file into memory, and the sort that ends the
+// aligned-read readers by digits and by merging, side by side with a copy of
+// the same list.  Prints each reader's time, the raw read's time and their
+// ratio, and each sort's time against the copy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -121,19 +123,64 @@ void controlReader(benchmark::State& state)
     }
 }
 
-// The sort that ends both aligned-read readers, alone, on the same starts.
-void startSort(benchmark::State& state)
+// The first `n` starts of the aligned file in file order, as the readers
+// collect them.
+Starts fileOrderStarts(int64_t n)
 {
     Starts unsorted = newStarts();
     FILE* in = fopen(alignedPath.c_str(), "r");
-    forEachReadStart(in, "", [&](int start) { insertStart(unsorted, start); }); // in file order
+    forEachReadStart(in, "", [&](int start) {
+        if (unsorted->nps < n) insertStart(unsorted, start);
+    });
     fclose(in);
+    return unsorted;
+}
+
+// The sort that ends both aligned-read readers, alone, on the same starts:
+// sortStarts (by digits, in place) against mergesortStarts (new arrays), and
+// the floor of either, one copy of the list; on a chromosome's reads at 10x
+// the CTCF depth and on the whole file.
+void startSort(benchmark::State& state)
+{
+    Starts unsorted = fileOrderStarts(state.range(0));
+    Starts list = newStarts();
+    free(list->ps);
+    list->ps = (int*)safe_malloc((size_t)unsorted->size * sizeof(int));
+    list->size = unsorted->size;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(list->ps, unsorted->ps, (size_t)unsorted->nps * sizeof(int));
+        list->nps = unsorted->nps;
+        state.ResumeTiming();
+        sortStarts(list);
+        benchmark::DoNotOptimize(list->ps);
+    }
+    freeStarts(list);
+    freeStarts(unsorted);
+}
+
+void startMergesort(benchmark::State& state)
+{
+    Starts unsorted = fileOrderStarts(state.range(0));
     for (auto _ : state) {
         int* sorted = mergesortStarts(unsorted->ps, unsorted->nps);
         state.PauseTiming();
         free(sorted);
         state.ResumeTiming();
     }
+    freeStarts(unsorted);
+}
+
+void startCopy(benchmark::State& state)
+{
+    Starts unsorted = fileOrderStarts(state.range(0));
+    int* copy = (int*)safe_malloc((size_t)unsorted->size * sizeof(int));
+    for (auto _ : state) {
+        memcpy(copy, unsorted->ps, (size_t)unsorted->nps * sizeof(int));
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+    }
+    free(copy);
     freeStarts(unsorted);
 }
 
@@ -165,8 +212,10 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             double t = run.GetAdjustedRealTime() / 1e3; // milliseconds to seconds
-            auto known = seconds.find(run.run_name.function_name);
-            if (known == seconds.end() || t < known->second) seconds[run.run_name.function_name] = t;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            auto known = seconds.find(name);
+            if (known == seconds.end() || t < known->second) seconds[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -187,7 +236,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("raw_read/aligned", rawRead, &alignedPath)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::RegisterBenchmark("sample_reader", sampleReader)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::RegisterBenchmark("control_reader", controlReader)->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("start_sort", startSort)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_sort", startSort)->Arg(200000)->Arg(LINES)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_mergesort", startMergesort)->Arg(200000)->Arg(LINES)->Unit(benchmark::kMillisecond)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_copy", startCopy)->Arg(200000)->Arg(LINES)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::RegisterBenchmark("raw_read/signal", rawRead, &signalPath)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::RegisterBenchmark("signal_scan", signalScan)->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::Initialize(&argc, argv);
@@ -195,9 +246,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     struct Pair { const char* reader; const char* raw; };
-    if (reporter.seconds.count("start_sort") && reporter.seconds.count("sample_reader"))
+    if (reporter.seconds.count("start_sort/10000000") && reporter.seconds.count("sample_reader"))
         printf("\nof the sample reader's time, the final sort takes %.0f%%\n",
-               100 * reporter.seconds["start_sort"] / reporter.seconds["sample_reader"]);
+               100 * reporter.seconds["start_sort/10000000"] / reporter.seconds["sample_reader"]);
+    printf("\n%-24s %12s %12s %14s\n", "sort", "sort ms", "copy ms", "times the copy");
+    for (const char* n : {"/200000", "/10000000"})
+        for (const char* sort : {"start_sort", "start_mergesort"}) {
+            const std::string name = std::string(sort) + n, copy_name = std::string("start_copy") + n;
+            if (!reporter.seconds.count(name) || !reporter.seconds.count(copy_name)) continue;
+            double t = reporter.seconds[name], copy = reporter.seconds[copy_name];
+            printf("%-24s %12.2f %12.2f %13.1fx\n", name.c_str(), t * 1e3, copy * 1e3, t / copy);
+        }
     printf("\n%-16s %12s %12s %14s\n", "reader", "reader ms", "raw read ms", "speed vs raw");
     for (Pair p : {Pair{"sample_reader", "raw_read/aligned"}, Pair{"control_reader", "raw_read/aligned"},
                    Pair{"signal_scan", "raw_read/signal"}}) {

@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
-#include "parallel.h"
 #include "pipeline.h"
-#include "random.h"
 
 #ifdef BRENVIK_LOG_REDIRECT
 #include <fcntl.h>
@@ -111,8 +109,8 @@ void requireMemory(void)
               MAX_THRESH, N_THRESHES, MIN_THRESH, W_PER_C, thresholds, memory);
 }
 
-// BRENVIK_THREADS: the threads of the window simulation, all cores when unset
-// or empty.  The results do not depend on it.
+// BRENVIK_THREADS: the threads of the window simulation, 0 (all cores) when
+// unset or empty.  The results do not depend on it.
 const int MOST_THREADS = 1024;
 
 int requestedThreads(void)
@@ -213,21 +211,15 @@ void run(BRENVIK_ENTRY_PARAMS, const int* seed)
 {
     intake(BRENVIK_ENTRY_ARGS);
     checkConfiguration();
-    const int threads = parallel::threadsFor(requestedThreads());
+    const int threads = requestedThreads();
 #ifdef BRENVIK_LOG_REDIRECT
     LogRedirection redirection = redirectToLog(*l_LOGFILE);
 #endif
-    // The process-wide generator is seeded as always; the simulations draw
-    // from the run's own copy of the same stream, which the helper threads
-    // can jump along.
-    const unsigned seed_value = seed != NULL ? (unsigned)*seed : (unsigned)time(NULL);
     if (seed != NULL)
         RandomizeSeed(*seed);
     else
         Randomize();
-    generator::State stream;
-    generator::seed(stream, seed_value);
-    runPipeline(stream, threads);
+    runPipeline(threads);
 #ifdef BRENVIK_LOG_REDIRECT
     restoreFromLog(redirection, *l_LOGFILE);
 #endif

@@ -11,8 +11,6 @@
 #include <cstring>
 
 #include "brenvik.h"
-#include "parallel.h"
-#include "simulation.h"
 
 namespace {
 
@@ -22,6 +20,24 @@ const char* const CANNOT_CREATE =
     "Error opening file %s for output.\nProgram can create files but not directories. Program exiting.";
 const char* const CANNOT_OPEN = "Error opening file %s. Program exiting.";
 const char* const CANNOT_READ = "Error reading file %s. Program exiting.";
+
+// One chromosome's inputs, read up to the signal scan, or up to where that
+// stopped: a file that could not be opened or read, or a scaling factor that
+// skips the chromosome.  Reading never ends the run itself, so the next
+// chromosome can be read while the current one is simulated; the pipeline
+// ends it on reaching the chromosome, as a serial run would.
+struct Chromosome {
+    int cnum = 0;
+    String cname = NULL;
+    Window* row = NULL;
+    Starts sample_starts = NULL;
+    Starts control_starts = NULL;
+    long double scaling_factor = 0;
+    ActThresh* ata = NULL;     // once the signal is scanned
+    const char* error = NULL;  // CANNOT_OPEN or CANNOT_READ of error_path
+    String error_path = NULL;
+    const char* fatal = NULL;  // an engine error while it was read ahead
+};
 
 // Everything a run holds.  A failure releases what exists, closes both
 // outputs (keeping the lines written so far) and ends through fatal.
@@ -34,26 +50,9 @@ struct Run {
     long double* pCache = NULL;
     Window** wa = NULL;
     Data data = NULL;
-    generator::State stream; // the seeded stream, from one window's simulations to the next
-    int threads = 1;
-    // the chromosome in progress
-    String cname = NULL;
-    Starts sample_starts = NULL;
-    Starts control_starts = NULL;
+    int threads = 0;
 
-    [[noreturn]] void fail(const char* message, const char* path)
-    {
-        if (wa != NULL) freeWA(wa);
-        if (data != NULL) freeData(data);
-        free(pCache);
-        free(factCache);
-        if (sample_starts != NULL) freeStarts(sample_starts);
-        if (control_starts != NULL) freeStarts(control_starts);
-        free(cname);
-        if (out != NULL) fclose(out);
-        if (final != NULL) fclose(final);
-        fatal(message, path);
-    }
+    [[noreturn]] void fail(const char* message, const char* path);
 
     FILE* openInput(const char* path)
     {
@@ -72,6 +71,32 @@ struct Run {
     }
 };
 
+// The chromosome's structures, in the fixed order: read-start lists, window
+// counts (when the signal was scanned), trackers, name.
+void releaseChromosome(Chromosome& c)
+{
+    if (c.sample_starts != NULL) freeStarts(c.sample_starts);
+    if (c.control_starts != NULL) freeStarts(c.control_starts);
+    if (c.ata != NULL) {
+        freeCounts(c.row);
+        freeActThreshArray(c.ata);
+    }
+    free(c.cname);
+    free(c.error_path);
+    c = Chromosome();
+}
+
+void Run::fail(const char* message, const char* path)
+{
+    if (wa != NULL) freeWA(wa);
+    if (data != NULL) freeData(data);
+    free(pCache);
+    free(factCache);
+    if (out != NULL) fclose(out);
+    if (final != NULL) fclose(final);
+    fatal(message, path); // the path may belong to the chromosome, so it is released by the exit
+}
+
 // prefix + chromosome name + suffix, sized from their actual lengths.
 String chromosomeFilename(const char* prefix, const char* cname, const char* suffix)
 {
@@ -83,20 +108,78 @@ String chromosomeFilename(const char* prefix, const char* cname, const char* suf
     return name;
 }
 
-FILE* openChromosomeFile(Run& run, const char* prefix, const char* suffix)
+FILE* openChromosomeFile(Chromosome& c, const char* prefix, const char* suffix)
 {
-    String path = chromosomeFilename(prefix, run.cname, suffix);
+    String path = chromosomeFilename(prefix, c.cname, suffix);
     FILE* in = fopen(path, "r");
-    if (in == NULL) run.fail(CANNOT_OPEN, path);
+    if (in == NULL) {
+        c.error = CANNOT_OPEN;
+        c.error_path = path;
+        return NULL;
+    }
     free(path);
     return in;
 }
 
-void closeChromosomeFile(Run& run, FILE* in, const char* prefix, const char* suffix)
+bool closeChromosomeFile(Chromosome& c, FILE* in, const char* prefix, const char* suffix)
 {
     bool failed = ferror(in) != 0;
     fclose(in);
-    if (failed) run.fail(CANNOT_READ, chromosomeFilename(prefix, run.cname, suffix));
+    if (failed) {
+        c.error = CANNOT_READ;
+        c.error_path = chromosomeFilename(prefix, c.cname, suffix);
+    }
+    return !failed;
+}
+
+// A regression without spread gives no factor at all; scoring against it
+// would be meaningless, so such a chromosome is skipped like a negative one.
+bool skipped(const Chromosome& c)
+{
+    return c.scaling_factor < 0 || std::isnan(c.scaling_factor);
+}
+
+// Sample reads, control reads, scaling factor and, unless it skips the
+// chromosome, the signal scan, each only when the one before succeeded.
+void readChromosome(Chromosome& c)
+{
+    int bin_size = c.cnum == 25 ? BIN_SIZE_M : BIN_SIZE;
+    FILE* eland = openChromosomeFile(c, ELAND_PREFIX, ELAND_SUFFIX);
+    if (eland == NULL) return;
+    c.sample_starts = newStarts();
+    getNreadsStarts(eland, c.row, c.sample_starts);
+    if (!closeChromosomeFile(c, eland, ELAND_PREFIX, ELAND_SUFFIX)) return;
+
+    FILE* input = openChromosomeFile(c, INPUT_PREFIX, INPUT_SUFFIX);
+    if (input == NULL) return;
+    c.control_starts = newStarts();
+    getStarts(input, c.control_starts);
+    if (!closeChromosomeFile(c, input, INPUT_PREFIX, INPUT_SUFFIX)) return;
+
+    c.scaling_factor = getScalingFactor(c.control_starts, c.sample_starts, bin_size);
+    if (skipped(c)) return;
+
+    FILE* sgr = openChromosomeFile(c, SGR_PREFIX, SGR_SUFFIX);
+    if (sgr == NULL) return;
+    c.ata = newActThreshArray();
+    getActCounts(sgr, c.row, c.ata);
+    closeChromosomeFile(c, sgr, SGR_PREFIX, SGR_SUFFIX);
+}
+
+void readAhead(void* context)
+{
+    readChromosome(*(Chromosome*)context);
+}
+
+// The chromosome numbered cnum, named, before it is read; false when the
+// number names none.
+bool nameChromosome(Run& run, long long cnum, Chromosome& c)
+{
+    c.cname = getCname((int)cnum);
+    if (c.cname == NULL) return false;
+    c.cnum = (int)cnum;
+    c.row = run.wa[cnum - MIN_CNUM];
+    return true;
 }
 
 void openRun(Run& run)
@@ -121,85 +204,92 @@ void openRun(Run& run)
     fputs(WINDOW_REPORT_HEADER, stdout);
 }
 
-// The windows of one chromosome that hold sample reads, in increasing order:
-// simulate, choose a threshold, and score the regions of a chosen one.  The
-// simulations run on the helper threads; everything else here happens in
-// window order on this thread, a window that cannot be simulated included.
-void analyseWindows(Run& run, Window* row, ActThresh* ata, long double scaling_factor)
-{
+// What the hand-over of a chromosome's windows works on.
+struct RowAnalysis {
+    Run* run;
+    Chromosome* c;
+    int last_window; // the last window with sample reads
     int last_start = 0;
     int last_stop = -MAX_GAP - 1; // no pending region yet
-    try {
-        parallel::simulateRow(row, W_PER_C, run.threads, run.stream, [&](int wi, Thresh* ta) {
-            Window w = row[wi];
-            long double fdr = 0;
-            int thresh = findThresh(w, ta, &fdr);
-            if (thresh == -1) return;
-            int w_start = wi * W_SIZE;
-            int w_stop = (wi + 1) * W_SIZE - 1;
-            findPeaks(run.out, ata[thresh - MIN_THRESH], run.sample_starts, run.control_starts, run.data,
-                      run.pCache, run.factCache, &last_start, &last_stop, w_start, w_stop, scaling_factor,
-                      run.max_fact, run.max_exp, run.cname);
-            printf("%s\t%d\t%d\t%d\t%.15Lg\t%d\n", run.cname, wi, getWNReads(w), thresh, fdr,
-                   getWCount(w, thresh));
-        });
-    } catch (const simulation::WindowError& e) {
-        fatal("%s", e.what()); // as the simulation on one thread ends the run
+};
+
+// One simulated window: choose a threshold, score the regions of a chosen
+// one, report the window; after the last one, score the pending region.
+void takeWindow(void* context, int wi, Thresh* ta)
+{
+    RowAnalysis& a = *(RowAnalysis*)context;
+    Run& run = *a.run;
+    Chromosome& c = *a.c;
+    Window w = c.row[wi];
+    long double fdr = 0;
+    int thresh = findThresh(w, ta, &fdr);
+    if (thresh != -1) {
+        int w_start = wi * W_SIZE;
+        int w_stop = (wi + 1) * W_SIZE - 1;
+        findPeaks(run.out, c.ata[thresh - MIN_THRESH], c.sample_starts, c.control_starts, run.data, run.pCache,
+                  run.factCache, &a.last_start, &a.last_stop, w_start, w_stop, c.scaling_factor, run.max_fact,
+                  run.max_exp, c.cname);
+        printf("%s\t%d\t%d\t%d\t%.15Lg\t%d\n", c.cname, wi, getWNReads(w), thresh, fdr, getWCount(w, thresh));
     }
-    if (last_stop > 0)
-        fprintfTagData(run.out, run.sample_starts, run.control_starts, run.data, run.pCache, run.factCache,
-                       last_start, last_stop, scaling_factor, run.max_fact, run.max_exp, run.cname);
+    // Here rather than after the row, so that anything it writes comes before
+    // the notices of the chromosome read meanwhile.
+    if (wi == a.last_window && a.last_stop > 0)
+        fprintfTagData(run.out, c.sample_starts, c.control_starts, run.data, run.pCache, run.factCache,
+                       a.last_start, a.last_stop, c.scaling_factor, run.max_fact, run.max_exp, c.cname);
 }
 
-// The chromosome's structures, in the fixed order: read-start lists, window
-// counts (when the signal was scanned), name.
-void releaseChromosome(Run& run, Window* scanned_row)
+// The windows of one chromosome that hold sample reads, in increasing order,
+// while `next` (when not null) is read.  The simulations run on threads;
+// everything else happens in window order on this thread, a window that
+// cannot be simulated included.
+void analyseWindows(Run& run, Chromosome& c, Chromosome* next)
 {
-    freeStarts(run.sample_starts);
-    freeStarts(run.control_starts);
-    if (scanned_row != NULL) freeCounts(scanned_row);
-    free(run.cname);
-    run.sample_starts = run.control_starts = NULL;
-    run.cname = NULL;
+    RowAnalysis a;
+    a.run = &run;
+    a.c = &c;
+    a.last_window = -1;
+    for (int wi = 0; wi < W_PER_C; wi++)
+        if (getWNReads(c.row[wi]) > 0) a.last_window = wi;
+    const char* failure = simulateWindows(c.row, W_PER_C, run.threads, takeWindow, &a,
+                                          next != NULL ? readAhead : NULL, next);
+    if (next != NULL) next->fatal = failure;
 }
 
-void processChromosome(Run& run, int cnum)
+// Ends the run where a serial run would have ended while reading c.
+void failIfUnread(Run& run, const Chromosome& c)
 {
-    run.cname = getCname(cnum);
-    if (run.cname == NULL) return;
-    int bin_size = cnum == 25 ? BIN_SIZE_M : BIN_SIZE;
-    Window* row = run.wa[cnum - MIN_CNUM];
+    if (c.fatal != NULL) fatal("%s", c.fatal);
+    if (c.error != NULL) run.fail(c.error, c.error_path);
+}
 
-    FILE* eland = openChromosomeFile(run, ELAND_PREFIX, ELAND_SUFFIX);
-    run.sample_starts = newStarts();
-    getNreadsStarts(eland, row, run.sample_starts);
-    closeChromosomeFile(run, eland, ELAND_PREFIX, ELAND_SUFFIX);
-
-    FILE* input = openChromosomeFile(run, INPUT_PREFIX, INPUT_SUFFIX);
-    run.control_starts = newStarts();
-    getStarts(input, run.control_starts);
-    closeChromosomeFile(run, input, INPUT_PREFIX, INPUT_SUFFIX);
-
-    long double scaling_factor = getScalingFactor(run.control_starts, run.sample_starts, bin_size);
-    // A regression without spread gives no factor at all; scoring against it
-    // would be meaningless, so such a chromosome is skipped like a negative one.
-    if (scaling_factor < 0 || std::isnan(scaling_factor)) {
-        printf(scaling_factor < 0 ? "Error: Scaling factor negative on chromosome %s.  Chromosome skipped.\n"
-                                  : "Error: Scaling factor not a number on chromosome %s.  Chromosome skipped.\n",
-               run.cname);
-        releaseChromosome(run, NULL);
-        return;
+void processChromosomes(Run& run)
+{
+    Chromosome current, ahead;
+    bool have_ahead = false;
+    for (long long cnum = MIN_CNUM; cnum <= MAX_CNUM; cnum++) {
+        if (have_ahead) {
+            current = ahead;
+            ahead = Chromosome();
+            have_ahead = false;
+        } else {
+            if (!nameChromosome(run, cnum, current)) continue;
+            readChromosome(current);
+        }
+        failIfUnread(run, current);
+        if (skipped(current)) {
+            printf(current.scaling_factor < 0
+                       ? "Error: Scaling factor negative on chromosome %s.  Chromosome skipped.\n"
+                       : "Error: Scaling factor not a number on chromosome %s.  Chromosome skipped.\n",
+                   current.cname);
+        } else {
+            long long next = cnum + 1;
+            while (next <= MAX_CNUM && !nameChromosome(run, next, ahead)) next++;
+            have_ahead = next <= MAX_CNUM;
+            analyseWindows(run, current, have_ahead ? &ahead : NULL);
+        }
+        releaseChromosome(current);
+        if (have_ahead) cnum = ahead.cnum - 1; // the loop steps to it
     }
-
-    FILE* sgr = openChromosomeFile(run, SGR_PREFIX, SGR_SUFFIX);
-    ActThresh* ata = newActThreshArray();
-    getActCounts(sgr, row, ata);
-    closeChromosomeFile(run, sgr, SGR_PREFIX, SGR_SUFFIX);
-
-    analyseWindows(run, row, ata, scaling_factor);
-
-    freeActThreshArray(ata);
-    releaseChromosome(run, row);
 }
 
 // A full disk or a failed write must not pass for a finished result.
@@ -212,13 +302,12 @@ void closeOutput(FILE* f, const char* path)
 
 } // namespace
 
-void runPipeline(const generator::State& stream, int threads)
+void runPipeline(int threads)
 {
     Run run;
-    run.stream = stream;
     run.threads = threads;
     openRun(run);
-    for (long long cnum = MIN_CNUM; cnum <= MAX_CNUM; cnum++) processChromosome(run, (int)cnum);
+    processChromosomes(run);
     sortData(run.data);
     fprintfData(run.final, run.data);
     freeWA(run.wa);

@@ -3,10 +3,8 @@
 #ifndef BRENVIK_PIPELINE_H
 #define BRENVIK_PIPELINE_H
 
-#include "random.h"
-
-// `stream` is the seeded generator the windows' simulations draw from;
-// `threads` (at least 1) simulate them.
-void runPipeline(const generator::State& stream, int threads);
+// `threads` simulate the windows, 0 meaning one per core; the simulations
+// draw from the process-wide generator, seeded before.
+void runPipeline(int threads);
 
 #endif

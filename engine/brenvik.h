@@ -174,6 +174,32 @@ BRENVIK_API void simulator(Window w, Thresh* ta);
 BRENVIK_API void simulate(Window w, Thresh* ta);
 BRENVIK_API int findThresh(Window w, Thresh* ta, long double* fdrp);
 
+/* Receives the tallies of window wi after its simulations, exactly as
+ * newThreshArray followed by simulator would leave them; the array is released
+ * when the call returns. */
+typedef void (*TakeTallies)(void* context, int wi, Thresh* ta);
+
+/* Work done beside the simulation of a row: the next chromosome's reading. */
+typedef void (*JobBeside)(void* context);
+
+/* Simulates every window of row[0 .. nwindows) that holds sample reads, on
+ * `threads` threads (0: one per core the process may run on), from the
+ * process-wide generator, and calls take(take_context, wi, ta) for each in
+ * increasing window order on the calling thread.  The results, and where the
+ * generator is left, are those of simulator called window after window.  A
+ * window that cannot be simulated ends the run through fatal when the
+ * hand-over reaches it, after every earlier window has been taken.
+ *
+ * Meanwhile job(job_context), when job is not null, runs on a thread of its
+ * own.  The skipped-line notices of the readers it calls are held and written
+ * to standard output after the last window has been taken and the job has
+ * ended; a fatal error inside the job does not end the run but stops the job,
+ * and its message is returned (valid until the next call) for the caller to
+ * end the run with when it reaches that point.  NULL when the job ended
+ * normally.  The job must touch nothing the windows' hand-over uses. */
+BRENVIK_API const char* simulateWindows(Window* row, int nwindows, int threads, TakeTallies take,
+                                        void* take_context, JobBeside job, void* job_context);
+
 /* ---- Region assembly (window) ---- */
 BRENVIK_API void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_starts, Data data,
                            long double* pCache, long double* factCache, int* last_startp, int* last_stopp,

@@ -1,5 +1,5 @@
-// The generator's seeding and its jump ahead, on any state: built into both
-// libraries, hidden, for the simulation's threads.
+// The generator's seeding and its jump ahead, on any state: built into
+// brenvik_core, hidden, for the simulation's threads.
 #include <cstdint>
 
 #include "random.h"

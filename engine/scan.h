@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "beside.h"
 #include "brenvik.h"
 
 class LineScanner {
@@ -78,7 +79,7 @@ void forEachReadStart(FILE* in, const char* error, Store store)
     while (!scanner.atEnd()) {
         if (scanner.scanAlignedRecord(sequence, &pos, &strand) < 3 || (strand != 'F' && strand != 'R')) {
             scanner.skipLine();
-            puts(error);
+            beside::notice(error);
             continue;
         }
         store(strand == 'F' ? pos : pos + (int)strlen(sequence) - READ_LENGTH);

@@ -2,7 +2,8 @@
 // rather than the process-wide one, and reporting a window it cannot simulate
 // by exception rather than ending the process: so threads can simulate
 // windows side by side, each from its own place in the seeded stream.  Built
-// into both libraries, hidden; the exported simulator and simulate wrap it.
+// into brenvik_core, hidden; the exported simulator, simulate and
+// simulateWindows wrap it.
 #ifndef BRENVIK_SIMULATION_H
 #define BRENVIK_SIMULATION_H
 

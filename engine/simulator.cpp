@@ -1,11 +1,16 @@
-// The exported window simulation: the tally arrays, the simulation on the
-// process-wide generator, and the threshold chosen by false discovery rate.
+// The exported window simulation: the tally arrays, the simulation of one
+// window or of a whole row on threads from the process-wide generator, and
+// the threshold chosen by false discovery rate.
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "beside.h"
 #include "brenvik.h"
+#include "parallel.h"
 #include "random.h"
 #include "simulation.h"
 
@@ -74,6 +79,30 @@ void simulator(Window w, Thresh* ta)
     } catch (const std::bad_alloc&) {
         fatal("safe_malloc: Out of memory");
     }
+}
+
+const char* simulateWindows(Window* row, int nwindows, int threads, TakeTallies take, void* take_context,
+                            JobBeside job, void* job_context)
+{
+    static std::string job_error; // the returned message lives until the next call
+    std::string error;            // fatal only once every thread is done
+    beside::Job reading(job, job_context);
+    try {
+        parallel::simulateRow(row, nwindows, parallel::threadsFor(threads), generator::state,
+                              [&](int wi, Thresh* ta) { take(take_context, wi, ta); });
+    } catch (const simulation::WindowError& e) {
+        error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = "safe_malloc: Out of memory";
+    } catch (const std::system_error& e) {
+        error = std::string("simulateWindows: cannot start a thread (") + e.what() + ")";
+    }
+    if (!error.empty()) {
+        reading.discard(); // the run ends before the job's chromosome
+        fatal("%s", error.c_str());
+    }
+    job_error = reading.finish();
+    return job_error.empty() ? NULL : job_error.c_str();
 }
 
 // ==== Threshold choice ====

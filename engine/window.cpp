@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "beside.h"
 #include "brenvik.h"
 #include "scan.h"
 
@@ -65,7 +66,7 @@ void getMapFracts(FILE* map, Window** wa)
     while (!scanner.atEnd()) {
         if (scanner.scanMapRecord(cname, &window, &count) < 3) {
             scanner.skipLine();
-            puts("Error reading mappability file. Line skipped.");
+            beside::notice("Error reading mappability file. Line skipped.");
             continue;
         }
         int cnum = getCnum(cname);
@@ -239,7 +240,7 @@ void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
             scanner.skipLine();
         } else {
             scanner.skipLine();
-            puts("Error reading SGR file. Line skipped.");
+            beside::notice("Error reading SGR file. Line skipped.");
         }
     }
     finishRegions(wa, ata, pos);

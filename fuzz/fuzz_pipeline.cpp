@@ -80,8 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SGR_SUFFIX = sgr;
     OUTPUT = FINAL = dev_null;
     RandomizeSeed(1);
-    generator::State stream;
-    generator::seed(stream, 1);
-    runPipeline(stream, 1);
+    runPipeline(1);
     return 0;
 }

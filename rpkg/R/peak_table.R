@@ -27,6 +27,11 @@ read_call <- function(outdir, name) {
                minus_log10_q = "neg_log10_q")
   hit <- names(table) %in% names(renamed)
   names(table)[hit] <- renamed[names(table)[hit]]
+  # What the call used, under the names users look for: the setting may say
+  # only "estimate".
+  run$fragment_length_setting <- run$fragment_length
+  run$fragment_length <- run$fragment_length_used
+  run$fragments <- run$chip_fragments
   run$outdir <- normalizePath(outdir)
   run$name <- name
   run$files <- call_files(outdir, name)

@@ -27,6 +27,11 @@ awk '$1 == "chr1" && $2 % 2 == 1 { $3 = int($3 * 0.37) } { print }' OFS='\t' "$w
     >"$work/sparse/mappability.txt"
 fixture failing # chr3's signal is missing: the run ends there after chr1 and chr2
 rm "$work/failing/signal/chr3.sgr"
+fixture noisy # skipped lines in the reads and signals of every chromosome, read while the one before is simulated
+noisy() { # FILE: a malformed line after the file's first
+    awk 'NR == 2 { print "malformed" } { print }' "$1" >"$1.new" && mv "$1.new" "$1"
+}
+for file in chip/chr1.txt chip/chr2.txt control/chr3.txt signal/chr3.sgr; do noisy "$work/noisy/$file"; done
 
 # run FIXTURE SEED N_SIMS THREADS: the run's files in $work/out/FIXTURE.SEED.N_SIMS.THREADS.*
 run() {
@@ -52,6 +57,8 @@ rows="demo     1    20     regions
       skipped  1    300    skipped
       sparse   1    20     regions
       sparse   7    300    regions
+      noisy    1    20     notices
+      noisy    7    300    notices
       failing  7    300    failed"
 while read -r name seed sims expect; do
     for threads in 1 2 3 all; do run "$name" "$seed" "$sims" "$threads"; done
@@ -61,6 +68,14 @@ while read -r name seed sims expect; do
         regions) [ "$(cat "$base.status")" = 0 ] && [ "$(wc -l <"$base.final")" -gt 1 ] ||
             fail "$name: no region reported" ;;
         skipped) grep -q 'chromosome chr2.  Chromosome skipped' "$base.stdout" || fail "$name: chr2 not skipped" ;;
+        notices) # each chromosome's notices after the report of the one before, as read one after the other
+            got=$(awk -F'\t' '/^Error reading/ { print; next } NF == 6 && NR > 1 { print "report " $1; next } { print }' \
+                "$base.stdout" | uniq)
+            want=$(printf '%s\n' "Chr	Window	Act_reads	Thresh	FDR	Count_at_thresh" \
+                "Error reading Eland file. Line skipped." "report chr1" "Error reading Eland file. Line skipped." \
+                "report chr2" "Error reading Input file. Line skipped." "Error reading SGR file. Line skipped." \
+                "report chr3")
+            [ "$got" = "$want" ] || fail "$name: notices out of order:"$'\n'"$got" ;;
         failed) [ "$(cat "$base.status")" = 1 ] && grep -q 'chr3.sgr' "$base.stderr" && grep -q '^chr2' "$base.output" ||
             fail "$name: did not end at chr3 after writing chr2" ;;
     esac

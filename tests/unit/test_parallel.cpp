@@ -1,14 +1,17 @@
 // A row simulated on threads against the exported simulator window after
 // window on the process-wide generator: the same tallies, handed over in
 // window order, the stream left at the same place, and a window that cannot
-// be simulated reported exactly when the hand-over reaches it.
+// be simulated reported exactly when the hand-over reaches it; and the job
+// beside the row, whose notices and fatal error wait until the row is done.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "stdout_capture.h"
 #include "parallel.h"
 #include "random.h"
 #include "simulation.h"
@@ -100,6 +103,27 @@ TEST_P(RowOnThreads, SameTalliesInOrderAndStreamLeftWhereSerialLeavesIt)
     }
 }
 
+void collect(void* context, int wi, Thresh* ta)
+{
+    ((std::vector<Taken>*)context)->push_back(copyOf(wi, ta));
+}
+
+// The exported row simulation draws from the process-wide generator, as the
+// serial pipeline's simulator calls do.
+TEST_P(RowOnThreads, ExportedRowDrawsFromTheProcessWideGenerator)
+{
+    configure();
+    Row r;
+    generator::State serial_after;
+    std::vector<Taken> expected = serial(r, 17, (int)r.row.size(), serial_after);
+    generator::seed(17);
+    std::vector<Taken> taken;
+    EXPECT_EQ(simulateWindows(r.row.data(), (int)r.row.size(), GetParam(), collect, &taken, NULL, NULL), nullptr);
+    ASSERT_EQ(taken.size(), expected.size());
+    for (size_t i = 0; i < taken.size(); i++) EXPECT_TRUE(taken[i] == expected[i]) << "window " << taken[i].wi;
+    for (int i = 0; i < 100; i++) ASSERT_EQ(generator::next(), generator::next(serial_after));
+}
+
 TEST_P(RowOnThreads, WindowThatCannotBeSimulatedIsReportedWhenReached)
 {
     configure();
@@ -137,7 +161,58 @@ TEST_P(RowOnThreads, ExceptionOfTheReceiverStopsTheRow)
     EXPECT_EQ(calls, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, RowOnThreads, testing::Values(1, 2, 3, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, RowOnThreads, testing::Values(0, 1, 2, 3, 8));
+
+// Prints a report line per window, as the pipeline does.
+void report(void*, int wi, Thresh*)
+{
+    printf("window %d\n", wi);
+}
+
+// A control file with two malformed lines, read beside the row.
+struct ControlRead {
+    FILE* in;
+    Starts starts = newStarts();
+    bool fail = false; // then a fatal error after the read
+};
+
+void readControl(void* context)
+{
+    ControlRead& c = *(ControlRead*)context;
+    getStarts(c.in, c.starts);
+    if (c.fail) fatal("Error reading file %s. Program exiting.", "beside.txt");
+}
+
+class JobBesideRow : public testing::TestWithParam<bool> {};
+
+TEST_P(JobBesideRow, NoticesFollowTheRowAndAFatalErrorIsHandedBack)
+{
+    configure();
+    Row r;
+    ControlRead control;
+    control.in = streamOf("r\tN\tU0\t1\t0\t0\tchr1.fa\t100\tF\nmalformed\n"
+                                 "r\tN\tU0\t1\t0\t0\tchr1.fa\t50\tF\n\n");
+    control.fail = GetParam();
+    std::string expected;
+    for (int wi = 0; wi < (int)r.row.size(); wi++)
+        if (getWNReads(r.row[wi]) > 0) expected += "window " + std::to_string(wi) + "\n";
+    expected += repeated("Error reading Input file. Line skipped.", 2);
+    const char* failure = NULL;
+    std::string out = stdoutOf([&] {
+        generator::seed(3);
+        failure = simulateWindows(r.row.data(), (int)r.row.size(), 3, report, NULL, readControl, &control);
+    });
+    EXPECT_EQ(out, expected);
+    EXPECT_GT(control.starts->nps, 0); // the job ran to its end, or to its fatal error
+    if (control.fail)
+        EXPECT_STREQ(failure, "Error reading file beside.txt. Program exiting.");
+    else
+        EXPECT_EQ(failure, nullptr);
+    freeStarts(control.starts);
+    fclose(control.in);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndsWithAFatalError, JobBesideRow, testing::Bool());
 
 TEST(ThreadsFor, PositiveRequestIsKeptOtherwiseEveryAvailableCore)
 {

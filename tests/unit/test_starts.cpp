@@ -1,10 +1,14 @@
-// Read-start lists: growth by doubling and the merge sort.
+// Read-start lists: growth by doubling, the list sort against the merge sort,
+// and the merge sort itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cctype>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "brenvik.h"
@@ -75,6 +79,102 @@ TEST(StartList, SortGivesTheNonDecreasingArrangementWithEveryDuplicate)
         EXPECT_EQ(valuesOf(starts), nonDecreasing(list)) << "list of " << list.size();
         freeStarts(starts);
     }
+}
+
+// sortStarts sorts by digits; the merge sort is the reference it must match
+// value for value, on lists built to reach every digit layout: spreads of
+// 0 to 32 bits, spreads just past a digit boundary, both ends of the int
+// range, lengths on both sides of the short-list cut.
+struct SortCase {
+    const char* name;
+    int n;
+    std::vector<int> (*make)(int n, std::mt19937& rng);
+};
+
+std::vector<int> uniformIn(int n, std::mt19937& rng, long long lo, long long hi)
+{
+    std::uniform_int_distribution<long long> d(lo, hi);
+    std::vector<int> v(n);
+    for (int& x : v) x = (int)d(rng);
+    return v;
+}
+
+const SortCase SORT_CASES[] = {
+    {"chromosome positions", 200000, [](int n, std::mt19937& r) { return uniformIn(n, r, 0, 249250621); }},
+    {"reverse reads before 0", 5000, [](int n, std::mt19937& r) { return uniformIn(n, r, -200, 3000); }},
+    {"whole int range", 70000, [](int n, std::mt19937& r) { return uniformIn(n, r, INT_MIN, INT_MAX); }},
+    {"only the extremes", 1000, [](int n, std::mt19937& r) {
+         std::vector<int> v = uniformIn(n, r, 0, 1);
+         for (int& x : v) x = x ? INT_MAX : INT_MIN;
+         return v;
+     }},
+    {"all equal", 3000, [](int n, std::mt19937&) { return std::vector<int>(n, -7); }},
+    {"spread of one digit plus one bit", 20000, [](int n, std::mt19937& r) { return uniformIn(n, r, 5, 5 + (1 << 14)); }},
+    {"spread of 2^28 exactly", 20000, [](int n, std::mt19937& r) { return uniformIn(n, r, -(1 << 27), 1 << 27); }},
+    {"few distinct values", 100000, [](int n, std::mt19937& r) { return uniformIn(n, r, 1000, 1003); }},
+    {"sorted", 4097, [](int n, std::mt19937&) {
+         std::vector<int> v(n);
+         for (int k = 0; k < n; k++) v[k] = k * 5;
+         return v;
+     }},
+    {"descending", 4097, [](int n, std::mt19937&) {
+         std::vector<int> v(n);
+         for (int k = 0; k < n; k++) v[k] = (n - k) * 5;
+         return v;
+     }},
+    {"organ pipe", 9999, [](int n, std::mt19937&) {
+         std::vector<int> v(n);
+         for (int k = 0; k < n; k++) v[k] = std::min(k, n - k);
+         return v;
+     }},
+    {"short, below the cut", 63, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
+    {"short, at the cut", 64, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
+    {"two", 2, [](int n, std::mt19937& r) { return uniformIn(n, r, INT_MIN, INT_MAX); }},
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name << " (" << c.n << ")"; }
+
+class SortAgainstMergesort : public testing::TestWithParam<SortCase> {};
+
+TEST_P(SortAgainstMergesort, SameListAsTheMergeSort)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        std::vector<int> list = GetParam().make(GetParam().n, rng);
+        int* reference = mergesortStarts(list.data(), (int)list.size());
+        Starts starts = newStarts();
+        for (int v : list) insertStart(starts, v);
+        sortStarts(starts);
+        ASSERT_EQ(starts->nps, (int)list.size());
+        EXPECT_TRUE(std::equal(starts->ps, starts->ps + starts->nps, reference)) << "seed " << seed;
+        free(reference);
+        freeStarts(starts);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SortAgainstMergesort, testing::ValuesIn(SORT_CASES),
+                         [](const testing::TestParamInfo<SortCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; c++)
+                                 if (isalnum((unsigned char)*c)) name += *c;
+                             return name;
+                         });
+
+// Sorting keeps the list's capacity, so it can grow and be sorted again.
+TEST(StartList, SortedListTakesMoreStarts)
+{
+    Starts starts = newStarts();
+    std::vector<int> all;
+    for (int round = 0; round < 3; round++) {
+        for (int k = 0; k < 150; k++) {
+            int v = (k * 7919 + round * 31) % 1000;
+            insertStart(starts, v);
+            all.push_back(v);
+        }
+        sortStarts(starts);
+        EXPECT_EQ(valuesOf(starts), nonDecreasing(all)) << "round " << round;
+    }
+    freeStarts(starts);
 }
 
 TEST(StartList, MergesortGivesANewArrayAndLeavesItsInputAlone)

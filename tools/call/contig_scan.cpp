@@ -63,16 +63,30 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
 // The serial window simulation; the one place to swap for a parallel one.
 void simulateWindow(Window w, Thresh* ta) { simulator(w, ta); }
 
+// The lowest threshold above a window's background: its mean fragment
+// coverage and three standard deviations of it (Poisson).  Below it, random
+// reads cover a deep window without a gap, so a simulation counts no region
+// there however the observed reads lie.
+int backgroundThreshold(Window w)
+{
+    const double mappable = static_cast<double>(w->map_fract) * W_SIZE;
+    if (mappable <= 0) return MIN_THRESH;
+    const double mean = static_cast<double>(getWNReads(w)) * READ_LENGTH / mappable;
+    return std::max(MIN_THRESH, static_cast<int>(std::ceil(mean + 3 * std::sqrt(mean))));
+}
+
 // The engine's choice, and when it finds none (the simulated mean never falls
-// over the range, as in a sparse window holding a real pile), the lowest
-// threshold whose simulated FDR reaches the bound or that holds no region.
+// over the range, as in a sparse window holding a real pile, or a deep one
+// covered end to end at its low thresholds), the lowest threshold above the
+// window's background whose simulated FDR reaches the bound or that holds no
+// region.
 int chooseThreshold(Window w, Thresh* ta, bool& fallback)
 {
     long double fdr = 0;
     int thresh = findThresh(w, ta, &fdr);
     fallback = thresh == -1;
     if (!fallback) return thresh;
-    for (int k = 0; k < N_THRESHES; k++) {
+    for (int k = std::min(backgroundThreshold(w), MAX_THRESH) - MIN_THRESH; k < N_THRESHES; k++) {
         int count = getWCount(w, MIN_THRESH + k);
         if (count == 0 || ta[k]->avg / count <= MIN_FDR) return MIN_THRESH + k;
     }

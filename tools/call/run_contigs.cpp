@@ -52,10 +52,13 @@ void readBlacklist(const std::string& path, RunContigs& run)
     for (RunContig& c : run.contigs) std::sort(c.blacklist.begin(), c.blacklist.end());
 }
 
-void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample, std::vector<std::string>& warnings)
+void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample, const char* key, RunContigs& run)
 {
-    for (const auto& [reason, count] : dropped)
-        if (count > 0) warnings.push_back(std::string(sample) + ": " + std::to_string(count) + " reads dropped (" + reason + ")");
+    for (const auto& [reason, count] : dropped) {
+        if (count == 0) continue;
+        run.warnings.push_back(std::string(sample) + ": " + std::to_string(count) + " reads dropped (" + reason + ")");
+        run.dropped[std::string(key) + "_" + reason] = count;
+    }
 }
 
 }  // namespace
@@ -80,6 +83,7 @@ RunContigs readRunContigs(const std::string& dir)
     };
     run.nsc = quality("nsc");
     run.rsc = quality("rsc");
+    run.cross_correlation = quality("cross_correlation");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     if (run.window_size <= 0 || run.fragment_length <= 0)
@@ -99,7 +103,7 @@ RunContigs readRunContigs(const std::string& dir)
     }
     readMappability(layout::file(dir, layout::CONTIG_MAPPABILITY), run);
     readBlacklist(layout::file(dir, layout::BLACKLIST), run);
-    addDrops(prepared.dropped_chip, "ChIP", run.warnings);
-    addDrops(prepared.dropped_control, "control", run.warnings);
+    addDrops(prepared.dropped_chip, "ChIP", "chip", run);
+    addDrops(prepared.dropped_control, "control", "control", run);
     return run;
 }

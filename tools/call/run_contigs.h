@@ -6,6 +6,7 @@
 #define BRENVIK_CALL_RUN_CONTIGS_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ struct RunContigs {
     int fragment_length = 0;
     std::string fragment_length_source;  // given, estimated or pairs
     std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
+    std::string cross_correlation;       // its profile as "shift:value" pairs, "-" unless estimated
     int window_size = 0;
     int64_t chip_reads = 0, control_reads = 0;
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
+    std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>
 };
 
 // Reads DIR's manifest, contig list and mappability; throws CallError naming

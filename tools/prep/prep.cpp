@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <filesystem>
+#include <utility>
 
 #include "alignments.h"
 #include "bed.h"
@@ -221,11 +222,16 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.paired = chip_layout.paired;
     r.fragment_length_source = fragment.source;
     if (fragment.source == "estimated") {
+        // 0 stands for a score without a defined ratio (no background
+        // correlation to divide by); such a score is left out, not shown as 0.
         char text[32];
-        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.nsc);
-        r.manifest["nsc"] = text;
-        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.rsc);
-        r.manifest["rsc"] = text;
+        for (auto [key, value] : {std::pair<const char*, double>{"nsc", fragment.estimate.nsc},
+                                  std::pair<const char*, double>{"rsc", fragment.estimate.rsc}}) {
+            if (value <= 0) continue;
+            std::snprintf(text, sizeof text, "%.4f", value);
+            r.manifest[key] = text;
+        }
+        r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;
     r.genome_source = genome.source;

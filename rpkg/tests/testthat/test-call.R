@@ -73,3 +73,15 @@ test_that("results become 1-based closed ranges with the genome's lengths", {
   expect_identical(BiocGenerics::end(edge_gr), c(5L, last, 11L))
   expect_identical(as.integer(edge_gr$summit), c(3L, last, 11L), label = "1-based summits")
 })
+
+test_that("reads dropped are counted by reason, as an R warning and in the run's record", {
+  chip <- tempfile(fileext = ".bed")
+  writeLines(c(readLines(gzfile(sim$chip)), "chrUn_x\t5\t55\tr\t0\t+"), chip)
+  expect_warning(dropped <- brenvik_call(chip, sim$control, chrom_sizes = sim$chrom_sizes, verbose = FALSE,
+                                         outdir = tempfile("call-dropped-")), "1 reads dropped")
+  run <- attr(dropped, "run")
+  expect_identical(unname(run$dropped["chip_not_in_genome"]), 1)
+  expect_identical(run$fragments, attr(result, "run")$fragments + 0, label = "fragments counted")
+  expect_true(is.numeric(run$fragment_length) && run$fragment_length > 0, label = "the fragment length used")
+  expect_identical(run$fragment_length_setting, "estimate")
+})

@@ -60,6 +60,23 @@ TEST(ContigScan, ASparseWindowWithAPileStillGetsAThreshold)
     EXPECT_TRUE(covers(scan.regions, 150050));
 }
 
+// A deep window, its reads spread evenly but for one pile: random reads at
+// this depth cover it end to end at the low thresholds, so a simulation
+// counts no region there; a threshold taken there would make the whole
+// window one region.  The pile must come out on its own.
+TEST(ContigScan, ADeepWindowGetsAThresholdAboveItsBackground)
+{
+    TempDir dir;
+    std::string chip, control;
+    for (int p = 0; p < 99800; p += 10) chip += bedLine("chr1", p, p % 20 == 0);  // fragment coverage 20
+    for (int i = 0; i < 400; i++) chip += bedLine("chr1", 50000 + (i % 40), i % 2 == 1);
+    for (int p = 0; p < 99800; p += 10) control += bedLine("chr1", p, p % 20 == 0);
+    RunContigs run = prepared(dir, chip, control, 100000);
+    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    EXPECT_TRUE(covers(scan.regions, 50100));
+    for (const Region& r : scan.regions) EXPECT_LT(r.stop - r.start, 5000) << r.start << "-" << r.stop;
+}
+
 struct SlopeCase {
     const char* what;
     int chip_odd, chip_even, control_odd, control_even;  // reads in each 100 kb bin
