@@ -104,7 +104,7 @@ ContigEvidence deserialise(const std::string& bytes)
     size_t at = sizeof e.figures + sizeof n;
     if (bytes.size() < at + n * sizeof(Evidence)) throw CallError("a worker sent a short result");
     e.candidates.resize(n);
-    std::memcpy(e.candidates.data(), bytes.data() + at, n * sizeof(Evidence));
+    if (n > 0) std::memcpy(e.candidates.data(), bytes.data() + at, n * sizeof(Evidence));  // none: no buffer
     e.warning = bytes.substr(at + n * sizeof(Evidence));
     return e;
 }

@@ -16,10 +16,11 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/g.sizes"
-"$benchsim" --outdir "$tmp/sim" --chrom-sizes "$tmp/g.sizes" --reads 1000000 --seed 2 > /dev/null ||
+"$benchsim" --outdir "$tmp/sim" --chrom-sizes "$tmp/g.sizes" --reads 600000 --seed 2 > /dev/null ||
   { echo "benchsim failed"; exit 1; }
 head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
 head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
+head -n 300000 "$tmp/sim/chip.bed" > "$tmp/half_chip.bed"
 mkfifo "$tmp/fifo"
 
 # Live processes (zombies aside) whose command line holds $1.
@@ -80,7 +81,7 @@ ROWS
 for trial in 1 2; do
   out="$tmp/both $trial"
   for run in 1 2; do
-    "$brenvik" call -t "$tmp/sim/chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --fdr 1 \
+    "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --fdr 1 \
       --outdir "$out" 2> "$tmp/err$run" &
     eval "pid$run=$!"
   done
