@@ -35,6 +35,28 @@ test_that("hostile output directory names run, hold the results and touch nothin
   expect_identical(list.files(tempdir(), pattern = "^engine-"), character(0), label = "the engine's temporary files")
 })
 
+test_that("brenvik_run into hostile output directory names runs and touches nothing else", {
+  prepared <- file.path(tempfile("prepared-"), "run")
+  brenvik_prepare(chip, control, prepared, chrom_sizes = sizes, window_size = 10000, fragment_length = 100,
+                  verbose = FALSE)
+  for (name in c("results 2", "$(touch pwned-dollar)", "`touch pwned-tick`", "new\nline", "it's \"quoted\"",
+                 "caf\u00e9 r\u00e9sultats")) {
+    parent <- tempfile("parent-")
+    dir.create(file.path(parent, "results"), recursive = TRUE)
+    mine <- write_lines_to(file.path(parent, "results", "mine.txt"), "keep")
+    old <- setwd(parent)
+    outcome <- error_of(brenvik_run(prepared, outdir = name, n_sims = 10, seed = 1, verbose = FALSE))
+    setwd(old)
+    what <- sprintf("outdir %s", deparse1(name))
+    expect_identical(outcome, NA_character_, label = paste("the error of", what))
+    expect_true(file.exists(mine), label = paste(what, "leaves the directory beside it alone"))
+    expect_identical(list.files(parent, pattern = "^pwned"), character(0), label = paste("commands run by", what))
+    expect_true(file.exists(file.path(parent, name, "report.txt")), label = paste(what, "holds the report"))
+    expect_identical(list.files(file.path(parent, name), pattern = "^[.]brenvik-(tmp|lock)", all.files = TRUE),
+                     character(0), label = paste("temporary files or lock kept in", what))
+  }
+})
+
 test_that("a run into an outdir in use is refused; a lock whose process is gone is taken over", {
   outdir <- tempfile("locked-")
   dir.create(file.path(outdir, ".brenvik-lock"), recursive = TRUE)
