@@ -51,22 +51,24 @@ call_arguments <- function(a) {
 # console when verbose.  An error that carries what it said when it fails;
 # otherwise its warnings.
 run_command <- function(path, args, verbose) {
-  warnings <- character(0)
+  said <- new.env() # the warnings, gathered as the lines come
+  said$warnings <- character(0)
   progress <- function(line, proc) {
-    if (grepl("] warning: ", line, fixed = TRUE)) warnings <<- c(warnings, sub("^.*\\] warning: ", "", line))
+    if (grepl("] warning: ", line, fixed = TRUE)) said$warnings <- c(said$warnings, sub("^.*\\] warning: ", "", line))
     else if (verbose) message(line)
   }
   outcome <- processx::run(path, args, error_on_status = FALSE, stdout = "|", stderr = "|",
                            stderr_line_callback = progress, supervise = TRUE)
   if (outcome$status != 0L) {
-    said <- strsplit(outcome$stderr, "\n", fixed = TRUE)[[1L]]
-    errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", said, value = TRUE))
+    lines <- strsplit(outcome$stderr, "\n", fixed = TRUE)[[1L]]
+    errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", lines, value = TRUE))
     if (!length(errors)) {
-        ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
-                 else sprintf("failed with exit status %d", outcome$status)
-        errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(said, 5L))
+      ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
+               else sprintf("failed with exit status %d", outcome$status)
+      errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(lines, 5L))
     }
-    stop(paste(errors, collapse = "\n"), call. = FALSE)
+    message <- paste(errors, collapse = "\n")
+    stop(message, call. = FALSE)
   }
-  list(warnings = warnings)
+  list(warnings = said$warnings)
 }

@@ -14,8 +14,8 @@ claim_outdir <- function(outdir, files) {
     present <- setdiff(list.files(outdir, all.files = TRUE, no.. = TRUE), lock_name)
     ours <- marked_files(outdir)
     if (length(present) && is.null(ours))
-      stop(sprintf(paste0("outdir %s holds files and is not a brenvik output directory (no %s marker); ",
-                          "choose a new or empty directory"), outdir, marker_name), call. = FALSE)
+      stop(sprintf("outdir %s holds files and is not a brenvik output directory (no %s marker); %s", outdir,
+                   marker_name, "choose a new or empty directory"), call. = FALSE)
     theirs <- setdiff(intersect(files, present), ours)
     if (length(theirs))
       stop(sprintf("%s exists and was not written by brenvik; move it or choose another outdir",
@@ -46,7 +46,7 @@ record_files <- function(outdir, files) {
 lock_outdir <- function(outdir) {
   dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
   lock <- file.path(outdir, lock_name)
-  for (attempt in 1:3) {
+  for (attempt in seq_len(3L)) {
     if (dir.create(lock, showWarnings = FALSE)) {
       writeLines(as.character(Sys.getpid()), file.path(lock, "pid"))
       return(lock)
