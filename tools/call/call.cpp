@@ -74,7 +74,7 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.blacklist = o.blacklist;
     p.min_mapq = o.min_mapq;
     p.format = o.format;
-    p.threads = o.threads;
+    p.threads = threadsToUse(o);
     return p;
 }
 
@@ -150,7 +150,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
     settings.seed = o.seed;
-    settings.workers = o.threads;
+    settings.threads = threadsToUse(o);
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
