@@ -26,10 +26,10 @@ namespace {
 constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
-    std::string peaks, summits, table, log, run, swap_run;
+    std::string peaks, summits, table, log, run;
     explicit Names(const std::string& n)
         : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run"), swap_run(n + "_swap_run")
+          run(n + "_run")
     {
     }
 };
@@ -128,22 +128,12 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 
     progress.line("#1 preparing the reads into " + out.final(n.run) +
                   (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
-    RunContigs run = prepare(prepOptions(o, o.chip, o.control, out.temp(n.run)), progress.stream());
+    PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
+    prep.control_signal = o.swap_check;  // the swapped pair from the same directory
+    RunContigs run = prepare(prep, progress.stream());
     for (const std::string& w : run.warnings) progress.warning(w);
     RunContigs swapped;
-    if (o.swap_check) {  // quietly, and at the fragment length of the pair itself
-        PrepOptions p = prepOptions(o, o.control, o.chip, out.temp(n.swap_run));
-        p.fragment_length = run.fragment_length;
-        FILE* quiet = std::fopen("/dev/null", "w");
-        if (quiet == nullptr) throw CallError("cannot open /dev/null");
-        try {
-            swapped = prepare(p, quiet);
-        } catch (...) {
-            std::fclose(quiet);
-            throw;
-        }
-        std::fclose(quiet);
-    }
+    if (o.swap_check) swapped = swappedRun(run);
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (o.swap_check ? ", and of the swapped pair" : ""));

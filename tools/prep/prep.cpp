@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <filesystem>
+#include <optional>
 
 #include "alignments.h"
 #include "bed.h"
@@ -268,6 +269,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     RunDir run(o.outdir);
     const std::string dir = run.path();
     for (const char* sub : {layout::CHIP_DIR, layout::CONTROL_DIR, layout::SIGNAL_DIR}) makeDir(dir + "/" + sub);
+    if (o.control_signal) makeDir(dir + "/" + layout::CONTROL_SIGNAL_DIR);
     std::fprintf(log, "Preparing %s for the %zu contigs of %s\n", o.outdir.c_str(), genome.size(),
                  genome.label.c_str());
 
@@ -284,8 +286,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#2 control reads from %s\n", joined(control_files).c_str());
     std::fflush(log);
     SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, false, dropped_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
     AlignmentSummary control_layout = readSample(o, control_files, genome, control, log, warnings);
+    std::optional<SignalWriter> control_signal;  // beside the loop below
+    if (o.control_signal) control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
@@ -295,6 +299,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& contig = genome[c];
         int64_t lines = signal.lines(c);
+        if (control_signal) control_signal->lines(c);
         std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);
