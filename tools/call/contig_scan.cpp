@@ -7,6 +7,7 @@
 
 #include "brenvik.h"
 #include "failure.h"
+#include "scan.h"
 
 namespace {
 
@@ -15,10 +16,12 @@ int highestSignal(const std::string& path)
 {
     FILE* in = std::fopen(path.c_str(), "r");
     if (in == nullptr) throw CallError("cannot read " + path);
-    char name[256];
     int pos, height, highest = 0;
-    while (std::fscanf(in, "%255s %d %d", name, &pos, &height) == 3)
-        if (height > highest) highest = height;
+    {
+        LineScanner scanner(in);
+        while (scanner.scanSignalRecord(&pos, &height) == 2)
+            if (height > highest) highest = height;
+    }
     std::fclose(in);
     return highest;
 }
