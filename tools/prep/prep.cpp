@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <filesystem>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <optional>
+#include <thread>
 
 #include "alignments.h"
 #include "bed.h"
@@ -132,6 +136,78 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
     checkDrops(joined(paths), genome, files.counts, warnings);
     return layout;
 }
+
+// Text written to a stream held in memory, to be copied out later.
+class HeldText {
+public:
+    HeldText() : file_(open_memstream(&text_, &size_))
+    {
+        if (file_ == nullptr) throw PrepError("cannot hold the log's lines in memory");
+    }
+    ~HeldText()
+    {
+        std::fclose(file_);
+        std::free(text_);
+    }
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+
+    FILE* get() { return file_; }
+    void copyTo(FILE* out)
+    {
+        std::fflush(file_);
+        std::fwrite(text_, 1, size_, out);
+        std::fflush(out);
+    }
+
+private:
+    char* text_ = nullptr;
+    size_t size_ = 0;
+    FILE* file_;
+};
+
+// The control read on a thread of its own while the ChIP is read: the two are
+// independent up to the signal tracks.  Its log lines and warnings are held
+// until finish() writes them, so the log reads as if the samples had been
+// read one after the other, and its error comes after the ChIP's.  Left
+// unfinished (the ChIP failed), the reading is cancelled and joined.
+class SampleBeside {
+public:
+    SampleBeside(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome, ReadFiles& files)
+    {
+        files.cancelWhen(&cancel_);
+        thread_ = std::thread([this, &o, &paths, &genome, &files] {
+            try {
+                layout_ = readSample(o, paths, genome, files, log_.get(), warnings_.get());
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    ~SampleBeside()
+    {
+        cancel_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    SampleBeside(const SampleBeside&) = delete;
+    SampleBeside& operator=(const SampleBeside&) = delete;
+
+    AlignmentSummary finish(FILE* log, FILE* warnings)
+    {
+        thread_.join();
+        log_.copyTo(log);
+        warnings_.copyTo(warnings);
+        if (error_) std::rethrow_exception(error_);
+        return layout_;
+    }
+
+private:
+    HeldText log_, warnings_;
+    std::atomic<bool> cancel_{false};
+    AlignmentSummary layout_;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: started once the above exist
+};
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }
 
@@ -279,17 +355,22 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
+    SampleBeside control_reading(o, control_files, genome, control);
     AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, log, warnings);
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;
 
     std::fprintf(log, "#2 control reads from %s\n", joined(control_files).c_str());
     std::fflush(log);
-    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
-    AlignmentSummary control_layout = readSample(o, control_files, genome, control, log, warnings);
-    std::optional<SignalWriter> control_signal;  // beside the loop below
-    if (o.control_signal) control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control);
+    // Each signal track is written while the other's reads are still used:
+    // the ChIP's beside the control's reading, the control's beside the loop below.
+    const int writers = std::max(1, o.threads / 2);
+    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers);
+    AlignmentSummary control_layout = control_reading.finish(log, warnings);
+    std::optional<SignalWriter> control_signal;
+    if (o.control_signal)
+        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
