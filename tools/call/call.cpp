@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "chunks.h"
 #include "failure.h"
 #include "interrupt.h"
 #include "outdir.h"
@@ -94,11 +95,14 @@ struct Scored {
     size_t passing = 0;
 };
 
-Scored score(const PairEvidence& pair, double fdr)
+Scored score(const PairEvidence& pair, double fdr, int threads)
 {
     Scored s;
     Background b = pair.background();
-    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
+    s.scores.resize(pair.candidates.size());
+    forChunks(pair.candidates.size(), threads, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; i++) s.scores[i] = scoreRegion(pair.candidates[i], b);
+    });
     assignQValues(s.scores, b.tests);
     const double bound = std::log10(fdr);
     for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
@@ -117,6 +121,7 @@ std::string fixed(double value, int digits)
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
+    const int threads = threadsToUse(o);
     std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
     OutputDir out(o.outdir, outputs);
     AbandonOnExit on_exit(out);
@@ -140,7 +145,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
     settings.seed = o.seed;
-    settings.threads = threadsToUse(o);
+    settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
@@ -160,8 +165,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
-    Scored forward_scores = score(forward, o.fdr);
-    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr).passing : 0;
+    Scored forward_scores = score(forward, o.fdr, threads);
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;
@@ -204,9 +209,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"warnings", std::to_string(progress.warnings())});
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
     for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
-    writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
-    writeSummits(out.temp(n.summits), o.name, peaks);
-    writePeakTable(out.temp(n.table), o.name, peaks, header);
+    writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
+    writeSummits(out.temp(n.summits), o.name, peaks, threads);
+    writePeakTable(out.temp(n.table), o.name, peaks, header, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
     if (o.keep_run) finished.push_back(n.run);
     progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
