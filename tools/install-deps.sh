@@ -6,9 +6,9 @@ set -eu
 # comparisons with the reference caller need.
 packages="cmake make g++ clang libclang-rt-14-dev pkg-config r-base-core r-base-dev libgtest-dev
   libbenchmark-dev libhts-dev libbigwig-dev zlib1g-dev valgrind bedtools samtools snakemake multiqc
-  pandoc r-cran-testthat r-cran-knitr r-cran-rmarkdown r-bioc-genomicranges r-bioc-rtracklayer
-  r-bioc-bioccheck"
-[ "${1:-}" = bench ] && packages="$packages macs time linux-perf"
+  pandoc time r-cran-processx r-cran-testthat r-cran-knitr r-cran-rmarkdown r-cran-xml2
+  r-bioc-genomicranges r-bioc-rtracklayer r-bioc-bioccheck"
+[ "${1:-}" = bench ] && packages="$packages macs linux-perf"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

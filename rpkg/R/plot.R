@@ -1,5 +1,6 @@
-# Pictures of a result: a genome-wide summary, and the ChIP and control
-# coverage of one region with the called regions under it.
+# Pictures of a result: the genome-wide summaries of panels.R, side by side,
+# and the ChIP and control coverage of one region with the called regions
+# under it.
 
 # Contigs in the genome's order, as the run directory's table lists them (by
 # their names or stems); any it lacks after them, by name.
@@ -18,24 +19,32 @@ result_contigs <- function(x) {
   contigs
 }
 
-plot.brenvik_result <- function(x, ...) {
-  if (!nrow(x)) {
+plot.brenvik_result <- function(x, which = NULL, ...) {
+  which <- check_panels(x, which)
+  if (!length(which)) {
     graphics::plot.new()
     graphics::title(main = "No regions were scored")
     return(invisible(x))
   }
-  old <- par(mfrow = c(1L, 2L), mar = c(5, 4, 3, 1))
+  old <- par(mfrow = c(ceiling(length(which) / 3), min(length(which), 3L)), mar = c(5, 4, 3, 1))
   on.exit(par(old))
-  counts <- table(factor(x$chr, levels = chromosome_order(x$chr, result_contigs(x))))
-  barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions",
-          col = "steelblue", ...)
-  # On a log scale: strong data put every p-value in the first bin of a linear one.
-  # Underflowed p-values are drawn with the most significant finite ones.
-  p <- x$neg_log10_p[!is.na(x$neg_log10_p)]
-  finite <- is.finite(p)
-  p[!finite] <- if (any(finite)) max(p[finite]) else underflow_neg_log10
-  hist(p, breaks = 20L, main = "p-values of the regions", xlab = "-log10 p-value", col = "grey80", ...)
+  for (panel in which) result_panels[[panel]]$draw(x, ...)
   invisible(x)
+}
+
+# The pictures asked for, each one the result has the data for; all of those
+# by default.
+check_panels <- function(x, which) {
+  has <- available_panels(x)
+  if (is.null(which)) return(has)
+  if (!is.character(which) || !length(which) || anyNA(which) || !all(which %in% names(result_panels)))
+    arg_error("which", "must name pictures among ", paste(shQuote(names(result_panels), "sh"), collapse = ", "),
+              ", not ", shown(which))
+  lacking <- setdiff(which, has)
+  if (length(lacking))
+    arg_error("which", "names pictures this result has no data for: ", paste(lacking, collapse = ", "),
+              " (the profile is recorded when a call estimates the fragment length)")
+  unique(which)
 }
 
 # Coverage as a step function: heights[i] holds from positions[i] (sorted)
@@ -100,9 +109,10 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   flank <- check_whole(flank, "flank", 0L)
   if (is.null(chr)) {
     if (!nrow(result)) arg_error("chr", "is needed when the result holds no region")
-    chr <- result$chr[1L]
-    start <- result$start[1L] - flank
-    end <- result$end[1L] + flank
+    top <- which.max(result$neg_log10_p) # the most significant region, whatever the result's order
+    chr <- result$chr[top]
+    start <- result$start[top] - flank
+    end <- result$end[top] + flank
   }
   chr <- check_text(chr, "chr")
   start <- max(0L, check_whole(start, "start", -.Machine$integer.max))

@@ -24,9 +24,12 @@ the session goes on.
     its directory.
   \item \code{\link{brenvik_prepare}} and \code{\link{brenvik_run}}: the
     preparation, and the engine's own entry with every engine setting.
-  \item \code{\link[=plot.brenvik_result]{plot}} and
-    \code{\link{brenvik_plot_region}}: a genome-wide summary and the ChIP
-    and control coverage of one region.
+  \item \code{\link[=plot.brenvik_result]{plot}},
+    \code{\link{brenvik_report}} and \code{\link{brenvik_plot_region}}: a
+    genome-wide summary (regions per chromosome, p-values, widths, the
+    strands' cross-correlation, calls against the FDR cut-off), the same
+    pictures as PNG files beside the results, and the ChIP and control
+    coverage of one region.
   \item \code{\link{brenvik_simulate}} and \code{\link{brenvik_demo}}: a small
     simulated data set with planted regions, and the whole analysis on it.
   \item \code{\link{brenvik_available}}: whether the native parts are there.

@@ -41,9 +41,14 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
     of the command line of the same names (\code{brenvik call --help});
     \code{NULL} for its defaults. Calls overlapping \code{blacklist} are not
     reported.}
-  \item{tracks}{\code{TRUE} (or \code{"bigwig"}) also writes the ChIP pileup
-    and the control depth as bigWig tracks, \code{"bedgraph"} as gzipped
-    bedGraph.}
+  \item{tracks}{\code{TRUE} (or \code{"bigwig"}) also writes coverage tracks
+    as bigWig, \code{NAME_chip.bw} and \code{NAME_control.bw};
+    \code{"bedgraph"} writes them as gzipped bedGraph,
+    \code{NAME_chip.bedGraph.gz} and \code{NAME_control.bedGraph.gz}. The
+    ChIP track is the pileup of the fragments counted (duplicates capped),
+    each over the fragment length; the control track is the ChIP coverage
+    the scoring expected at each base from the control's local depth, scaled
+    to the ChIP, so a call is where the first rises above the second.}
   \item{keep_run}{keep the prepared run directory (\code{NAME_run}), which
     \code{\link{brenvik_plot_region}} and \code{\link{brenvik_run}} read.}
   \item{verbose}{show the command's progress.}
@@ -69,10 +74,14 @@ the highest pileup) and the evidence columns of \code{NAME_peaks.tsv}.
 Attribute \code{"run"} holds what the file's header records: version,
 command, settings, seed, fragment length and its source, reads and fragments
 counted, \code{dropped} (reads dropped, by reason), quality figures, the
-contigs, and \code{files}, the paths of the result files.
+strands' cross-correlation profile when the fragment length was estimated
+(\code{cross_correlation}) and the number of calls at a range of FDR
+cut-offs (\code{calls_at_fdr}), both as \code{"x:y"} pairs joined by commas,
+the contigs, and \code{files}, the paths of the result files.
 }
 \seealso{\code{\link{brenvik_granges}}, \code{\link{brenvik_read_results}},
-  \code{\link{brenvik_plot_region}}, \code{\link{brenvik_run}}}
+  \code{\link{brenvik_plot_region}}, \code{\link{brenvik_report}},
+  \code{\link{brenvik_run}}}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "call-example"))
 peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,

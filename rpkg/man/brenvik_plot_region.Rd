@@ -3,21 +3,32 @@
 \alias{plot.brenvik_result}
 \title{Plots of a result}
 \description{
-\code{plot} draws a genome-wide summary: regions per chromosome and the
-histogram of their p-values (as -log10 p). \code{brenvik_plot_region} draws the ChIP
+\code{plot} draws a genome-wide summary, side by side: regions per
+chromosome, the histogram of their p-values (as -log10 p) and of their
+widths with the median marked; for a result of \code{\link{brenvik_call}}
+also the cross-correlation of the strands over the shift between them with
+the fragment length marked (when it was estimated from the reads), and the
+number of calls at FDR cut-offs from 0.00001 to 1 with the call's own
+cut-off marked. \code{\link{brenvik_report}} writes each as a PNG file.
+\code{brenvik_plot_region} draws the ChIP
 coverage and the control coverage (scaled to the ChIP's read count) over
 one region, with the result's regions under it and their summits marked.
 }
 \usage{
-\method{plot}{brenvik_result}(x, ...)
+\method{plot}{brenvik_result}(x, which = NULL, ...)
 brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
                     rundir = NULL, flank = 2000, ...)
 }
 \arguments{
   \item{x, result}{a result of \code{\link{brenvik_call}} or
     \code{\link{brenvik_run}}.}
+  \item{which}{the pictures to draw, among \code{"chromosomes"},
+    \code{"p_values"}, \code{"widths"}, \code{"cross_correlation"} and
+    \code{"fdr"}; \code{NULL} for every one the result has the data for.
+    Naming one it lacks the data for is an error.}
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
-    by default the top-ranked region with \code{flank} bases on each side.}
+    by default the most significant region with \code{flank} bases on each
+    side.}
   \item{rundir}{the prepared run directory that holds the coverage; by
     default the one the result was computed from (a call keeps it with
     \code{keep_run = TRUE}).}

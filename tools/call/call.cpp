@@ -1,6 +1,7 @@
-// The stages of a call, echoed as they start: #1 preparation, #2 candidates
-// and their evidence, #3 the swapped pair as a check, #3 scores and q-values,
-// #5 the files, renamed into place together at the end.
+// The stages of a call, echoed as they start: #1 preparation (and of the
+// swapped pair, as a check), #2 candidates and their evidence, #3 scores and
+// q-values, #4 the files, #5 the coverage tracks when asked for; the files
+// are renamed into place together at the end.
 #include "call.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "brenvik.h"
 #include "chunks.h"
+#include "coverage_tracks.h"
 #include "failure.h"
 #include "interrupt.h"
 #include "outdir.h"
@@ -28,10 +30,17 @@ constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
     std::string peaks, summits, table, log, run;
+    TrackPaths bigwig, bedgraph;
     explicit Names(const std::string& n)
         : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run")
+          run(n + "_run"), bigwig{n + "_chip.bw", n + "_control.bw"},
+          bedgraph{n + "_chip.bedGraph.gz", n + "_control.bedGraph.gz"}
     {
+    }
+    // Every name a run may leave, so a run without tracks clears an earlier run's.
+    std::vector<std::string> all() const
+    {
+        return {peaks, summits, table, log, run, bigwig.chip, bigwig.control, bedgraph.chip, bedgraph.control};
     }
 };
 
@@ -90,6 +99,28 @@ RunContigs prepare(const PrepOptions& p, FILE* log)
     return readRunContigs(p.outdir);
 }
 
+// The FDR cut-offs at which the number of calls is recorded, so a reader sees
+// how the call set grows with the cut-off without running again.
+constexpr double FDR_GRID[] = {1e-5, 1e-4, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1};
+
+size_t callsAt(const std::vector<Score>& scores, double fdr)
+{
+    const double bound = std::log10(fdr);
+    return static_cast<size_t>(std::count_if(scores.begin(), scores.end(), [&](const Score& x) { return x.log10_q <= bound; }));
+}
+
+// "cut-off:calls" pairs joined by commas.
+std::string callsOverGrid(const std::vector<Score>& scores)
+{
+    std::string text;
+    char pair[64];
+    for (double fdr : FDR_GRID) {
+        std::snprintf(pair, sizeof pair, "%s%g:%zu", text.empty() ? "" : ",", fdr, callsAt(scores, fdr));
+        text += pair;
+    }
+    return text;
+}
+
 struct Scored {
     std::vector<Score> scores;
     size_t passing = 0;
@@ -104,8 +135,7 @@ Scored score(const PairEvidence& pair, double fdr, int threads)
         for (size_t i = first; i < last; i++) s.scores[i] = scoreRegion(pair.candidates[i], b);
     });
     assignQValues(s.scores, b.tests);
-    const double bound = std::log10(fdr);
-    for (const Score& x : s.scores) s.passing += x.log10_q <= bound;
+    s.passing = callsAt(s.scores, fdr);
     return s;
 }
 
@@ -122,8 +152,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 {
     const Names n(o.name);
     const int threads = threadsToUse(o);
-    std::vector<std::string> outputs = {n.peaks, n.summits, n.table, n.log, n.run};
-    OutputDir out(o.outdir, outputs);
+    OutputDir out(o.outdir, n.all());
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.abandon(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
@@ -193,9 +222,12 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"fragment_length_source", run.fragment_length_source});
     header.push_back({"nsc", run.nsc});
     header.push_back({"rsc", run.rsc});
+    header.push_back({"cross_correlation", run.cross_correlation});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});
+    header.push_back({"chip_reads", std::to_string(run.chip_reads)});
+    header.push_back({"control_reads", std::to_string(run.control_reads)});
     header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});
     header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
     header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});
@@ -203,6 +235,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
     header.push_back({"calls", std::to_string(calls)});
+    header.push_back({"calls_at_fdr", callsOverGrid(forward_scores.scores)});
     header.push_back({"frip", fixed(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0, 4)});
     header.push_back({"chip_control_correlation", fixed(correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
@@ -213,6 +246,16 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     writeSummits(out.temp(n.summits), o.name, peaks, threads);
     writePeakTable(out.temp(n.table), o.name, peaks, header, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (!o.tracks.empty()) {
+        const bool bigwig = o.tracks == "bigwig";
+        const TrackPaths& names = bigwig ? n.bigwig : n.bedgraph;
+        progress.line("#5 coverage tracks " + out.final(names.chip) + " and " + out.final(names.control));
+        writeCoverageTracks(run, forward.background(), o.max_duplicates,
+                            bigwig ? TrackFormat::BigWig : TrackFormat::BedGraphGz,
+                            {out.temp(names.chip), out.temp(names.control)}, threads);
+        finished.push_back(names.chip);
+        finished.push_back(names.control);
+    }
     if (o.keep_run) finished.push_back(n.run);
     progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));

@@ -6,22 +6,6 @@ const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
 
 namespace {
 
-// The densest control over the fragment-start span [first, last] widened by
-// each half-width (cut at the contig's ends), scaled to the span's length.
-double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L)
-{
-    double densest = 0;
-    const int64_t length = last - first + 1;
-    for (int w : CONTROL_WIDENINGS) {
-        int64_t a = std::max<int64_t>(first - w, 1 - L), b = std::min<int64_t>(last + w, contig_length - 1);
-        auto lo = std::lower_bound(control.all.begin(), control.all.end(), a);
-        auto hi = std::upper_bound(lo, control.all.end(), b);
-        double scaled = static_cast<double>(hi - lo) * length / static_cast<double>(b - a + 1);
-        densest = std::max(densest, scaled);
-    }
-    return densest;
-}
-
 // The most starts in [first, last] within `width` bases of each other.
 int64_t mostWithin(const std::vector<int32_t>& starts, int64_t first, int64_t last, int width)
 {
@@ -70,6 +54,20 @@ void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L
 }
 
 }  // namespace
+
+double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L)
+{
+    double densest = 0;
+    const int64_t length = last - first + 1;
+    for (int w : CONTROL_WIDENINGS) {
+        int64_t a = std::max<int64_t>(first - w, 1 - L), b = std::min<int64_t>(last + w, contig_length - 1);
+        auto lo = std::lower_bound(control.all.begin(), control.all.end(), a);
+        auto hi = std::upper_bound(lo, control.all.end(), b);
+        double scaled = static_cast<double>(hi - lo) * length / static_cast<double>(b - a + 1);
+        densest = std::max(densest, scaled);
+    }
+    return densest;
+}
 
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
                        int64_t contig_length, int L)

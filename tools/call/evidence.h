@@ -26,6 +26,10 @@ struct Evidence {
     double summit_control = 0;  // the same local control, scaled to one fragment length
 };
 
+// The densest control over the fragment-start span [first, last] widened by
+// each half-width (cut at the contig's ends), scaled to the span's length.
+double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L);
+
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
                        int64_t contig_length, int fragment_length);
 

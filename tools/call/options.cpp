@@ -47,6 +47,8 @@ const char* const CALL_USAGE =
     "  --max-duplicates N        reads counted per position and strand [1]\n"
     "  --no-swap-check           skip the empirical check with ChIP and control\n"
     "                            swapped [the check runs]\n"
+    "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
+    "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
     "  --help, --version\n";
 
@@ -123,6 +125,12 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         }
         if (arg == "--keep-run") {
             o.keep_run = true;
+        } else if (arg == "--tracks") {
+            // the format may be left out, as a flag
+            bool named = i + 1 < argc && argv[i + 1][0] != '-';
+            o.tracks = named ? lowercase(argv[++i]) : "bigwig";
+            if (o.tracks != "bigwig" && o.tracks != "bedgraph")
+                throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
         } else if (arg == "--no-swap-check") {
             o.swap_check = false;
         } else if (arg == "--chip" || arg == "--control") {
@@ -171,5 +179,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"min_mapq", std::to_string(o.min_mapq)},
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
+            {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"}};
 }

@@ -20,6 +20,7 @@ struct CallOptions {
     unsigned seed = 1;
     int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
     int max_duplicates = 1;  // reads counted per position and strand
+    std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     bool keep_run = false;
     bool swap_check = true;  // the swapped pair's calls as an empirical check
     long parent_pid = 0;     // stop when this process is gone (0: no watch)

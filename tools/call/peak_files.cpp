@@ -11,6 +11,7 @@
 
 #include "chunks.h"
 #include "failure.h"
+#include "prepared.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ private:
 double minusLog10(double log10_value) { return log10_value == 0 ? 0 : -log10_value; }
 
 int scoreColumn(const Score& s) { return static_cast<int>(std::min(1000.0, std::floor(10 * minusLog10(s.log10_q)))); }
-
-// A header value stays on its line whatever a path holds: newlines and
-// backslashes are escaped as the run directory's manifest escapes them.
-std::string oneLine(const std::string& value)
-{
-    std::string line;
-    for (char c : value) {
-        if (c == '\\') line += "\\\\";
-        else if (c == '\n') line += "\\n";
-        else if (c == '\r') line += "\\r";
-        else line += c;
-    }
-    return line;
-}
 
 std::string peakName(const std::string& name, size_t index) { return name + "_peak_" + std::to_string(index + 1); }
 
@@ -118,7 +105,7 @@ void writePeakTable(const std::string& path, const std::string& name, const std:
                     const HeaderLines& header, int threads)
 {
     Output out(path);
-    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), oneLine(value).c_str());
+    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height\n",
                out.get());

@@ -83,6 +83,7 @@ RunContigs readRunContigs(const std::string& dir)
     };
     run.nsc = quality("nsc");
     run.rsc = quality("rsc");
+    run.cross_correlation = quality("cross_correlation");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     if (run.window_size <= 0 || run.fragment_length <= 0)

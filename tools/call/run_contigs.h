@@ -26,6 +26,7 @@ struct RunContigs {
     int fragment_length = 0;
     std::string fragment_length_source;  // given, estimated or pairs
     std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
+    std::string cross_correlation;       // its profile as "shift:value" pairs, "-" unless estimated
     int window_size = 0;
     int64_t chip_reads = 0, control_reads = 0;
     std::vector<RunContig> contigs;

@@ -18,6 +18,11 @@ double log10Sum(double a, double b)  // log10(10^a + 10^b)
 
 }  // namespace
 
+double expectedChip(double local_control, int64_t span, const Background& b)
+{
+    return b.library_ratio * std::max(local_control, b.control_density * span);
+}
+
 double log10PoissonUpper(int64_t k, double lambda)
 {
     if (k <= 0) return 0;
@@ -57,8 +62,7 @@ double log10StrandImbalance(int64_t forward, int64_t reverse)
 Score scoreRegion(const Evidence& e, const Background& b)
 {
     Score s;
-    double control = std::max(e.control, b.control_density * e.span);
-    s.lambda = b.library_ratio * control;
+    s.lambda = expectedChip(e.control, e.span, b);
     s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
     // A bound site has reads on both strands around it; reads mostly of one
     // strand pass only when spread like the ends of fragments, not piled up
@@ -69,7 +73,7 @@ Score scoreRegion(const Evidence& e, const Background& b)
     // control over one fragment length: a narrow site in a wide region keeps
     // its strength.  The smaller p of the two, doubled for taking it.
     const int64_t fragment_length = e.span - (e.stop - e.start);
-    double summit_lambda = b.library_ratio * std::max(e.summit_control, b.control_density * fragment_length);
+    double summit_lambda = expectedChip(e.summit_control, fragment_length, b);
     double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;

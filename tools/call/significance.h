@@ -28,6 +28,11 @@ struct Score {
     bool strand_rejected = false;  // one strand, piled up: never significant
 };
 
+// The ChIP fragments expected over `span` fragment-start positions whose local
+// control is `local_control`: never below the genome-wide control density,
+// scaled by the library-size ratio.
+double expectedChip(double local_control, int64_t span, const Background& b);
+
 // log10 P(X >= k) for X Poisson with mean lambda.
 double log10PoissonUpper(int64_t k, double lambda);
 // log10 of the two-sided chance of a strand split at least as uneven as

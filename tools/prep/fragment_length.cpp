@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "failure.h"
@@ -130,6 +131,17 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
     e.nsc = e.minimum > 0 ? at_fragment / e.minimum : 0;  // no background: reads evenly spread elsewhere
     e.rsc = at_read > e.minimum ? (at_fragment - e.minimum) / (at_read - e.minimum) : 0;
     return e;
+}
+
+std::string profileText(const FragmentLengthEstimate& e)
+{
+    std::string text;
+    char pair[48];
+    for (size_t l = 1; l < e.profile.size(); l++) {
+        std::snprintf(pair, sizeof pair, "%s%zu:%.3g", l > 1 ? "," : "", l, e.profile[l]);
+        text += pair;
+    }
+    return text;
 }
 
 std::vector<int32_t> fragmentStarts(const StrandEnds& ends, int fragment_length)

@@ -7,6 +7,7 @@
 #define BRENVIK_PREP_FRAGMENT_LENGTH_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // One contig's 5' ends (0-based): a forward read's first base, a reverse
@@ -45,6 +46,10 @@ struct FragmentLengthEstimate {
 // the reads are too few or show no peak apart from that one.
 FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length,
                                               int max_length = 1000);
+
+// The profile as "shift:correlation" pairs joined by commas, every shift from
+// 1, three significant digits: one line a run's record can carry for a plot.
+std::string profileText(const FragmentLengthEstimate& estimate);
 
 // The fragments' first bases for the signal track: a forward read's 5' end,
 // and a reverse read's 5' end less fragment_length - 1; in order.

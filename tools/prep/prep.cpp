@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "alignments.h"
 #include "bed.h"
@@ -173,16 +175,20 @@ private:
 // unfinished (the ChIP failed), the reading is cancelled and joined.
 class SampleBeside {
 public:
-    SampleBeside(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome, ReadFiles& files)
+    // `beside` false reads the sample in finish(), as when a stream given for
+    // both samples must be read by one reader at a time.
+    SampleBeside(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome, ReadFiles& files,
+                 bool beside)
+        : read_([this, &o, &paths, &genome, &files] {
+              try {
+                  layout_ = readSample(o, paths, genome, files, log_.get(), warnings_.get());
+              } catch (...) {
+                  error_ = std::current_exception();
+              }
+          })
     {
         files.cancelWhen(&cancel_);
-        thread_ = std::thread([this, &o, &paths, &genome, &files] {
-            try {
-                layout_ = readSample(o, paths, genome, files, log_.get(), warnings_.get());
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-        });
+        if (beside) thread_ = std::thread(read_);
     }
     ~SampleBeside()
     {
@@ -194,7 +200,8 @@ public:
 
     AlignmentSummary finish(FILE* log, FILE* warnings)
     {
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
+        else read_();
         log_.copyTo(log);
         warnings_.copyTo(warnings);
         if (error_) std::rethrow_exception(error_);
@@ -206,6 +213,7 @@ private:
     std::atomic<bool> cancel_{false};
     AlignmentSummary layout_;
     std::exception_ptr error_;
+    std::function<void()> read_;
     std::thread thread_;  // last: started once the above exist
 };
 
@@ -298,11 +306,16 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.paired = chip_layout.paired;
     r.fragment_length_source = fragment.source;
     if (fragment.source == "estimated") {
+        // 0 stands for a score without a defined ratio (no background
+        // correlation to divide by); such a score is left out, not shown as 0.
         char text[32];
-        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.nsc);
-        r.manifest["nsc"] = text;
-        std::snprintf(text, sizeof text, "%.4f", fragment.estimate.rsc);
-        r.manifest["rsc"] = text;
+        for (auto [key, value] : {std::pair<const char*, double>{"nsc", fragment.estimate.nsc},
+                                  std::pair<const char*, double>{"rsc", fragment.estimate.rsc}}) {
+            if (value <= 0) continue;
+            std::snprintf(text, sizeof text, "%.4f", value);
+            r.manifest[key] = text;
+        }
+        r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;
     r.genome_source = genome.source;
@@ -356,7 +369,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
     ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
-    SampleBeside control_reading(o, control_files, genome, control);
+    const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
+        return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
+    });
+    SampleBeside control_reading(o, control_files, genome, control, !shared);
     AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, log, warnings);
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;

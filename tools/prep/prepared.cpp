@@ -10,20 +10,6 @@
 
 namespace {
 
-// Values are one line each: a path may hold a tab, a newline or a backslash.
-std::string escaped(const std::string& value)
-{
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 std::string unescaped(const std::string& value)
 {
     std::string out;
@@ -40,7 +26,7 @@ std::string unescaped(const std::string& value)
 
 void put(FILE* f, const char* key, const std::string& value)
 {
-    std::fprintf(f, "%s\t%s\n", key, escaped(value).c_str());
+    std::fprintf(f, "%s\t%s\n", key, escapedValue(value).c_str());
 }
 void put(FILE* f, const char* key, int64_t value) { std::fprintf(f, "%s\t%" PRId64 "\n", key, value); }
 
@@ -75,7 +61,7 @@ void writeManifest(const std::string& path, const PreparedRun& r)
     put(f, "control_fragments", r.control_fragments);
     for (const auto& [reason, n] : r.dropped_chip) put(f, ("dropped_chip_" + reason).c_str(), n);
     for (const auto& [reason, n] : r.dropped_control) put(f, ("dropped_control_" + reason).c_str(), n);
-    for (const char* key : {"nsc", "rsc"}) {
+    for (const char* key : {"nsc", "rsc", "cross_correlation"}) {  // when estimated
         auto it = r.manifest.find(key);
         if (it != r.manifest.end()) put(f, key, it->second);
     }
@@ -214,4 +200,17 @@ void writeRunDescription(const std::string& dir, const PreparedRun& run)
 {
     writeContigs(layout::file(dir, layout::CONTIGS), run.contigs);
     writeManifest(layout::file(dir, layout::MANIFEST), run);
+}
+
+std::string escapedValue(const std::string& value)
+{
+    std::string out;
+    for (char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
 }

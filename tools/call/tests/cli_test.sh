@@ -36,13 +36,14 @@ seed not a number|1|--seed must be a whole number|call -t "$chip" -c "$control" 
 name with a slash|1|-n/--name must be a plain file name prefix|call -t "$chip" -c "$control" -n a/b --outdir "$tmp/bad"
 unknown option|1|unknown option or stray argument '--fdrr'|call -t "$chip" -c "$control" --fdrr 1 --outdir "$tmp/bad"
 outdir is a file|1|is not a directory|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir "$sizes"
+tracks in an unknown format|1|--tracks must be bigwig or bedgraph, not 'wig'|call -t "$chip" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad" --tracks wig
 no subcommand|1|Usage: brenvik call|peaks
 ROWS
 
 # --help names every option with its default.
 "$brenvik" call --help > "$tmp/help" || fail "--help exit status $?"
 for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --seed --threads --window-size \
-    --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --keep-run; do
+    --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --tracks --keep-run; do
   grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
 done
 for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[all cores the process may use]" "[100000]"; do
@@ -70,6 +71,17 @@ for key in version command seed fragment_length_used fragment_length_source nsc 
   grep -q "^# $key	" "$tmp/a/x_peaks.tsv" || fail "the table's header lacks $key"
 done
 [ "$(grep -vc '^#' "$tmp/a/x_peaks.tsv")" -eq $((peaks + 1)) ] || fail "the table does not hold a row per peak"
+# What the pictures need: the profile the fragment length came from, and the
+# calls at each FDR cut-off, growing with it, agreeing with the run's own count
+# at its cut-off (0.05) and with every candidate at 1.
+header() { sed -n "s/^# $1	//p" "$tmp/a/x_peaks.tsv"; }
+header cross_correlation | tr , '\n' | awk -F: '$1 != NR || $2 == "" { bad = 1 } END { exit bad || NR != 1000 }' ||
+  fail "the cross-correlation profile is not 1000 shift:value pairs"
+header calls_at_fdr | tr , '\n' |
+  awk -F: -v peaks="$peaks" -v candidates="$(header candidates)" \
+    '$2 < last || $1 <= cut { bad = 1 } { last = $2; cut = $1 } $1 == 0.05 && $2 != peaks { bad = 1 }
+     END { exit bad || last != candidates || NR < 5 }' || fail "calls at the FDR cut-offs: $(header calls_at_fdr)"
+bedtools merge -i "$tmp/a/x_peaks.narrowPeak" > /dev/null 2> "$tmp/merge" || fail "bedtools merge: $(cat "$tmp/merge")"
 bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/a/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
   [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
   fail "fewer than 80 % of the planted regions found"
@@ -80,6 +92,23 @@ cmp -s "$tmp/a/x_peaks.narrowPeak" "$tmp/b/x_peaks.narrowPeak" || fail "the narr
 call -n x --outdir "$tmp/b" --fdr 1 --keep-run 2> /dev/null || fail "--fdr 1: exit status $?"
 [ "$(wc -l < "$tmp/b/x_peaks.narrowPeak")" -gt "$peaks" ] || fail "--fdr 1 reports no more than the default"
 [ -f "$tmp/b/x_run/manifest.tsv" ] || fail "--keep-run kept no run directory"
+
+# Tracks: bigWig by default, gzipped bedGraph on asking; a run without them
+# takes away an earlier run's.  The ChIP track holds every counted fragment
+# over its fragment length (the few cut at a contig's ends aside).
+call -n x --outdir "$tmp/b" --tracks 2> /dev/null || fail "--tracks: exit status $?"
+for f in x_chip.bw x_control.bw; do [ -s "$tmp/b/$f" ] || fail "--tracks wrote no $f"; done
+call -n x --outdir "$tmp/b" --tracks bedgraph 2> /dev/null || fail "--tracks bedgraph: exit status $?"
+ls "$tmp/b" | grep -q '\.bw$' && fail "bedGraph tracks left the bigWig ones of the run before"
+sed -n 's/^# \(chip_fragments\|fragment_length_used\)	//p' "$tmp/b/x_peaks.tsv" | paste -s > "$tmp/counted"
+zcat "$tmp/b/x_chip.bedGraph.gz" | awk -v counted="$(cat "$tmp/counted")" '
+  BEGIN { split(counted, c, "\t"); expected = c[1] * c[2] }
+  /^track / { next } $2 < last_end && $1 == last_chrom { bad = 1 } { sum += ($3 - $2) * $4; last_end = $3; last_chrom = $1 }
+  END { exit bad || sum > expected || sum < 0.999 * expected }' || fail "the ChIP bedGraph is not the counted fragments"
+zcat "$tmp/b/x_control.bedGraph.gz" | awk '/^track / { next } $4 <= 0 { bad = 1 } { n++ } END { exit bad || n == 0 }' ||
+  fail "the control bedGraph is empty or not positive"
+call -n x --outdir "$tmp/b" 2> /dev/null || fail "no tracks: exit status $?"
+ls "$tmp/b" | grep -q 'bedGraph' && fail "a run without tracks left the tracks of the run before"
 
 # Several files of a sample are pooled: the ChIP in two halves gives the same peaks.
 zcat "$chip" | awk -v d="$tmp" '{ print > (d "/half" (NR % 2) ".bed") }'

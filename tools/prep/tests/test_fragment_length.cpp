@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,7 +118,28 @@ TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
     EXPECT_EQ(run.fragment_length_source, "estimated");
     EXPECT_NEAR(run.fragment_length, 230, 23);
     EXPECT_GT(std::stod(run.manifest.at("rsc")), 0.0);
-    EXPECT_EQ(run.manifest.count("nsc"), 1u);
+    // The fixture's reads lie only in its fragments, so the background
+    // correlation is 0 and NSC has no ratio: it is left out, not shown as 0.
+    EXPECT_EQ(run.manifest.count("nsc"), 0u);
+    // The profile recorded for the plots: every shift from 1 in order, its
+    // broad top (means over 41 shifts) at the fragment length.
+    std::istringstream pairs(run.manifest.at("cross_correlation"));
+    std::string pair;
+    std::vector<double> profile;
+    while (std::getline(pairs, pair, ',')) {
+        size_t colon = pair.find(':');
+        ASSERT_NE(colon, std::string::npos) << pair;
+        EXPECT_EQ(std::stoul(pair.substr(0, colon)), profile.size() + 1) << pair;
+        profile.push_back(std::stod(pair.substr(colon + 1)));
+    }
+    ASSERT_EQ(profile.size(), 1000u);
+    size_t top = 0;
+    double highest = -1;
+    for (size_t l = 21; l + 20 <= profile.size(); l++) {
+        double mean = std::accumulate(profile.begin() + (l - 21), profile.begin() + (l + 20), 0.0) / 41;
+        if (mean > highest) highest = mean, top = l;
+    }
+    EXPECT_NEAR(static_cast<double>(top), 230, 40);
 }
 
 TEST(FragmentLength, RefusedWhenTheReadsCannotShowIt)

@@ -1,0 +1,57 @@
+# The pictures of a call: each drawn from the call's table and the record in
+# its header, written by brenvik_report as PNG files beside the results, and
+# left out where the record lacks their data.
+
+sim <- brenvik_simulate(tempfile("report-sim-"), seed = 3)
+is_png <- function(path) identical(readBin(path, "raw", 8L), as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a)))
+all_panels <- c("chromosomes", "p_values", "widths", "cross_correlation", "fdr")
+
+outdir <- tempfile("report-call-")
+result <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes, outdir = outdir, name = "s1",
+                       verbose = FALSE)
+run <- attr(result, "run")
+
+test_that("the header records the profile and the calls at each FDR cut-off as the pictures read them", {
+  profile <- brenvik:::header_pairs(run$cross_correlation)
+  expect_identical(profile$x, as.numeric(seq_len(nrow(profile))))
+  top <- profile$x[which.max(stats::filter(profile$y, rep(1 / 21, 21)))]
+  expect_lt(abs(top - run$fragment_length_used), 0.2 * run$fragment_length_used)
+  grid <- brenvik:::header_pairs(run$calls_at_fdr)
+  expect_identical(grid$y[grid$x == run$fdr], as.numeric(nrow(result)), label = "calls at the call's own cut-off")
+  expect_identical(grid$y[grid$x == 1], as.numeric(run$candidates), label = "every candidate at 1")
+  expect_false(is.unsorted(grid$y), label = "calls never fall as the cut-off rises")
+})
+
+test_that("brenvik_report writes every picture as a PNG beside the results and returns their paths", {
+  paths <- brenvik_report(outdir)
+  expect_identical(names(paths), all_panels)
+  expect_identical(unname(dirname(paths)), rep(normalizePath(outdir), length(paths)))
+  expect_identical(unname(basename(paths)), paste0("s1_", all_panels, ".png"))
+  for (p in paths) {
+    expect_true(is_png(p), label = p)
+    expect_gt(file.size(p), 5000, label = p)
+  }
+  expect_identical(brenvik_report(outdir, name = "s1"), paths)
+})
+
+test_that("pictures without their data are left out, and asking for one says why", {
+  given <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes, fragment_length = 200, fdr = 1e-300,
+                        outdir = tempfile("report-given-"), verbose = FALSE)
+  expect_identical(nrow(given), 0L)
+  expect_identical(brenvik:::available_panels(given), "fdr", label = "no regions, no estimated fragment length")
+  expect_error_starting(plot(given, which = "cross_correlation"), "'which' names pictures this result has no data for")
+  expect_error_starting(plot(result, which = "heights"), "'which' must name pictures among")
+  empty_dir <- tempfile("report-empty-")
+  dir.create(empty_dir)
+  expect_error_starting(brenvik_report(empty_dir), sprintf("'%s' holds no finished result", empty_dir))
+})
+
+test_that("plot draws every picture, or the ones asked for, into one image", {
+  for (which in list(NULL, c("widths", "fdr"), "cross_correlation")) {
+    png_file <- tempfile(fileext = ".png")
+    png(png_file, width = 900, height = 600)
+    plot(result, which = which)
+    dev.off()
+    expect_gt(file.size(png_file), 5000, label = paste(which, collapse = " "))
+  }
+})

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The cohort workflow as a lab runs it: three simulated samples (one pooled
+# from two ChIP files, one kept under a directory with a space in its name),
+# every sample's files, the cohort report's rows, a rerun that does nothing,
+# and sample sheets that are refused with the line at fault.
+# Usage: test_cohort.sh SOURCE_DIR BRENVIK SIMDATA   (exit 77: skipped)
+set -u
+source_dir=$1
+brenvik=$2
+simdata=$3
+snakefile=$source_dir/workflow/Snakefile
+if ! "$brenvik" call --help > /dev/null 2>&1; then
+  echo "SKIP: no '$brenvik call' in this build yet, so the cohort workflow has nothing to run"
+  exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cd "$tmp" || exit 1
+# workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...]
+workflow() {
+  local sheet=$1 outdir=$2; shift 2
+  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 --cores 4 "$@"
+}
+
+mkdir -p data/s1\ spaced data/s2 data/s3 data/s4
+for seed in 1 2 3 4; do
+  dir=data/s$seed; [ "$seed" = 1 ] && dir="data/s1 spaced"
+  "$simdata" --outdir "$dir" --seed "$seed" > /dev/null || { echo "FAIL: brenvik-simdata seed $seed"; exit 1; }
+done
+# Paths are taken from the sheet's directory.
+printf 'name\tchip\tcontrol\tgenome\n' > data/sheet.tsv
+printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\n' >> data/sheet.tsv
+printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
+printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\n' >> data/sheet.tsv
+
+workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
+rows=out/multiqc/cohort_multiqc_report_data/multiqc_brenvik_calls_table.txt
+[ -s out/multiqc/cohort_multiqc_report.html ] || fail "no MultiQC report"
+for name in alpha beta gamma; do
+  dir=out/$name
+  for file in "${name}_peaks.narrowPeak" "${name}_summits.bed" "${name}_peaks.tsv" "$name.log" "${name}_mqc.tsv"; do
+    [ -s "$dir/$file" ] || fail "$name: no $file"
+  done
+  peaks=$(wc -l < "$dir/${name}_peaks.narrowPeak")
+  [ "$peaks" -gt 0 ] || fail "$name: no peaks in a sample with planted enrichment"
+  awk -F'\t' 'NF != 10 { exit 1 }' "$dir/${name}_peaks.narrowPeak" || fail "$name: a narrowPeak line without 10 columns"
+  grep -qx "# threads	2" "$dir/${name}_peaks.tsv" || fail "$name: the job's declared threads did not reach the caller"
+  # The report row (MultiQC's own parse of the sample's _mqc.tsv) counts the calls in its narrowPeak.
+  column() {
+    awk -F'\t' -v s="$name" -v col="$1" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == col) c = i }
+                                          $1 == s && c { print $c }' "$rows"
+  }
+  calls=$(column Calls)
+  [ "${calls%.0}" = "$peaks" ] || fail "$name: report row says '$calls' calls, its narrowPeak has $peaks"
+  awk -v f="$(column FRiP)" -v l="$(column 'Fragment length')" -v d="$(column Duplicates)" \
+    'BEGIN { exit !(f ~ /^[0-9.]+$/ && f > 0 && f <= 1 && l ~ /^[0-9.]+$/ && l >= 50 && l <= 1000 && d ~ /^[0-9.]+$/) }' ||
+    fail "$name: report row's FRiP, fragment length or duplicates are not figures: $(grep "^$name" "$rows")"
+  grep -qF "data-original-sn=\"$name\">$name</th>" out/multiqc/cohort_multiqc_report.html ||
+    fail "$name: no row in the report's table"
+done
+grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
+[ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"
+
+# A rerun finds everything up to date and touches nothing.
+find out -type f ! -name '*.lock' -printf '%p %T@\n' | sort > before
+workflow data/sheet.tsv out > second.log 2>&1 || fail "the rerun exited with $?"
+grep -q "Nothing to be done" second.log || fail "the rerun ran jobs: $(cat second.log)"
+find out -type f ! -name '*.lock' -printf '%p %T@\n' | sort > after
+cmp -s before after || fail "the rerun changed files: $(diff before after)"
+
+# The README's cluster profile, with a stand-in scheduler that runs each
+# submitted job script at once: only the peak calls are submitted, each with
+# the threads it declares.
+mkdir bin
+cat > bin/sbatch <<'SBATCH'
+#!/usr/bin/env bash
+echo "$*" >> "$(dirname "$0")/submitted"
+bash "${@: -1}" > /dev/null 2>&1
+echo "Submitted batch job $$"
+SBATCH
+chmod +x bin/sbatch
+PATH=$tmp/bin:$PATH workflow data/sheet.tsv cluster --profile "$source_dir/workflow/profiles/slurm" \
+  > cluster.log 2>&1 || { fail "the workflow through the cluster profile exited with $?"; cat cluster.log; }
+[ "$(grep -c -- '--job-name=brenvik-call --cpus-per-task=2 ' bin/submitted)" = 3 ] ||
+  fail "the profile did not submit the three calls with their threads: $(cat bin/submitted)"
+[ "$(wc -l < bin/submitted)" = 3 ] || fail "the profile submitted more than the calls: $(cat bin/submitted)"
+cmp -s out/gamma/gamma_peaks.narrowPeak cluster/gamma/gamma_peaks.narrowPeak || fail "the cluster run called other peaks"
+[ -s cluster/multiqc/cohort_multiqc_report.html ] || fail "no report from the cluster run"
+
+# Bad sheets: refused before any job, naming the sheet and the line.
+head=$(printf 'name\tchip\tcontrol\tgenome')
+good=$(printf 'ok\ts2/chip.bed.gz\ts2/control.bed.gz\ts2/genome.chrom.sizes')
+# what | sheet body after the header (\t, \n as printf reads them) | expected message
+while IFS='|' read -r what body message; do
+  printf "%s\n$body\n" "$head" > data/bad.tsv
+  workflow data/bad.tsv bad > bad.log 2>&1 && fail "$what: the workflow ran"
+  grep -qF -- "$message" bad.log || fail "$what: no '$message' in: $(tail -5 bad.log)"
+  [ -e bad ] && fail "$what: made an output directory"
+done <<ROWS
+name twice|$good\n$good|sample sheet data/bad.tsv line 3: sample 'ok' appears twice
+name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
+no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
+the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
+ROWS
+printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
+workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"
+grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missing column: $(tail -5 bad.log)"
+
+# A peak table without the figures the report needs is refused naming it.
+printf '# version\t1\nchrom\n' > short_peaks.tsv
+python3 "$source_dir/workflow/scripts/mqc_table.py" short_peaks.tsv s s_mqc.tsv 2> err && fail "short table accepted"
+grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat err)"
+
+# A figure not measured ('-', as NSC and RSC for a given fragment length) is an empty cell.
+printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\t-\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
+printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
+python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
+[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "cohort workflow: all checks passed"
