@@ -1,7 +1,7 @@
 # A thin layer over CMake: `make` builds, `make test` runs every test in a
 # normal and a sanitizer build and fuzzes the input readers, `make demo` runs
 # the demo end to end, `make realdata` calls peaks on real CTCF reads,
-# `make compare` times the whole job against the reference caller, `make
+# `make compare` times `brenvik call` against the reference caller, `make
 # accuracy` scores both callers on simulated reads with planted truth,
 # `make rpkg-tarball` makes the R package's self-contained source tarball.
 BUILD      ?= build
@@ -69,7 +69,7 @@ realdata: deps build rpkg
 realdata-call: build
 	tools/realdata_call.sh $(BUILD) $(REALDATA)
 
-# Needs the Debian packages macs, time and linux-perf; not part of `make test`.
+# Needs the Debian packages macs and time; not part of `make test`.
 compare: build
 	@tools/install-deps.sh bench
 	bench/compare $(COMPARE_ARGS)

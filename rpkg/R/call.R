@@ -58,12 +58,12 @@ run_command <- function(path, args, verbose) {
   }
   outcome <- run_process(path, args, on_stderr = progress)
   if (outcome$status != 0L) {
-    said <- outcome$stderr
-    errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", said, value = TRUE))
+    lines <- outcome$stderr
+    errors <- sub("^brenvik call: error: ", "", grep("^brenvik call: error: ", lines, value = TRUE))
     if (!length(errors)) {
-        ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
-                 else sprintf("failed with exit status %d", outcome$status)
-        errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(said, 5L))
+      ended <- if (outcome$status < 0L) sprintf("was ended by signal %d", -outcome$status)
+               else sprintf("failed with exit status %d", outcome$status)
+      errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(lines, 5L))
     }
     stop(paste(errors, collapse = "\n"), call. = FALSE)
   }

@@ -17,8 +17,8 @@ claim_outdir <- function(outdir, files) {
     present <- present[present != lock_name & !startsWith(present, temp_prefix)]
     ours <- marked_files(outdir)
     if (length(present) && is.null(ours))
-      stop(sprintf(paste0("outdir %s holds files and is not a brenvik output directory (no %s marker); ",
-                          "choose a new or empty directory"), outdir, marker_name), call. = FALSE)
+      stop(sprintf("outdir %s holds files and is not a brenvik output directory (no %s marker); %s", outdir,
+                   marker_name, "choose a new or empty directory"), call. = FALSE)
     theirs <- setdiff(intersect(files, present), ours)
     if (length(theirs))
       stop(sprintf("%s exists and was not written by brenvik; move it or choose another outdir",
@@ -53,7 +53,7 @@ lock_outdir <- function(outdir) {
   if (file.access(outdir, 2L) != 0L)
     stop(sprintf("cannot write into outdir %s: it is read-only or not yours to write", outdir), call. = FALSE)
   lock <- file.path(outdir, lock_name)
-  for (attempt in 1:3) {
+  for (attempt in seq_len(3L)) {
     if (dir.create(lock, showWarnings = FALSE)) {
       pid_file <- file.path(lock, "pid")
       write_checked(pid_file, function() writeLines(as.character(Sys.getpid()), pid_file))

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "chunks.h"
 #include "coverage_tracks.h"
 #include "failure.h"
 #include "interrupt.h"
@@ -30,11 +31,11 @@ namespace {
 constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
-    std::string peaks, summits, table, log, run, swap_run;
+    std::string peaks, summits, table, log, run;
     TrackPaths bigwig, bedgraph;
     explicit Names(const std::string& n)
         : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run"), swap_run(n + "_swap_run"), bigwig{n + "_chip.bw", n + "_control.bw"},
+          run(n + "_run"), bigwig{n + "_chip.bw", n + "_control.bw"},
           bedgraph{n + "_chip.bedGraph.gz", n + "_control.bedGraph.gz"}
     {
     }
@@ -85,7 +86,7 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.blacklist = o.blacklist;
     p.min_mapq = o.min_mapq;
     p.format = o.format;
-    p.threads = o.threads;
+    p.threads = threadsToUse(o);
     return p;
 }
 
@@ -127,11 +128,14 @@ struct Scored {
     size_t passing = 0;
 };
 
-Scored score(const PairEvidence& pair, double fdr)
+Scored score(const PairEvidence& pair, double fdr, int threads)
 {
     Scored s;
     Background b = pair.background();
-    for (const Evidence& e : pair.candidates) s.scores.push_back(scoreRegion(e, b));
+    s.scores.resize(pair.candidates.size());
+    forChunks(pair.candidates.size(), threads, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; i++) s.scores[i] = scoreRegion(pair.candidates[i], b);
+    });
     assignQValues(s.scores, b.tests);
     s.passing = callsAt(s.scores, fdr);
     return s;
@@ -149,6 +153,7 @@ std::string fixed(double value, int digits)
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
+    const int threads = threadsToUse(o);
     OutputDir out(o.outdir, n.all());
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.release(); }, o.parent_pid);
@@ -159,29 +164,19 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 
     progress.line("#1 preparing the reads into " + out.final(n.run) +
                   (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
-    RunContigs run = prepare(prepOptions(o, o.chip, o.control, out.temp(n.run)), progress.stream());
+    PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
+    prep.control_signal = o.swap_check;  // the swapped pair from the same directory
+    RunContigs run = prepare(prep, progress.stream());
     for (const std::string& w : run.warnings) progress.warning(w);
     RunContigs swapped;
-    if (o.swap_check) {  // quietly, and at the fragment length of the pair itself
-        PrepOptions p = prepOptions(o, o.control, o.chip, out.temp(n.swap_run));
-        p.fragment_length = run.fragment_length;
-        FILE* quiet = std::fopen("/dev/null", "w");
-        if (quiet == nullptr) throw CallError("cannot open /dev/null");
-        try {
-            swapped = prepare(p, quiet);
-        } catch (...) {
-            std::fclose(quiet);
-            throw;
-        }
-        std::fclose(quiet);
-    }
+    if (o.swap_check) swapped = swappedRun(run);
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (o.swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
     settings.seed = o.seed;
-    settings.workers = o.threads;
+    settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
@@ -201,8 +196,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
-    Scored forward_scores = score(forward, o.fdr);
-    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr).passing : 0;
+    Scored forward_scores = score(forward, o.fdr, threads);
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;
@@ -249,9 +244,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"warnings", std::to_string(progress.warnings())});
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
     for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
-    writeNarrowPeak(out.temp(n.peaks), o.name, peaks);
-    writeSummits(out.temp(n.summits), o.name, peaks);
-    writePeakTable(out.temp(n.table), o.name, peaks, header);
+    writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
+    writeSummits(out.temp(n.summits), o.name, peaks, threads);
+    writePeakTable(out.temp(n.table), o.name, peaks, header, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
     if (!o.tracks.empty()) {
         const bool bigwig = o.tracks == "bigwig";
@@ -259,7 +254,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.line("#5 coverage tracks " + out.final(names.chip) + " and " + out.final(names.control));
         writeCoverageTracks(run, forward.background(), o.max_duplicates,
                             bigwig ? TrackFormat::BigWig : TrackFormat::BedGraphGz,
-                            {out.temp(names.chip), out.temp(names.control)}, o.threads);
+                            {out.temp(names.chip), out.temp(names.control)}, threads);
         finished.push_back(names.chip);
         finished.push_back(names.control);
     }

@@ -1,11 +1,13 @@
 #include "contig_scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "brenvik.h"
 #include "failure.h"
+#include "scan.h"
 
 namespace {
 
@@ -14,10 +16,12 @@ int highestSignal(const std::string& path)
 {
     FILE* in = std::fopen(path.c_str(), "r");
     if (in == nullptr) throw CallError("cannot read " + path);
-    char name[256];
     int pos, height, highest = 0;
-    while (std::fscanf(in, "%255s %d %d", name, &pos, &height) == 3)
-        if (height > highest) highest = height;
+    {
+        LineScanner scanner(in);
+        while (scanner.scanSignalRecord(&pos, &height) == 2)
+            if (height > highest) highest = height;
+    }
     std::fclose(in);
     return highest;
 }
@@ -59,9 +63,6 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
     N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
     N_BINS = (W_PER_C * W_SIZE) / BIN_SIZE;
 }
-
-// The serial window simulation; the one place to swap for a parallel one.
-void simulateWindow(Window w, Thresh* ta) { simulator(w, ta); }
 
 // The lowest threshold above a window's background: its mean fragment
 // coverage and three standard deviations of it (Poisson).  Below it, random
@@ -160,24 +161,30 @@ ContigScan scanContig(const RunContig& contig, int window_size, int fragment_len
     int max_fact = getMaxFact(), max_exp = getMaxExp();
     e.fact_cache = newCache(max_fact);
     e.p_cache = newCache(max_exp);
-    String cname = const_cast<char*>(contig.name.c_str());
-    int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
-    for (int wi = 0; wi < W_PER_C; wi++) {
-        Window w = e.row[wi];
-        if (getWNReads(w) <= 0) continue;
-        scan.windows_with_reads++;
-        Thresh* ta = newThreshArray();
-        simulateWindow(w, ta);
+    // Each window's tallies arrive in window order on this thread, so the
+    // threshold choice and the region assembly run as in a serial loop.
+    struct Assembly {
+        Engine& e;
+        ContigScan& scan;
+        long double scale;
+        int max_fact, max_exp;
+        String cname;
+        int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
+    } a{e, scan, scale, max_fact, max_exp, const_cast<char*>(contig.name.c_str())};
+    auto take = [](void* context, int wi, Thresh* ta) {
+        Assembly& a = *static_cast<Assembly*>(context);
+        a.scan.windows_with_reads++;
         bool fallback = false;
-        int thresh = chooseThreshold(w, ta, fallback);
-        freeThreshArray(ta);
-        scan.windows_threshold_fallback += fallback;
-        findPeaks(e.sink, e.ata[thresh - MIN_THRESH], e.sample, e.control, e.data, e.p_cache, e.fact_cache,
-                  &last_start, &last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, scale, max_fact, max_exp, cname);
-    }
-    if (last_stop > 0)
-        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, last_start, last_stop, scale,
-                       max_fact, max_exp, cname);
+        int thresh = chooseThreshold(a.e.row[wi], ta, fallback);
+        a.scan.windows_threshold_fallback += fallback;
+        findPeaks(a.e.sink, a.e.ata[thresh - MIN_THRESH], a.e.sample, a.e.control, a.e.data, a.e.p_cache,
+                  a.e.fact_cache, &a.last_start, &a.last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, a.scale,
+                  a.max_fact, a.max_exp, a.cname);
+    };
+    simulateWindows(e.row, W_PER_C, std::max(1, settings.threads), take, &a, nullptr, nullptr);
+    if (a.last_stop > 0)
+        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, a.last_start, a.last_stop, scale,
+                       max_fact, max_exp, a.cname);
     scan.regions.reserve(e.data->nps);
     for (int i = 0; i < e.data->nps; i++) scan.regions.push_back({e.data->ps[i]->start, e.data->ps[i]->stop});
     return scan;

@@ -21,6 +21,7 @@ struct ScanSettings {
     int bin_size_mito = 1000;
     int extended_region_size = 1000;
     int max_reg_ext = 1000;
+    int threads = 1;  // of the window simulation; the regions do not depend on it
 };
 
 struct Region {

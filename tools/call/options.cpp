@@ -1,11 +1,14 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sched.h>
+#include <thread>
 #include <vector>
 
 #include "failure.h"
@@ -34,8 +37,9 @@ const char* const CALL_USAGE =
     "  --fdr Q                   report regions with q-value at most Q; 1 reports\n"
     "                            every scored region [0.05]\n"
     "  --seed N                  seed of the window simulation [1]\n"
-    "  --threads N               worker processes (contigs run side by side) and\n"
-    "                            threads reading compressed alignments [4]\n"
+    "  --threads N               threads in all: contigs side by side, a contig's\n"
+    "                            simulation and the readers; the results do not\n"
+    "                            depend on it [all cores the process may use]\n"
     "  --window-size N           window width of the background simulation [100000]\n"
     "  --mappable BED            mappable regions [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
@@ -78,6 +82,14 @@ std::string lowercase(std::string text)
 }
 
 }  // namespace
+
+int threadsToUse(const CallOptions& o)
+{
+    cpu_set_t set;
+    int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    if (cores < 1) cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return o.threads > 0 ? std::min(o.threads, cores) : cores;
+}
 
 CallOptions parseCallOptions(int argc, char** argv, bool& help)
 {
@@ -160,7 +172,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"fragment_length", o.fragment_length > 0 ? std::to_string(o.fragment_length) : "estimate"},
             {"fdr", std::to_string(o.fdr)},
             {"seed", std::to_string(o.seed)},
-            {"threads", std::to_string(o.threads)},
+            {"threads", o.threads > 0 ? std::to_string(o.threads) : "all"},
             {"window_size", std::to_string(o.window_size)},
             {"mappable", o.mappable.empty() ? "-" : o.mappable},
             {"blacklist", o.blacklist.empty() ? "-" : o.blacklist},

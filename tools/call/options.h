@@ -18,7 +18,7 @@ struct CallOptions {
     int min_mapq = 0;
     double fdr = 0.05;
     unsigned seed = 1;
-    int threads = 4;  // worker processes, and decompression threads of the reader
+    int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
     int max_duplicates = 1;  // reads counted per position and strand
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     bool keep_run = false;
@@ -28,6 +28,9 @@ struct CallOptions {
 
 // Throws CallError naming the option and value.  Sets `help` for --help.
 CallOptions parseCallOptions(int argc, char** argv, bool& help);
+// The threads a call uses: one per core this process may run on (so a
+// process confined to two cores uses two), at most `threads` when given.
+int threadsToUse(const CallOptions& o);
 // Every setting as "key\tvalue" lines, for the results' header.
 std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o);
 

@@ -109,6 +109,22 @@ ContigEvidence deserialise(const std::string& bytes)
     return e;
 }
 
+// A job's work is mostly its window simulation, whose draws grow with the
+// contig's ChIP reads.  Jobs start in order, each taking the share of the
+// threads that its work is of the work not yet started: the first, longest
+// jobs run beside many others on few threads each, the last ones spread over
+// the cores the finished jobs leave free.
+std::vector<int> threadsOfJobs(const std::vector<double>& work, int threads)
+{
+    std::vector<int> out(work.size(), 1);
+    double unstarted = 0;
+    for (size_t j = work.size(); j-- > 0;) {
+        unstarted += work[j];
+        out[j] = std::clamp(static_cast<int>(std::ceil(threads * work[j] / unstarted)), 1, threads);
+    }
+    return out;
+}
+
 }  // namespace
 
 void PairFigures::add(const PairFigures& o)
@@ -140,14 +156,18 @@ Background PairEvidence::background() const
 std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& runs, const EvidenceSettings& s,
                                           Progress& progress)
 {
-    std::vector<std::pair<size_t, size_t>> jobs;  // run, contig; the longest contigs first, for balance
+    std::vector<std::pair<size_t, size_t>> jobs;  // run, contig; the most reads first, for balance
     for (size_t r = 0; r < runs.size(); r++)
         for (size_t c = 0; c < runs[r]->contigs.size(); c++) jobs.push_back({r, c});
-    std::stable_sort(jobs.begin(), jobs.end(), [&](auto a, auto b) {
-        return runs[a.first]->contigs[a.second].length > runs[b.first]->contigs[b.second].length;
-    });
-    std::vector<std::string> results = runJobs(jobs.size(), s.workers, [&](size_t j) {
-        return serialise(evidenceOf(*runs[jobs[j].first], jobs[j].second, s));
+    auto work = [&](std::pair<size_t, size_t> j) { return runs[j.first]->contigs[j.second].chip_reads + 1.0; };
+    std::stable_sort(jobs.begin(), jobs.end(), [&](auto a, auto b) { return work(a) > work(b); });
+    std::vector<double> works;
+    for (auto j : jobs) works.push_back(work(j));
+    const std::vector<int> threads = threadsOfJobs(works, s.threads);
+    std::vector<std::string> results = runJobs(jobs.size(), s.threads, [&](size_t j) {
+        EvidenceSettings job = s;
+        job.scan.threads = threads[j];
+        return serialise(evidenceOf(*runs[jobs[j].first], jobs[j].second, job));
     });
     std::vector<std::vector<ContigEvidence>> by_contig(runs.size());
     for (size_t r = 0; r < runs.size(); r++) by_contig[r].resize(runs[r]->contigs.size());

@@ -38,7 +38,7 @@ struct PairEvidence {
 struct EvidenceSettings {
     int max_duplicates = 1;
     unsigned seed = 1;
-    int workers = 1;
+    int threads = 1;  // in all: worker processes, and simulation threads within them
     ScanSettings scan;
 };
 

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cstdarg>
+#include <functional>
+
+#include "chunks.h"
 #include "failure.h"
 #include "prepared.h"
 
@@ -41,48 +45,79 @@ int scoreColumn(const Score& s) { return static_cast<int>(std::min(1000.0, std::
 
 std::string peakName(const std::string& name, size_t index) { return name + "_peak_" + std::to_string(index + 1); }
 
+__attribute__((format(printf, 2, 3))) void appendf(std::string& text, const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0) throw CallError("cannot format a line of the results");
+    if (static_cast<size_t>(n) < sizeof line) {
+        text.append(line, static_cast<size_t>(n));
+        return;
+    }
+    const size_t at = text.size();  // a long contig name: formatted again in place
+    text.resize(at + static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(&text[at], static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    text.resize(at + static_cast<size_t>(n));
+}
+
+// The lines of items 0 .. n - 1, formatted side by side in chunks and
+// written in order.
+void writeLines(Output& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line)
+{
+    std::vector<std::string> texts(chunksOf(n, threads));
+    forChunks(n, threads, [&](size_t c, size_t first, size_t last) {
+        for (size_t i = first; i < last; i++) line(texts[c], i);
+    });
+    for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), out.get());
+}
+
 }  // namespace
 
-void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks)
+void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads)
 {
     Output out(path);
-    for (size_t i = 0; i < peaks.size(); i++) {
+    writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
-        std::fprintf(out.get(), "%s\t%d\t%d\t%s\t%d\t.\t%.5g\t%.5g\t%.5g\t%d\n", p.contig->c_str(), p.evidence.start,
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%.5g\t%.5g\t%.5g\t%d\n", p.contig->c_str(), p.evidence.start,
                      p.evidence.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score), p.score.enrichment,
                      minusLog10(p.score.log10_p), minusLog10(p.score.log10_q), p.evidence.summit - p.evidence.start);
-    }
+    });
     out.close();
 }
 
-void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks)
+void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads)
 {
     Output out(path);
-    for (size_t i = 0; i < peaks.size(); i++) {
+    writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
-        std::fprintf(out.get(), "%s\t%d\t%d\t%s\t%.5g\n", p.contig->c_str(), p.evidence.summit, p.evidence.summit + 1,
+        appendf(text, "%s\t%d\t%d\t%s\t%.5g\n", p.contig->c_str(), p.evidence.summit, p.evidence.summit + 1,
                      peakName(name, i).c_str(), minusLog10(p.score.log10_q));
-    }
+    });
     out.close();
 }
 
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header)
+                    const HeaderLines& header, int threads)
 {
     Output out(path);
     for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height\n",
                out.get());
-    for (size_t i = 0; i < peaks.size(); i++) {
+    writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
         const Evidence& e = p.evidence;
-        std::fprintf(out.get(), "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%d\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%lld\n",
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%d\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%lld\n",
                      p.contig->c_str(), e.start, e.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
                      p.score.enrichment, minusLog10(p.score.log10_p), minusLog10(p.score.log10_q), e.summit,
                      static_cast<long long>(e.chip), static_cast<long long>(e.forward),
                      static_cast<long long>(e.reverse), p.score.lambda, e.control,
                      static_cast<long long>(e.summit_height));
-    }
+    });
     out.close();
 }

@@ -19,9 +19,10 @@ struct Call {
 
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 
-void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks);
-void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks);
+// Each formats its lines on up to `threads` threads; the bytes do not depend on it.
+void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
+void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header);
+                    const HeaderLines& header, int threads);
 
 #endif

@@ -95,6 +95,7 @@ RunContigs readRunContigs(const std::string& dir)
         c.length = p.length;
         c.mitochondrial = p.mitochondrial;
         c.chip_reads = p.chip_reads;
+        c.control_reads = p.control_reads;
         c.chip_file = layout::chipFile(dir, p.stem);
         c.control_file = layout::controlFile(dir, p.stem);
         c.signal_file = layout::signalFile(dir, p.stem);
@@ -106,4 +107,18 @@ RunContigs readRunContigs(const std::string& dir)
     addDrops(prepared.dropped_chip, "ChIP", "chip", run);
     addDrops(prepared.dropped_control, "control", "control", run);
     return run;
+}
+
+RunContigs swappedRun(const RunContigs& run)
+{
+    RunContigs swapped = run;
+    swapped.warnings.clear();
+    swapped.dropped.clear();
+    std::swap(swapped.chip_reads, swapped.control_reads);
+    for (RunContig& c : swapped.contigs) {
+        std::swap(c.chip_file, c.control_file);
+        std::swap(c.chip_reads, c.control_reads);
+        c.signal_file = layout::controlSignalFile(run.dir, c.stem);
+    }
+    return swapped;
 }

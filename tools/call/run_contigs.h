@@ -18,7 +18,7 @@ struct RunContig {
     std::string chip_file, control_file, signal_file;
     std::vector<int64_t> mappable;  // mappable bases per window
     std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
-    int64_t chip_reads = 0;
+    int64_t chip_reads = 0, control_reads = 0;
 };
 
 struct RunContigs {
@@ -37,5 +37,10 @@ struct RunContigs {
 // Reads DIR's manifest, contig list and mappability; throws CallError naming
 // the file when one is missing or malformed.
 RunContigs readRunContigs(const std::string& dir);
+
+// The same run with ChIP and control swapped, from a directory prepared with
+// the control's signal track: what a preparation of the pair swapped at the
+// same fragment length would hold, its warnings and drops aside.
+RunContigs swappedRun(const RunContigs& run);
 
 #endif

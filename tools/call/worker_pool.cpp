@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <atomic>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,14 +39,38 @@ void sendFrame(int fd, uint64_t index, uint8_t kind, const std::string& bytes)
         _exit(3);
 }
 
-[[noreturn]] void work(int fd, size_t first, size_t stride, size_t jobs, const std::function<std::string(size_t)>& job)
+// The next job to start, shared by the workers: each takes the next one when
+// it is free, so a long job does not hold up the jobs dealt out behind it.
+class JobCounter {
+public:
+    JobCounter()
+    {
+        void* page = mmap(nullptr, sizeof(std::atomic<uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                          -1, 0);
+        if (page == MAP_FAILED) throw CallError(std::string("cannot map a shared page: ") + std::strerror(errno));
+        next_ = new (page) std::atomic<uint64_t>(0);
+    }
+    ~JobCounter() { munmap(next_, sizeof *next_); }
+    JobCounter(const JobCounter&) = delete;
+    JobCounter& operator=(const JobCounter&) = delete;
+
+    uint64_t take() { return next_->fetch_add(1); }
+    void close(uint64_t jobs) { next_->store(jobs); }  // after a failure no job is started
+
+private:
+    std::atomic<uint64_t>* next_;
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the job counter is shared between processes");
+
+[[noreturn]] void work(int fd, JobCounter& counter, size_t jobs, const std::function<std::string(size_t)>& job)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     restoreStopSignals();
-    for (size_t i = first; i < jobs; i += stride) {
+    for (size_t i; (i = counter.take()) < jobs;) {
         try {
             sendFrame(fd, i, 0, job(i));
         } catch (const std::exception& e) {
+            counter.close(jobs);
             sendFrame(fd, i, 1, e.what());
             _exit(2);
         }
@@ -83,6 +110,7 @@ std::vector<std::string> runJobs(size_t jobs, int workers, const std::function<s
     std::vector<pid_t> pids;
     std::vector<pollfd> pipes;
     std::vector<std::string> buffers(count);
+    JobCounter counter;
     std::fflush(nullptr);  // nothing buffered is written twice
     for (size_t w = 0; w < count; w++) {
         int fds[2];
@@ -92,7 +120,7 @@ std::vector<std::string> runJobs(size_t jobs, int workers, const std::function<s
         if (pid == 0) {
             ::close(fds[0]);
             for (const pollfd& p : pipes) ::close(p.fd);
-            work(fds[1], w, count, jobs, job);
+            work(fds[1], counter, jobs, job);
         }
         ::close(fds[1]);
         pids.push_back(pid);

@@ -8,6 +8,8 @@
 //   chip/STEM.txt     the ChIP reads of one contig, in the engine's read format
 //   control/STEM.txt  the control reads, likewise
 //   signal/STEM.sgr   the ChIP signal track of one contig
+//   control_signal/STEM.sgr  the control's signal track, when asked for: with
+//                     it the directory also serves the pair swapped
 //   mappability.txt   "STEM window bases" for every window of the contigs in
 //                     engine slots: the engine's own input, whose names it
 //                     must be able to read
@@ -30,6 +32,7 @@ constexpr const char* CONTIGS = "contigs.tsv";
 constexpr const char* CHIP_DIR = "chip";
 constexpr const char* CONTROL_DIR = "control";
 constexpr const char* SIGNAL_DIR = "signal";
+constexpr const char* CONTROL_SIGNAL_DIR = "control_signal";
 constexpr const char* READS_SUFFIX = ".txt";
 constexpr const char* SIGNAL_SUFFIX = ".sgr";
 constexpr const char* MAPPABILITY = "mappability.txt";
@@ -55,6 +58,10 @@ inline std::string controlFile(const std::string& dir, const std::string& stem)
 inline std::string signalFile(const std::string& dir, const std::string& stem)
 {
     return dir + "/" + SIGNAL_DIR + "/" + stem + SIGNAL_SUFFIX;
+}
+inline std::string controlSignalFile(const std::string& dir, const std::string& stem)
+{
+    return dir + "/" + CONTROL_SIGNAL_DIR + "/" + stem + SIGNAL_SUFFIX;
 }
 inline std::string file(const std::string& dir, const char* name) { return dir + "/" + name; }
 

@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cinttypes>
 #include <filesystem>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "alignments.h"
@@ -132,6 +138,84 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
     checkDrops(joined(paths), genome, files.counts, warnings);
     return layout;
 }
+
+// Text written to a stream held in memory, to be copied out later.
+class HeldText {
+public:
+    HeldText() : file_(open_memstream(&text_, &size_))
+    {
+        if (file_ == nullptr) throw PrepError("cannot hold the log's lines in memory");
+    }
+    ~HeldText()
+    {
+        std::fclose(file_);
+        std::free(text_);
+    }
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+
+    FILE* get() { return file_; }
+    void copyTo(FILE* out)
+    {
+        std::fflush(file_);
+        std::fwrite(text_, 1, size_, out);
+        std::fflush(out);
+    }
+
+private:
+    char* text_ = nullptr;
+    size_t size_ = 0;
+    FILE* file_;
+};
+
+// The control read on a thread of its own while the ChIP is read: the two are
+// independent up to the signal tracks.  Its log lines and warnings are held
+// until finish() writes them, so the log reads as if the samples had been
+// read one after the other, and its error comes after the ChIP's.  Left
+// unfinished (the ChIP failed), the reading is cancelled and joined.
+class SampleBeside {
+public:
+    // `beside` false reads the sample in finish(), as when a stream given for
+    // both samples must be read by one reader at a time.
+    SampleBeside(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome, ReadFiles& files,
+                 bool beside)
+        : read_([this, &o, &paths, &genome, &files] {
+              try {
+                  layout_ = readSample(o, paths, genome, files, log_.get(), warnings_.get());
+              } catch (...) {
+                  error_ = std::current_exception();
+              }
+          })
+    {
+        files.cancelWhen(&cancel_);
+        if (beside) thread_ = std::thread(read_);
+    }
+    ~SampleBeside()
+    {
+        cancel_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    SampleBeside(const SampleBeside&) = delete;
+    SampleBeside& operator=(const SampleBeside&) = delete;
+
+    AlignmentSummary finish(FILE* log, FILE* warnings)
+    {
+        if (thread_.joinable()) thread_.join();
+        else read_();
+        log_.copyTo(log);
+        warnings_.copyTo(warnings);
+        if (error_) std::rethrow_exception(error_);
+        return layout_;
+    }
+
+private:
+    HeldText log_, warnings_;
+    std::atomic<bool> cancel_{false};
+    AlignmentSummary layout_;
+    std::exception_ptr error_;
+    std::function<void()> read_;
+    std::thread thread_;  // last: started once the above exist
+};
 
 int windowsOf(int64_t size, int window_size) { return static_cast<int>((size + window_size - 1) / window_size); }
 
@@ -274,6 +358,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     RunDir run(o.outdir);
     const std::string dir = run.path();
     for (const char* sub : {layout::CHIP_DIR, layout::CONTROL_DIR, layout::SIGNAL_DIR}) makeDir(dir + "/" + sub);
+    if (o.control_signal) makeDir(dir + "/" + layout::CONTROL_SIGNAL_DIR);
     std::fprintf(log, "Preparing %s for the %zu contigs of %s\n", o.outdir.c_str(), genome.size(),
                  genome.label.c_str());
 
@@ -283,15 +368,25 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
+    const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
+        return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
+    });
+    SampleBeside control_reading(o, control_files, genome, control, !shared);
     AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, log, warnings);
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;
 
     std::fprintf(log, "#2 control reads from %s\n", joined(control_files).c_str());
     std::fflush(log);
-    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, false, dropped_regions);
-    AlignmentSummary control_layout = readSample(o, control_files, genome, control, log, warnings);
+    // Each signal track is written while the other's reads are still used:
+    // the ChIP's beside the control's reading, the control's beside the loop below.
+    const int writers = std::max(1, o.threads / 2);
+    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers);
+    AlignmentSummary control_layout = control_reading.finish(log, warnings);
+    std::optional<SignalWriter> control_signal;
+    if (o.control_signal)
+        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
@@ -301,6 +396,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& contig = genome[c];
         int64_t lines = signal.lines(c);
+        if (control_signal) control_signal->lines(c);
         std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);

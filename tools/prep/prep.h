@@ -18,6 +18,7 @@ struct PrepOptions {
     int min_mapq = 0;
     std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
+    bool control_signal = false;         // also the control's signal track (layout.h)
 };
 
 // Parses the command line; throws PrepError with the usage problem.  Sets

@@ -54,7 +54,7 @@ ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fra
 
 void ReadFiles::dropOutside(std::string_view contig_name)
 {
-    counts.dropped[DROP_NOT_IN_GENOME]++;
+    drop(DROP_NOT_IN_GENOME);
     auto it = counts.outside.find(contig_name);
     if (it == counts.outside.end()) it = counts.outside.emplace(std::string(contig_name), 0).first;
     it->second++;
@@ -86,6 +86,7 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 {
     size_t c = static_cast<size_t>(contig);
     int64_t five_prime = reverse ? pos + span - 1 : pos;
+    pace();
     if (!keeps(c, pos, span, five_prime)) return;
     writeRead(c, five_prime, reverse);
     if (keep_fragments_) read_ends_[c].add(pos, span, reverse);
@@ -95,6 +96,7 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
 {
     size_t c = static_cast<size_t>(contig);
+    pace();
     if (!keeps(c, start, length, start)) return;
     writeRead(c, start, false);
     if (keep_fragments_) {

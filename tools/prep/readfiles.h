@@ -3,6 +3,7 @@
 #ifndef BRENVIK_PREP_READFILES_H
 #define BRENVIK_PREP_READFILES_H
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "contigfiles.h"
+#include "failure.h"
 #include "fragment_length.h"
 #include "genome.h"
 #include "lengths.h"
@@ -46,10 +48,17 @@ public:
     // kept with its own end for the signal track.  Dropped like a read by
     // that first base.
     void addFragment(int contig, int64_t start, int64_t length);
-    void drop(Drop reason) { counts.dropped[reason]++; }
+    void drop(Drop reason)
+    {
+        counts.dropped[reason]++;
+        pace();
+    }
     // A read on a contig the genome does not have.
     void dropOutside(std::string_view contig_name);
     void close();  // throws when a write failed
+    // While `flag` is set, the next reads end the reading with a PrepError:
+    // a sample read beside another stops when the other fails.
+    void cancelWhen(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // The kept 5' ends of single-end reads by contig, for the fragment length,
     // and the median length of the reads.
@@ -63,6 +72,12 @@ public:
     SampleCounts counts;
 
 private:
+    // Every few thousand reads: the cancel flag's check.
+    void pace()
+    {
+        if ((++paced_ & 0xfff) == 0 && cancel_ != nullptr && cancel_->load(std::memory_order_relaxed))
+            throw PrepError("the reading was cancelled");
+    }
     bool blacklisted(size_t contig, int64_t pos) const;
     // Whether a read or fragment of [pos, pos + span) with its 5' base at
     // `five_prime` is kept; counts it as dropped otherwise.
@@ -77,6 +92,8 @@ private:
     std::vector<StrandEnds> read_ends_;
     LengthHistogram read_lengths_;
     std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
+    const std::atomic<bool>* cancel_ = nullptr;
+    uint64_t paced_ = 0;
 };
 
 #endif

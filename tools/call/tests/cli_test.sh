@@ -58,7 +58,7 @@ for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --se
     --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --tracks --keep-run; do
   grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
 done
-for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[4]" "[100000]"; do
+for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[all cores the process may use]" "[100000]"; do
   grep -qF -- "$default" "$tmp/help" || fail "--help shows no default $default"
 done
 
