@@ -76,7 +76,9 @@ test_that("results become 1-based closed ranges with the genome's lengths", {
 
 test_that("reads dropped are counted by reason, as an R warning and in the run's record", {
   chip <- tempfile(fileext = ".bed")
-  writeLines(c(readLines(gzfile(sim$chip)), "chrUn_x\t5\t55\tr\t0\t+"), chip)
+  reads <- gzfile(sim$chip)
+  writeLines(c(readLines(reads), "chrUn_x\t5\t55\tr\t0\t+"), chip)
+  close(reads)
   expect_warning(dropped <- brenvik_call(chip, sim$control, chrom_sizes = sim$chrom_sizes, verbose = FALSE,
                                          outdir = tempfile("call-dropped-")), "1 reads dropped")
   run <- attr(dropped, "run")
