@@ -16,9 +16,10 @@ top() { sort -k8,8gr -k7,7gr "$1" | head -n 1000 | cut -f1-3; }
 inside() { bedtools intersect -u -a "$1" -b "$2" | wc -l; }
 
 ours=$(seconds "$build/brenvik" call -t "$chip" -c "$control" -g hg19 -n ctcf --outdir "$work/ours")
+check=$(seconds "$build/brenvik" call -t "$chip" -c "$control" -g hg19 -n ctcf --swap-check --outdir "$work/check")
 calls=$(wc -l < "$work/ours/ctcf_peaks.narrowPeak")
 echo "brenvik call: $calls calls at the default FDR in $ours s"
-grep '^# swapped_calls' "$work/ours/ctcf_peaks.tsv" | sed 's/^# /  /'
+echo "  with the swapped-pair check ($check s): $(grep '^# swapped_calls' "$work/check/ctcf_peaks.tsv" | cut -f2) calls swapped"
 
 self=$(seconds "$build/brenvik" call -t "$chip" -c "$chip" -g hg19 -n self --outdir "$work/self")
 echo "ChIP against itself: $(wc -l < "$work/self/self_peaks.narrowPeak") calls; $(grep -c 'look alike' "$work/self/self.log") warning(s) that they look alike"

@@ -13,7 +13,7 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
              window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -51,6 +51,9 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
     to the ChIP, so a call is where the first rises above the second.}
   \item{keep_run}{keep the prepared run directory (\code{NAME_run}), which
     \code{\link{brenvik_plot_region}} and \code{\link{brenvik_run}} read.}
+  \item{swap_check}{also run the pipeline with ChIP and control swapped: its
+    calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
+    estimate how many of the calls are false. It doubles the work.}
   \item{verbose}{show the command's progress.}
 }
 \details{

@@ -45,8 +45,9 @@ const char* const CALL_USAGE =
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
-    "  --no-swap-check           skip the empirical check with ChIP and control\n"
-    "                            swapped [the check runs]\n"
+    "  --swap-check              also run the pipeline with ChIP and control\n"
+    "                            swapped: its calls at the cut-off estimate the\n"
+    "                            false ones (about twice the work) [off]\n"
     "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
     "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
@@ -131,8 +132,8 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
             o.tracks = named ? lowercase(argv[++i]) : "bigwig";
             if (o.tracks != "bigwig" && o.tracks != "bedgraph")
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
-        } else if (arg == "--no-swap-check") {
-            o.swap_check = false;
+        } else if (arg == "--swap-check") {
+            o.swap_check = true;
         } else if (arg == "--chip" || arg == "--control") {
             std::vector<std::string>& files = arg == "--chip" ? o.chip : o.control;
             // every following word up to the next option is a file of the sample

@@ -87,3 +87,12 @@ test_that("reads dropped are counted by reason, as an R warning and in the run's
   expect_true(is.numeric(run$fragment_length) && run$fragment_length > 0, label = "the fragment length used")
   expect_identical(run$fragment_length_setting, "estimate")
 })
+
+test_that("the swapped pair's check runs on request and estimates the false calls", {
+  expect_identical(run$swapped_calls, "-", label = "swapped_calls of a call without the check")
+  checked <- call_quietly(outdir = tempfile("call-checked-"), name = "demo", swap_check = TRUE)
+  expect_true(is.numeric(attr(checked, "run")$swapped_calls))
+  expect_lte(attr(checked, "run")$swapped_calls, nrow(checked) / 100)
+  expect_true(same_bytes(run$files$narrowpeak, attr(checked, "run")$files$narrowpeak),
+              label = "the check leaves the calls as they are")
+})

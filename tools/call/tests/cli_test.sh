@@ -55,7 +55,7 @@ ROWS
 # --help names every option with its default.
 "$brenvik" call --help > "$tmp/help" || fail "--help exit status $?"
 for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --seed --threads --window-size \
-    --mappable --blacklist --min-mapq --max-duplicates --no-swap-check --tracks --keep-run; do
+    --mappable --blacklist --min-mapq --max-duplicates --swap-check --tracks --keep-run; do
   grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
 done
 for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[all cores the process may use]" "[100000]"; do

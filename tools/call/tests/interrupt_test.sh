@@ -38,9 +38,10 @@ while IFS='|' read -r stage input said how; do
   what="$stage, $how"
   parent=
   if [ "$how" = parent ]; then sleep 60 & parent=$!; fi
-  # setsid: the run leads its own process group, as a command typed in a terminal.
+  # setsid: the run leads its own process group, as a command typed in a
+  # terminal; the swapped pair's check keeps the scan long enough to be caught.
   setsid "$brenvik" call -t "$tmp/$input" -c "$tmp/sim/control.bed" -f bed --chrom-sizes "$tmp/g.sizes" -n x \
-    --threads 2 --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
+    --threads 2 --swap-check --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
   for _ in $(seq 100); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done
   grep -qF -- "$said" "$tmp/err" || fail "$what: never said '$said': $(tail -n 3 "$tmp/err")"
   sleep 0.3
