@@ -53,9 +53,10 @@ call_arguments <- function(a) {
 # console when verbose.  An error that carries what it said when it fails;
 # otherwise its warnings.
 run_command <- function(path, args, verbose) {
-  warnings <- character(0)
+  said <- new.env() # the warnings, gathered as the lines come
+  said$warnings <- character(0)
   progress <- function(line) {
-    if (grepl("] warning: ", line, fixed = TRUE)) warnings <<- c(warnings, sub("^.*\\] warning: ", "", line))
+    if (grepl("] warning: ", line, fixed = TRUE)) said$warnings <- c(said$warnings, sub("^.*\\] warning: ", "", line))
     else if (verbose) message(line)
   }
   outcome <- run_process(path, args, on_stderr = progress)
@@ -67,7 +68,8 @@ run_command <- function(path, args, verbose) {
                else sprintf("failed with exit status %d", outcome$status)
       errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(lines, 5L))
     }
-    stop(paste(errors, collapse = "\n"), call. = FALSE)
+    message <- paste(errors, collapse = "\n")
+    stop(message, call. = FALSE)
   }
-  list(warnings = warnings)
+  list(warnings = said$warnings)
 }

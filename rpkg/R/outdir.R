@@ -93,11 +93,12 @@ process_alive <- function(pid) {
 # full disk loses what it wrote at the close): here that is an error naming
 # the file, once the write has finished closing what it opened.
 write_checked <- function(path, write) {
-  failed <- NULL
+  warned <- new.env()
+  warned$messages <- NULL
   withCallingHandlers(write(), warning = function(w) {
-    failed <<- c(failed, conditionMessage(w))
+    warned$messages <- c(warned$messages, conditionMessage(w))
     invokeRestart("muffleWarning")
   })
-  if (length(failed)) stop(sprintf("cannot write %s: %s", path, failed[1L]), call. = FALSE)
+  if (length(warned$messages)) stop(sprintf("cannot write %s: %s", path, warned$messages[1L]), call. = FALSE)
   invisible(path)
 }

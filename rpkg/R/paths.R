@@ -50,11 +50,12 @@ run_process <- function(path, args, env = NULL, on_stdout = NULL, on_stderr = NU
   p <- processx::process$new(path, as.character(args), stdout = "|", stderr = "|", env = env, supervise = TRUE,
                              cleanup = TRUE)
   on.exit(stop_process(p))
-  said <- list(stdout = character(0), stderr = character(0))
+  said <- new.env() # each stream's lines, kept as they come
+  said$stdout <- said$stderr <- character(0)
   take <- function(lines, stream, callback) {
     if (!length(lines)) return()
     if (!is.null(callback)) for (line in lines) callback(line)
-    said[[stream]] <<- c(said[[stream]], lines)
+    said[[stream]] <- c(said[[stream]], lines)
   }
   while (p$is_incomplete_output() || p$is_incomplete_error()) {
     p$poll_io(500L)
@@ -62,7 +63,7 @@ run_process <- function(path, args, env = NULL, on_stdout = NULL, on_stderr = NU
     take(p$read_error_lines(), "stderr", on_stderr)
   }
   p$wait()
-  c(list(status = p$get_exit_status()), said)
+  list(status = p$get_exit_status(), stdout = said$stdout, stderr = said$stderr)
 }
 
 stop_process <- function(p) {
