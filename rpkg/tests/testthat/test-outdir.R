@@ -12,26 +12,32 @@ call_into <- function(outdir) brenvik_call(chip, control, chrom_sizes = sizes, w
                                            fragment_length = 100, outdir = outdir, name = "safe", fdr = 1,
                                            verbose = FALSE)
 
-test_that("hostile output directory names run, hold the results and touch nothing else", {
-  # Each name sits in a parent beside a directory that the name's prefix (up
-  # to a space or a shell word) would name, holding a user's file.
-  hostile <- c("results 2", "$(touch pwned-dollar)", "`touch pwned-tick`", "new\nline", "it's \"quoted\"",
-               "caf\u00e9 r\u00e9sultats", "a;touch pwned-semicolon")
-  for (name in hostile) {
+# Each name sits in a parent beside a directory that the name's prefix (up
+# to a space or a shell word) would name, holding a user's file.  `run(name)`
+# runs into it from the parent; `result` is the file it must leave there.
+expect_hostile_names_safe <- function(names, run, result) {
+  for (name in names) {
     parent <- tempfile("parent-")
     dir.create(file.path(parent, "results"), recursive = TRUE)
     mine <- write_lines_to(file.path(parent, "results", "mine.txt"), "keep")
     old <- setwd(parent)
-    outcome <- error_of(call_into(name))
+    outcome <- error_of(run(name))
     setwd(old)
     what <- sprintf("outdir %s", deparse1(name))
     expect_identical(outcome, NA_character_, label = paste("the error of", what))
     expect_true(file.exists(mine), label = paste(what, "leaves the directory beside it alone"))
     expect_identical(list.files(parent, pattern = "^pwned"), character(0), label = paste("commands run by", what))
-    expect_true(file.exists(file.path(parent, name, "safe_peaks.narrowPeak")), label = paste(what, "holds the results"))
+    expect_true(file.exists(file.path(parent, name, result)), label = paste(what, "holds", result))
     expect_identical(list.files(file.path(parent, name), pattern = "^[.]brenvik-(tmp|lock)", all.files = TRUE),
                      character(0), label = paste("temporary files or lock kept in", what))
   }
+}
+
+hostile <- c("results 2", "$(touch pwned-dollar)", "`touch pwned-tick`", "new\nline", "it's \"quoted\"",
+             "caf\u00e9 r\u00e9sultats")
+
+test_that("hostile output directory names run, hold the results and touch nothing else", {
+  expect_hostile_names_safe(c(hostile, "a;touch pwned-semicolon"), call_into, "safe_peaks.narrowPeak")
   expect_identical(list.files(tempdir(), pattern = "^engine-"), character(0), label = "the engine's temporary files")
 })
 
@@ -39,22 +45,8 @@ test_that("brenvik_run into hostile output directory names runs and touches noth
   prepared <- file.path(tempfile("prepared-"), "run")
   brenvik_prepare(chip, control, prepared, chrom_sizes = sizes, window_size = 10000, fragment_length = 100,
                   verbose = FALSE)
-  for (name in c("results 2", "$(touch pwned-dollar)", "`touch pwned-tick`", "new\nline", "it's \"quoted\"",
-                 "caf\u00e9 r\u00e9sultats")) {
-    parent <- tempfile("parent-")
-    dir.create(file.path(parent, "results"), recursive = TRUE)
-    mine <- write_lines_to(file.path(parent, "results", "mine.txt"), "keep")
-    old <- setwd(parent)
-    outcome <- error_of(brenvik_run(prepared, outdir = name, n_sims = 10, seed = 1, verbose = FALSE))
-    setwd(old)
-    what <- sprintf("outdir %s", deparse1(name))
-    expect_identical(outcome, NA_character_, label = paste("the error of", what))
-    expect_true(file.exists(mine), label = paste(what, "leaves the directory beside it alone"))
-    expect_identical(list.files(parent, pattern = "^pwned"), character(0), label = paste("commands run by", what))
-    expect_true(file.exists(file.path(parent, name, "report.txt")), label = paste(what, "holds the report"))
-    expect_identical(list.files(file.path(parent, name), pattern = "^[.]brenvik-(tmp|lock)", all.files = TRUE),
-                     character(0), label = paste("temporary files or lock kept in", what))
-  }
+  expect_hostile_names_safe(hostile, function(name) brenvik_run(prepared, outdir = name, n_sims = 10, seed = 1,
+                                                                 verbose = FALSE), "report.txt")
 })
 
 test_that("a run into an outdir in use is refused; a lock whose process is gone is taken over", {
