@@ -17,5 +17,7 @@ done
 echo "Installing:$missing"
 as_root=""
 [ "$(id -u)" -eq 0 ] || as_root="sudo"
-$as_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
+# Another install holding the dpkg lock is waited for, not failed on.
+wait_lock="-o DPkg::Lock::Timeout=900"
+$as_root apt-get $wait_lock update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get $wait_lock install -y -qq --no-install-recommends $missing
