@@ -1,0 +1,275 @@
+// The fit follows the pseudo-likelihood EM of the copula mixture: the ranks
+// give the pseudo-data u = rank / (n + 1) in each coordinate; each iteration
+// maps u to the latent normal scale through the inverse of the current
+// mixture's marginal, takes one E and one M step of the bivariate mixture
+// there, and checks the copula log-likelihood.
+#include "idr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include "chunks.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+// Bounds that keep the fitted model a proper mixture of two components.  The
+// likelihood grows without end as the reproducible component shrinks onto a
+// few pairs (its spread to 0, or its correlation to 1): the floor on the
+// spread keeps the fit on the broad solution.
+constexpr double MIN_SHARE = 1e-6, MAX_RHO = 0.999, MIN_SIGMA = 0.2;
+// The grid the marginal is tabulated on before each inverse is polished by Newton steps.
+constexpr int GRID = 2048;
+
+double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+double normalPdf(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * PI); }
+
+// The mixture's marginal distribution and density on the latent scale.
+double marginalCdf(double z, const IdrModel& m)
+{
+    return m.p * normalCdf((z - m.mu) / m.sigma) + (1 - m.p) * normalCdf(z);
+}
+double marginalPdf(double z, const IdrModel& m)
+{
+    return m.p * normalPdf((z - m.mu) / m.sigma) / m.sigma + (1 - m.p) * normalPdf(z);
+}
+
+// Mean ranks, 1 .. n, ties sharing theirs, scaled to u = rank / (n + 1).
+std::vector<double> pseudoData(const std::vector<double>& score)
+{
+    const size_t n = score.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score[a] < score[b]; });
+    std::vector<double> u(n);
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j + 1 < n && score[order[j + 1]] == score[order[i]]) j++;
+        const double rank = (static_cast<double>(i + j) / 2 + 1) / static_cast<double>(n + 1);
+        for (size_t k = i; k <= j; k++) u[order[k]] = rank;
+        i = j + 1;
+    }
+    return u;
+}
+
+// The pseudo-data of both lists as indexes into their distinct values, so
+// each value is taken to the latent scale once per iteration.
+struct Ranks {
+    std::vector<double> values;    // ascending
+    std::vector<uint32_t> x, y;    // each pair's value in each list
+};
+
+Ranks ranksOf(const std::vector<double>& x, const std::vector<double>& y)
+{
+    Ranks r;
+    const std::vector<double> u1 = pseudoData(x), u2 = pseudoData(y);
+    r.values = u1;
+    r.values.insert(r.values.end(), u2.begin(), u2.end());
+    std::sort(r.values.begin(), r.values.end());
+    r.values.erase(std::unique(r.values.begin(), r.values.end()), r.values.end());
+    auto index = [&](double u) {
+        return static_cast<uint32_t>(std::lower_bound(r.values.begin(), r.values.end(), u) - r.values.begin());
+    };
+    for (double u : u1) r.x.push_back(index(u));
+    for (double u : u2) r.y.push_back(index(u));
+    return r;
+}
+
+// Each value on the latent scale, and the log of the marginal density there:
+// a tabulated start refined by Newton steps, side by side on threads.
+struct Latent {
+    std::vector<double> z, log_density;
+};
+
+void toLatent(const std::vector<double>& u, const IdrModel& m, Latent& out, int threads)
+{
+    const double lo = std::min(-10.0, m.mu - 10 * m.sigma), hi = std::max(10.0, m.mu + 10 * m.sigma);
+    std::vector<double> grid_z(GRID), grid_u(GRID);
+    for (int g = 0; g < GRID; g++) {
+        grid_z[g] = lo + (hi - lo) * g / (GRID - 1);
+        grid_u[g] = marginalCdf(grid_z[g], m);
+    }
+    out.z.resize(u.size());
+    out.log_density.resize(u.size());
+    forChunks(u.size(), threads, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; i++) {
+            size_t g = static_cast<size_t>(std::upper_bound(grid_u.begin(), grid_u.end(), u[i]) - grid_u.begin());
+            g = std::clamp<size_t>(g, 1, GRID - 1);
+            const double span = grid_u[g] - grid_u[g - 1];
+            const double t = span > 0 ? std::clamp((u[i] - grid_u[g - 1]) / span, 0.0, 1.0) : 0.5;
+            double x = grid_z[g - 1] + t * (grid_z[g] - grid_z[g - 1]);
+            double density = marginalPdf(x, m);
+            for (int step = 0; step < 2 && density > 0; step++) {
+                const double next = std::clamp(x - (marginalCdf(x, m) - u[i]) / density, grid_z[g - 1], grid_z[g]);
+                if (next == x) break;
+                x = next;
+                density = marginalPdf(x, m);
+            }
+            out.z[i] = x;
+            out.log_density[i] = std::log(density);
+        }
+    });
+}
+
+double logNoise(double a, double b) { return -std::log(2 * PI) - 0.5 * (a * a + b * b); }
+
+double logSignal(double z1, double z2, const IdrModel& m)
+{
+    const double a = (z1 - m.mu) / m.sigma, b = (z2 - m.mu) / m.sigma, r2 = 1 - m.rho * m.rho;
+    return -std::log(2 * PI * m.sigma * m.sigma * std::sqrt(r2)) - (a * a - 2 * m.rho * a * b + b * b) / (2 * r2);
+}
+
+// One pass at a model: the pairs on the latent scale, their posteriors and
+// the copula log-likelihood there.
+struct Pass {
+    Latent latent;
+    std::vector<double> k;      // the chance each pair is reproducible
+    std::vector<double> local;  // and that it is noise, kept apart for its precision near 0
+    std::vector<double> log_copula;
+    double log_likelihood = 0;
+};
+
+void evaluate(const Ranks& r, const IdrModel& m, Pass& pass, int threads)
+{
+    toLatent(r.values, m, pass.latent, threads);
+    const size_t n = r.x.size();
+    pass.k.resize(n);
+    pass.local.resize(n);
+    pass.log_copula.resize(n);
+    const std::vector<double>& z = pass.latent.z;
+    const std::vector<double>& g = pass.latent.log_density;
+    forChunks(n, threads, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; i++) {
+            const double z1 = z[r.x[i]], z2 = z[r.y[i]];
+            const double s = std::log(m.p) + logSignal(z1, z2, m);
+            const double q = std::log(1 - m.p) + logNoise(z1, z2);
+            const double top = std::max(s, q);
+            const double joint = top + std::log(std::exp(s - top) + std::exp(q - top));
+            pass.k[i] = std::exp(s - joint);
+            pass.local[i] = std::exp(q - joint);
+            pass.log_copula[i] = joint - g[r.x[i]] - g[r.y[i]];
+        }
+    });
+    pass.log_likelihood = 0;
+    for (double term : pass.log_copula) pass.log_likelihood += term;  // in order: the same sum at any thread count
+}
+
+IdrModel bounded(IdrModel m)
+{
+    m.p = std::clamp(m.p, MIN_SHARE, 1 - MIN_SHARE);
+    m.sigma = std::max(MIN_SIGMA, m.sigma);
+    m.rho = std::clamp(m.rho, -MAX_RHO, MAX_RHO);
+    return m;
+}
+
+// The M step on the latent pairs of a pass.
+IdrModel maximise(const Ranks& r, const Pass& pass)
+{
+    const size_t n = r.x.size();
+    const std::vector<double>& z = pass.latent.z;
+    double w = 0, sum = 0;
+    for (size_t i = 0; i < n; i++) {
+        w += pass.k[i];
+        sum += pass.k[i] * (z[r.x[i]] + z[r.y[i]]);
+    }
+    if (!(w > 0)) return bounded(IdrModel{0, 1, 0, 0});
+    IdrModel m;
+    m.p = w / static_cast<double>(n);
+    m.mu = sum / (2 * w);
+    double squares = 0, cross = 0;
+    for (size_t i = 0; i < n; i++) {
+        const double a = z[r.x[i]] - m.mu, b = z[r.y[i]] - m.mu;
+        squares += pass.k[i] * (a * a + b * b);
+        cross += pass.k[i] * a * b;
+    }
+    m.sigma = std::sqrt(squares / (2 * w));
+    m.rho = squares > 0 ? 2 * cross / squares : 0;
+    return bounded(m);
+}
+
+std::vector<double> asVector(const IdrModel& m) { return {m.mu, m.sigma, m.rho, m.p}; }
+
+double distance(const std::vector<double>& a) { return std::sqrt(std::inner_product(a.begin(), a.end(), a.begin(), 0.0)); }
+
+bool distinctValues(const std::vector<double>& v)
+{
+    return std::any_of(v.begin(), v.end(), [&](double x) { return x != v[0]; });
+}
+
+}  // namespace
+
+std::vector<double> globalIdr(const std::vector<double>& local)
+{
+    const size_t n = local.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return local[a] < local[b]; });
+    std::vector<double> global(n);
+    double total = 0;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j + 1 < n && local[order[j + 1]] == local[order[i]]) j++;
+        for (size_t k = i; k <= j; k++) total += local[order[k]];
+        for (size_t k = i; k <= j; k++) global[order[k]] = total / static_cast<double>(j + 1);
+        i = j + 1;
+    }
+    return global;
+}
+
+// The EM's fixed point is approached by squared extrapolation (two steps
+// give a direction and a length to jump along), falling back to the plain
+// steps whenever the jump lowers the likelihood: the same fixed point in far
+// fewer passes, as the plain EM crawls once the shares and the spread trade off.
+IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start, double tolerance,
+              int max_iterations, int threads)
+{
+    IdrFit fit;
+    fit.model = bounded(start);
+    const size_t n = x.size();
+    // Too few pairs, or a list whose scores are all alike, rank nothing.
+    if (n < IDR_MIN_PAIRS || y.size() != n || !distinctValues(x) || !distinctValues(y)) {
+        fit.local.assign(n, 1.0);
+        fit.global.assign(n, 1.0);
+        return fit;
+    }
+    const Ranks r = ranksOf(x, y);
+    Pass at0, at1, jumped;
+    evaluate(r, fit.model, at0, threads);
+    while (fit.iterations < max_iterations) {
+        const IdrModel m1 = maximise(r, at0);
+        evaluate(r, m1, at1, threads);
+        const IdrModel m2 = maximise(r, at1);
+        fit.iterations += 2;
+        const std::vector<double> v0 = asVector(fit.model), v1 = asVector(m1), v2 = asVector(m2);
+        std::vector<double> step(4), bend(4);
+        for (int i = 0; i < 4; i++) {
+            step[i] = v1[i] - v0[i];
+            bend[i] = v2[i] - 2 * v1[i] + v0[i];
+        }
+        IdrModel next = m2;
+        if (distance(bend) > 0) {
+            const double a = std::min(-1.0, -distance(step) / distance(bend));
+            std::vector<double> v(4);
+            for (int i = 0; i < 4; i++) v[i] = v0[i] - 2 * a * step[i] + a * a * bend[i];
+            next = bounded(IdrModel{v[0], v[1], v[2], v[3]});
+        }
+        evaluate(r, next, jumped, threads);
+        if (!(jumped.log_likelihood >= at1.log_likelihood)) {
+            next = m2;
+            evaluate(r, next, jumped, threads);
+        }
+        const double previous = at0.log_likelihood;
+        fit.model = next;
+        std::swap(at0, jumped);
+        if (std::fabs(at0.log_likelihood - previous) < tolerance) {
+            fit.converged = true;
+            break;
+        }
+    }
+    fit.log_likelihood = at0.log_likelihood;
+    fit.local = at0.local;
+    fit.global = globalIdr(fit.local);
+    return fit;
+}

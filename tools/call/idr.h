@@ -1,0 +1,41 @@
+// The Irreproducible Discovery Rate of peaks seen in two lists: a
+// two-component Gaussian copula mixture fitted by EM on the ranks of the
+// pairs' scores (one component reproducible, with mean mu, spread sigma and
+// correlation rho in both coordinates; the other independent standard
+// normal noise), the local idr (the posterior chance that a pair is noise)
+// and the global IDR (the mean local idr of every pair at least as
+// reproducible).
+#ifndef BRENVIK_CALL_IDR_H
+#define BRENVIK_CALL_IDR_H
+
+#include <cstddef>
+#include <vector>
+
+struct IdrModel {
+    double mu = 2.5, sigma = 1, rho = 0.8, p = 0.5;  // p: the share of reproducible pairs
+};
+
+struct IdrFit {
+    IdrModel model;
+    int iterations = 0;
+    bool converged = false;
+    double log_likelihood = 0;  // of the copula density at the pseudo-data
+    std::vector<double> local, global;  // per pair, in the order given
+};
+
+// Fewer pairs than this carry no usable ranks: every pair gets idr 1.
+constexpr size_t IDR_MIN_PAIRS = 10;
+
+// Fits the model to the pairs (x[i], y[i]), larger scores stronger; ties
+// share their mean rank.  Starts from `start`; stops when an iteration raises
+// the log-likelihood by less than `tolerance`, or after `max_iterations`.
+// Pairs are computed side by side on up to `threads` threads; the result
+// does not depend on it.
+IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start = {},
+              double tolerance = 1e-7, int max_iterations = 2000, int threads = 1);
+
+// The global IDR of each pair from the local idr: the mean of the local idr
+// of every pair whose local idr is at most its own.
+std::vector<double> globalIdr(const std::vector<double>& local);
+
+#endif

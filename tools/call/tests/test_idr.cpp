@@ -1,0 +1,125 @@
+// The copula mixture's fit on data drawn from the model itself, the global
+// IDR by hand, and what the fit must not depend on: the scale of the scores,
+// the order of the lists, the thread count; and the inputs that rank nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "idr.h"
+
+namespace {
+
+struct Drawn {
+    std::vector<double> x, y;
+    std::vector<bool> reproducible;
+};
+
+// Pairs drawn from the mixture: a share `p` from the correlated component.
+Drawn draw(size_t n, const IdrModel& m, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> normal;
+    std::bernoulli_distribution signal(m.p);
+    Drawn d;
+    for (size_t i = 0; i < n; i++) {
+        const double a = normal(random), b = normal(random);
+        const bool s = signal(random);
+        d.reproducible.push_back(s);
+        if (s) {
+            d.x.push_back(m.mu + m.sigma * a);
+            d.y.push_back(m.mu + m.sigma * (m.rho * a + std::sqrt(1 - m.rho * m.rho) * b));
+        } else {
+            d.x.push_back(a);
+            d.y.push_back(b);
+        }
+    }
+    return d;
+}
+
+TEST(IdrFit, RecoversTheModelItWasDrawnFromAndSeparatesItsComponents)
+{
+    const IdrModel truth{3.0, 1.0, 0.8, 0.4};
+    const Drawn d = draw(4000, truth, 7);
+    const IdrFit fit = fitIdr(d.x, d.y, IdrModel{1.0, 1.5, 0.5, 0.6}, 1e-9, 2000);
+    ASSERT_TRUE(fit.converged);
+    EXPECT_NEAR(fit.model.p, truth.p, 0.04);
+    // The ranks' fixed point sits a little inside the drawn component: its
+    // mean and spread are checked loosely, the shares and the separation tightly.
+    EXPECT_NEAR(fit.model.mu, truth.mu, 0.4);
+    EXPECT_NEAR(fit.model.sigma, truth.sigma, 0.35);
+    EXPECT_NEAR(fit.model.rho, truth.rho, 0.08);
+    double signal_idr = 0, noise_idr = 0;
+    size_t signals = 0, passing = 0, false_passing = 0;
+    for (size_t i = 0; i < d.x.size(); i++) {
+        (d.reproducible[i] ? signal_idr : noise_idr) += fit.local[i];
+        signals += d.reproducible[i];
+        if (fit.global[i] <= 0.05) {
+            passing++;
+            false_passing += !d.reproducible[i];
+        }
+        ASSERT_GE(fit.local[i], 0);
+        ASSERT_LE(fit.local[i], 1);
+    }
+    EXPECT_LT(signal_idr / signals, 0.15);
+    EXPECT_GT(noise_idr / (d.x.size() - signals), 0.85);
+    ASSERT_GT(passing, 500u);
+    // The global IDR bounds the share of noise among the pairs it passes.
+    EXPECT_LE(static_cast<double>(false_passing) / passing, 0.08);
+}
+
+TEST(IdrFit, DependsOnTheRanksOnlyAndNotOnTheListsOrderOrTheThreads)
+{
+    const Drawn d = draw(600, IdrModel{2.5, 1.0, 0.7, 0.5}, 3);
+    const IdrFit fit = fitIdr(d.x, d.y);
+    std::vector<double> stretched;
+    for (double v : d.x) stretched.push_back(std::exp(v) * 40 + 2);  // monotone: the same ranks
+    const IdrFit same_ranks = fitIdr(stretched, d.y);
+    const IdrFit swapped = fitIdr(d.y, d.x);
+    const IdrFit threaded = fitIdr(d.x, d.y, IdrModel{}, 1e-7, 2000, 4);
+    for (size_t i = 0; i < d.x.size(); i++) {
+        ASSERT_EQ(same_ranks.local[i], fit.local[i]);
+        ASSERT_NEAR(swapped.local[i], fit.local[i], 1e-12);
+        ASSERT_EQ(threaded.local[i], fit.local[i]);
+        ASSERT_EQ(threaded.global[i], fit.global[i]);
+    }
+}
+
+TEST(IdrFit, TiedPairsShareTheirIdr)
+{
+    Drawn d = draw(300, IdrModel{2.5, 1.0, 0.7, 0.5}, 5);
+    for (std::vector<double>* v : {&d.x, &d.y}) {
+        for (double& s : *v) s = std::round(s * 2) / 2;  // scores on a coarse grid: many ties
+    }
+    const IdrFit fit = fitIdr(d.x, d.y);
+    ASSERT_TRUE(fit.converged);
+    for (size_t i = 0; i < d.x.size(); i++)
+        for (size_t j = i + 1; j < d.x.size(); j++)
+            if (d.x[i] == d.x[j] && d.y[i] == d.y[j]) {
+                ASSERT_EQ(fit.local[i], fit.local[j]);
+            }
+}
+
+TEST(IdrFit, InputsThatRankNothingGiveIdrOne)
+{
+    const Drawn d = draw(50, IdrModel{}, 1);
+    const std::vector<double> alike(50, 4.0);
+    const std::vector<double> few_x(d.x.begin(), d.x.begin() + IDR_MIN_PAIRS - 1);
+    const std::vector<double> few_y(d.y.begin(), d.y.begin() + IDR_MIN_PAIRS - 1);
+    for (const IdrFit& fit : {fitIdr(alike, d.y), fitIdr(d.x, alike), fitIdr(few_x, few_y), fitIdr({}, {})}) {
+        for (double v : fit.local) ASSERT_EQ(v, 1.0);
+        for (double v : fit.global) ASSERT_EQ(v, 1.0);
+    }
+    EXPECT_EQ(fitIdr(few_x, few_y).local.size(), IDR_MIN_PAIRS - 1);
+}
+
+TEST(GlobalIdr, IsTheMeanLocalIdrOfThePairsAtLeastAsReproducible)
+{
+    const std::vector<double> local = {0.3, 0.01, 0.2, 0.01, 0.9};
+    const std::vector<double> expected = {0.52 / 4, 0.01, 0.22 / 3, 0.01, 1.42 / 5};
+    const std::vector<double> global = globalIdr(local);
+    ASSERT_EQ(global.size(), expected.size());
+    for (size_t i = 0; i < local.size(); i++) EXPECT_NEAR(global[i], expected[i], 1e-15) << i;
+}
+
+}  // namespace
