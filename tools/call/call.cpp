@@ -22,6 +22,7 @@
 #include "pair_evidence.h"
 #include "peak_files.h"
 #include "prep.h"
+#include "replicates.h"
 #include "run_contigs.h"
 #include "worker_pool.h"
 
@@ -154,7 +155,10 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 {
     const Names n(o.name);
     const int threads = threadsToUse(o);
-    OutputDir out(o.outdir, n.all());
+    std::vector<std::string> names = n.all();
+    const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
+    if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
+    OutputDir out(o.outdir, names);
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
@@ -170,6 +174,26 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     for (const std::string& w : run.warnings) progress.warning(w);
     RunContigs swapped;
     if (o.swap_check) swapped = swappedRun(run);
+    const std::vector<ReplicateCall> replicate_calls = o.replicates ? replicateCalls(o) : std::vector<ReplicateCall>();
+    if (o.replicates)
+        progress.line("#1 preparing the " + std::to_string(replicate_calls.size()) +
+                      " replicates and seeded halves (pseudo-replicates) beside it");
+    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, [&](const ReplicateCall& c) {
+        PrepOptions p = prepOptions(o, c.chip, c.control, out.temp(n.run + "_" + c.label));
+        p.fragment_length = run.fragment_length;  // lists ranked against each other: one fragment length
+        p.chip_half = c.half;
+        p.split_seed = c.seed;
+        FILE* quiet = std::fopen("/dev/null", "w");  // the pooled preparation's lines say it all
+        if (quiet == nullptr) throw CallError(std::string("cannot open /dev/null: ") + std::strerror(errno));
+        try {
+            RunContigs r = prepare(p, quiet);
+            std::fclose(quiet);
+            return r;
+        } catch (...) {
+            std::fclose(quiet);
+            throw;
+        }
+    }, threads);
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (o.swap_check ? ", and of the swapped pair" : ""));
@@ -179,6 +203,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
+    const size_t first_replicate = runs.size();
+    for (const RunContigs& r : replicate_runs) runs.push_back(&r);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
     if (forward.figures.threshold_fallbacks > 0)
@@ -200,13 +226,34 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
+    std::vector<size_t> pooled_source;
+    const PeakList pooled_list = o.replicates ? relaxedList(run, forward, forward_scores.scores, run, &pooled_source)
+                                              : PeakList();
+    std::vector<PeakList> replicate_lists;
+    std::vector<std::vector<Score>> replicate_scores;
+    for (size_t r = 0; r < replicate_runs.size(); r++) {
+        replicate_scores.push_back(score(pairs[first_replicate + r], o.fdr, threads).scores);
+        replicate_lists.push_back(relaxedList(replicate_runs[r], pairs[first_replicate + r], replicate_scores.back(), run));
+    }
+    ReplicateAnalysis replicates;
+    std::vector<double> idr_of(o.replicates ? forward.candidates.size() : 0, 1.0), local_idr_of = idr_of;
+    if (o.replicates) {
+        replicates = analyseReplicates(pooled_list, replicate_lists, o.chip_groups.size(), o.idr, threads);
+        for (size_t k = 0; k < pooled_source.size(); k++) {
+            idr_of[pooled_source[k]] = replicates.final().global[k];
+            local_idr_of[pooled_source[k]] = replicates.final().local[k];
+        }
+        progress.line(replicates.summary());
+    }
     std::vector<Call> peaks;
+    std::vector<PeakIdr> peak_idr;
     const double bound = std::log10(o.fdr);
     int64_t in_peaks = 0;
     for (size_t i = 0; i < forward.candidates.size(); i++) {
-        if (o.fdr < 1 && forward_scores.scores[i].log10_q > bound) continue;
+        if (o.replicates ? idr_of[i] > o.idr : o.fdr < 1 && forward_scores.scores[i].log10_q > bound) continue;
         peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i],
                          forward_scores.scores[i]});
+        if (o.replicates) peak_idr.push_back({local_idr_of[i], idr_of[i]});
         in_peaks += forward.candidates[i].chip;
     }
     const size_t calls = forward_scores.passing;
@@ -242,12 +289,29 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"chip_control_correlation", fixed(correlation, 4)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
+    if (o.replicates)
+        for (const auto& line : replicates.header()) header.push_back(line);
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
     for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
     writeSummits(out.temp(n.summits), o.name, peaks, threads);
-    writePeakTable(out.temp(n.table), o.name, peaks, header, threads);
+    writePeakTable(out.temp(n.table), o.name, peaks, header, threads, o.replicates ? &peak_idr : nullptr);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (o.replicates) {
+        for (size_t r = 0; r <= o.chip_groups.size(); r++) {
+            const bool is_pooled = r == o.chip_groups.size();
+            const RunContigs& from = is_pooled ? run : replicate_runs[r];
+            const PairEvidence& evidence = is_pooled ? forward : pairs[first_replicate + r];
+            const std::vector<Score>& scores = is_pooled ? forward_scores.scores : replicate_scores[r];
+            std::vector<Call> relaxed;
+            for (size_t i = 0; i < evidence.candidates.size(); i++)
+                if (!scores[i].strand_rejected && scores[i].log10_p <= std::log10(RELAXED_P))
+                    relaxed.push_back({&from.contigs[evidence.candidates[i].contig].name, evidence.candidates[i], scores[i]});
+            const std::string label = is_pooled ? "pooled" : "rep" + std::to_string(r + 1);
+            writeNarrowPeak(out.temp(relaxed_names[r]), o.name + "_" + label, relaxed, threads);
+            finished.push_back(relaxed_names[r]);
+        }
+    }
     if (!o.tracks.empty()) {
         const bool bigwig = o.tracks == "bigwig";
         const TrackPaths& names = bigwig ? n.bigwig : n.bedgraph;

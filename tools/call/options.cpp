@@ -45,6 +45,11 @@ const char* const CALL_USAGE =
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --replicates              each -t is one biological replicate: the peaks\n"
+    "                            of the pooled reads that pass IDR between the\n"
+    "                            replicates, with pseudo-replicates as the check;\n"
+    "                            one -c for all, or one per -t in order [off]\n"
+    "  --idr X                   with --replicates: largest global IDR kept [0.05]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
@@ -106,6 +111,7 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--fragment-length",
          [&](const char* v) { o.fragment_length = static_cast<int>(wholeNumber("--fragment-length", v, 1, 100000)); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
+        {"--idr", [&](const char* v) { o.idr = fraction("--idr", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
         {"--threads", [&](const char* v) { o.threads = wholeNumber("--threads", v, 1, 64); }},
         {"--window-size", [&](const char* v) { o.window_size = wholeNumber("--window-size", v, 1000, 100000000); }},
@@ -134,11 +140,15 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
         } else if (arg == "--swap-check") {
             o.swap_check = true;
+        } else if (arg == "--replicates") {
+            o.replicates = true;
         } else if (arg == "--chip" || arg == "--control") {
             std::vector<std::string>& files = arg == "--chip" ? o.chip : o.control;
+            const size_t before = files.size();
             // every following word up to the next option is a file of the sample
             while (i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')) files.push_back(argv[++i]);
-            if (files.empty()) throw CallError(arg + " needs at least one file");
+            if (files.size() == before) throw CallError(arg + " needs at least one file");
+            (arg == "--chip" ? o.chip_groups : o.control_groups).push_back(files.size() - before);
         } else if (with_value.count(arg)) {
             if (i + 1 >= argc) throw CallError(arg + " needs a value");
             with_value.at(arg)(argv[++i]);
@@ -151,9 +161,28 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
     if (o.outdir.empty()) throw CallError("--outdir DIR is required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
     checkFormat(o.format);
+    if (o.replicates && o.chip_groups.size() < 2)
+        throw CallError("--replicates needs two or more -t, one per replicate");
+    if (o.replicates && o.control_groups.size() != 1 && o.control_groups.size() != o.chip_groups.size())
+        throw CallError("--replicates takes one -c for every replicate or one per -t, not " +
+                        std::to_string(o.control_groups.size()) + " for " + std::to_string(o.chip_groups.size()) +
+                        " replicates");
     if (o.name.empty() || o.name.find('/') != std::string::npos || o.name[0] == '.')
         throw CallError("-n/--name must be a plain file name prefix, not '" + o.name + "'");
     return o;
+}
+
+std::vector<std::vector<std::string>> fileGroups(const std::vector<std::string>& files,
+                                                 const std::vector<size_t>& groups)
+{
+    std::vector<std::vector<std::string>> out;
+    size_t first = 0;
+    for (size_t size : groups) {
+        out.emplace_back(files.begin() + static_cast<std::ptrdiff_t>(first),
+                         files.begin() + static_cast<std::ptrdiff_t>(first + size));
+        first += size;
+    }
+    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o)
@@ -180,6 +209,8 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"min_mapq", std::to_string(o.min_mapq)},
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
+            {"replicates", o.replicates ? std::to_string(o.chip_groups.size()) : "0"},
+            {"idr", o.replicates ? std::to_string(o.idr) : "-"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"}};
 }

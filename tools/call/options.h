@@ -8,6 +8,9 @@
 
 struct CallOptions {
     std::vector<std::string> chip, control;  // several files of a sample are pooled
+    std::vector<size_t> chip_groups, control_groups;  // the files each -t / -c brought, in order
+    bool replicates = false;  // each -t one replicate: the reproducible set by IDR
+    double idr = 0.05;        // with replicates: the largest global IDR kept
     std::string name = "brenvik";
     std::string outdir;
     std::string genome, chrom_sizes;  // at most one; neither: the alignment header
@@ -31,6 +34,9 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help);
 // The threads a call uses: one per core this process may run on (so a
 // process confined to two cores uses two), at most `threads` when given.
 int threadsToUse(const CallOptions& o);
+// The files of each -t (or -c) occurrence: one replicate (or its control) each.
+std::vector<std::vector<std::string>> fileGroups(const std::vector<std::string>& files,
+                                                 const std::vector<size_t>& groups);
 // Every setting as "key\tvalue" lines, for the results' header.
 std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o);
 

@@ -102,22 +102,25 @@ void writeSummits(const std::string& path, const std::string& name, const std::v
 }
 
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header, int threads)
+                    const HeaderLines& header, int threads, const std::vector<PeakIdr>* idr)
 {
     Output out(path);
     for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
-               "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height\n",
+               "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height",
                out.get());
+    std::fputs(idr != nullptr ? "\tlocal_idr\tidr\n" : "\n", out.get());
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
         const Evidence& e = p.evidence;
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%d\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%lld\n",
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%d\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%lld",
                      p.contig->c_str(), e.start, e.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
                      p.score.enrichment, minusLog10(p.score.log10_p), minusLog10(p.score.log10_q), e.summit,
                      static_cast<long long>(e.chip), static_cast<long long>(e.forward),
                      static_cast<long long>(e.reverse), p.score.lambda, e.control,
                      static_cast<long long>(e.summit_height));
+        if (idr != nullptr) appendf(text, "\t%.5g\t%.5g", (*idr)[i].local, (*idr)[i].global);
+        text += '\n';
     });
     out.close();
 }

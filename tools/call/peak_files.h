@@ -17,12 +17,17 @@ struct Call {
     Score score;
 };
 
+struct PeakIdr {
+    double local = 1, global = 1;
+};
+
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 
 // Each formats its lines on up to `threads` threads; the bytes do not depend on it.
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
+// With `idr` (one per peak), the local and global IDR as the last two columns.
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header, int threads);
+                    const HeaderLines& header, int threads, const std::vector<PeakIdr>* idr = nullptr);
 
 #endif

@@ -369,6 +369,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
     ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
+    if (o.chip_half >= 0) chip.keepHalf(o.split_seed, o.chip_half);
     const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
         return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
     });

@@ -2,6 +2,7 @@
 #ifndef BRENVIK_PREP_PREP_H
 #define BRENVIK_PREP_PREP_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct PrepOptions {
     std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
     bool control_signal = false;         // also the control's signal track (layout.h)
+    int chip_half = -1;                  // 0 or 1: only that half of a seeded split of the ChIP reads
+    uint64_t split_seed = 0;             // of that split
 };
 
 // Parses the command line; throws PrepError with the usage problem.  Sets

@@ -87,7 +87,7 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     size_t c = static_cast<size_t>(contig);
     int64_t five_prime = reverse ? pos + span - 1 : pos;
     pace();
-    if (!keeps(c, pos, span, five_prime)) return;
+    if (!keeps(c, pos, span, five_prime) || !inHalf()) return;
     writeRead(c, five_prime, reverse);
     if (keep_fragments_) read_ends_[c].add(pos, span, reverse);
     read_lengths_.add(span);
@@ -97,12 +97,22 @@ void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
 {
     size_t c = static_cast<size_t>(contig);
     pace();
-    if (!keeps(c, start, length, start)) return;
+    if (!keeps(c, start, length, start) || !inHalf()) return;
     writeRead(c, start, false);
     if (keep_fragments_) {
         fragment_starts_[c].push_back(static_cast<int32_t>(start));
         fragment_ends_[c].push_back(static_cast<int32_t>(start + length));
     }
+}
+
+bool ReadFiles::inHalf()
+{
+    if (half_ < 0) return true;
+    uint64_t x = split_seed_ + 0x9e3779b97f4a7c15ULL * ++split_place_;  // splitmix64 of the read's place
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return static_cast<int>(x >> 63) == half_;
 }
 
 void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)

@@ -59,6 +59,15 @@ public:
     // While `flag` is set, the next reads end the reading with a PrepError:
     // a sample read beside another stops when the other fails.
     void cancelWhen(const std::atomic<bool>* flag) { cancel_ = flag; }
+    // Keeps half of the reads (or fragments) that would be kept: those whose
+    // place among them falls into `half` (0 or 1) of a split drawn from
+    // `seed`.  The two halves of one seed part the sample; the split depends
+    // on the order of the reads only, never on threads.
+    void keepHalf(uint64_t seed, int half)
+    {
+        split_seed_ = seed;
+        half_ = half;
+    }
 
     // The kept 5' ends of single-end reads by contig, for the fragment length,
     // and the median length of the reads.
@@ -82,6 +91,7 @@ private:
     // Whether a read or fragment of [pos, pos + span) with its 5' base at
     // `five_prime` is kept; counts it as dropped otherwise.
     bool keeps(size_t contig, int64_t pos, int64_t span, int64_t five_prime);
+    bool inHalf();  // the next kept read's side of the split
     void writeRead(size_t contig, int64_t five_prime, bool reverse);  // one line, counted as kept
 
     const Genome& genome_;
@@ -94,6 +104,8 @@ private:
     std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
     const std::atomic<bool>* cancel_ = nullptr;
     uint64_t paced_ = 0;
+    int half_ = -1;  // -1: every read
+    uint64_t split_seed_ = 0, split_place_ = 0;
 };
 
 #endif

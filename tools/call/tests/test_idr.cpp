@@ -7,6 +7,7 @@
 #include <random>
 
 #include "idr.h"
+#include "idr_peaks.h"
 
 namespace {
 
@@ -120,6 +121,69 @@ TEST(GlobalIdr, IsTheMeanLocalIdrOfThePairsAtLeastAsReproducible)
     const std::vector<double> global = globalIdr(local);
     ASSERT_EQ(global.size(), expected.size());
     for (size_t i = 0; i < local.size(); i++) EXPECT_NEAR(global[i], expected[i], 1e-15) << i;
+}
+
+}  // namespace
+
+// The peaks of an oracle list paired with two others by overlap.
+namespace {
+
+// n peaks 1 kb apart on contig 0, strongest first, scores of the two lists from a drawn model.
+struct Lists {
+    PeakList oracle, a, b;
+};
+
+Lists overlapping(size_t n, unsigned seed)
+{
+    const Drawn d = draw(n, IdrModel{2.5, 1.0, 0.8, 0.6}, seed);
+    Lists l;
+    for (size_t i = 0; i < n; i++) {
+        const int64_t at = static_cast<int64_t>(i) * 1000;
+        l.oracle.push_back({0, at, at + 300, 10.0});
+        l.a.push_back({0, at + 100, at + 500, d.x[i]});  // overlapping the oracle's peak, shifted
+        l.b.push_back({0, at - 50, at + 200, d.y[i]});
+    }
+    return l;
+}
+
+TEST(OracleIdr, PairsEachOraclePeakWithTheStrongestOverlapAndLeavesTheRestIrreproducible)
+{
+    Lists l = overlapping(400, 9);
+    const OracleIdr base = oracleIdr(l.oracle, l.a, l.b, 0.05, 1);
+    EXPECT_EQ(base.matched, 400u);
+    ASSERT_GT(base.passing, 50u);
+    // A much longer list: weaker peaks overlapping the same oracle peaks and
+    // many more beside them change nothing.
+    Lists longer = l;
+    PeakList a;
+    for (size_t i = 0; i < l.a.size(); i++) {
+        a.push_back({0, l.a[i].start - 90, l.a[i].start - 80, -100.0});
+        a.push_back(l.a[i]);
+        a.push_back({0, l.a[i].stop + 200, l.a[i].stop + 250, 50.0});  // beside, overlapping no oracle peak
+    }
+    for (int64_t at = 500000; at < 5000000; at += 700) a.push_back({0, at, at + 100, 40.0});
+    a.push_back({1, 0, 1000000, 90.0});  // another contig
+    longer.a = a;
+    const OracleIdr same = oracleIdr(longer.oracle, longer.a, longer.b, 0.05, 1);
+    EXPECT_EQ(same.global, base.global);
+    // An oracle peak missing from one list is irreproducible, the rest fitted without it.
+    Lists gap = l;
+    gap.b.erase(gap.b.begin() + 3);
+    const OracleIdr missing = oracleIdr(gap.oracle, gap.a, gap.b, 0.05, 1);
+    EXPECT_EQ(missing.matched, 399u);
+    EXPECT_EQ(missing.local[3], 1.0);
+    EXPECT_EQ(missing.global[3], 1.0);
+}
+
+TEST(OracleIdr, ListsWithoutOverlapPassNothing)
+{
+    Lists l = overlapping(200, 4);
+    for (RankedPeak& p : l.b) p.start = p.stop = p.start + 600;  // between the oracle's peaks
+    const OracleIdr none = oracleIdr(l.oracle, l.a, l.b, 0.05, 1);
+    EXPECT_EQ(none.matched, 0u);
+    EXPECT_EQ(none.passing, 0u);
+    EXPECT_EQ(none.global, std::vector<double>(200, 1.0));
+    EXPECT_EQ(oracleIdr({}, l.a, l.b, 0.05, 1).passing, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include "replicates.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace {
+
+// The seed of split `k` (0: the pooled reads, i: replicate i) from the run's seed.
+uint64_t splitSeed(unsigned seed, size_t k) { return (static_cast<uint64_t>(seed) << 32) | k; }
+
+std::vector<std::string> pooled(const std::vector<std::vector<std::string>>& groups)
+{
+    std::vector<std::string> all;
+    for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+    return all;
+}
+
+double ratio(size_t a, size_t b)
+{
+    const size_t lo = std::min(a, b), hi = std::max(a, b);
+    return lo == 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(hi) / static_cast<double>(lo);
+}
+
+std::string number(double value, int digits)
+{
+    if (std::isinf(value)) return "inf";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string modelText(const IdrFit& fit)
+{
+    const IdrModel& m = fit.model;
+    char text[200];
+    std::snprintf(text, sizeof text, "mu=%.4f;sigma=%.4f;rho=%.4f;p=%.4f;iterations=%d%s", m.mu, m.sigma, m.rho, m.p,
+                  fit.iterations, fit.converged ? "" : ";not_converged");
+    return text;
+}
+
+
+// Runs task(0 .. n - 1) on up to `threads` threads; the first exception is
+// rethrown once all are done.
+void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex error_mutex;
+    auto work = [&] {
+        for (size_t t; (t = next.fetch_add(1)) < n;) {
+            try {
+                task(t);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(error_mutex);
+                if (!error) error = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min<size_t>(n, static_cast<size_t>(std::max(1, threads))); t++) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls,
+                                             const std::function<RunContigs(const ReplicateCall&)>& prepare,
+                                             int threads)
+{
+    std::vector<RunContigs> runs(calls.size());
+    sideBySide(calls.size(), std::max(1, threads / 2), [&](size_t c) { runs[c] = prepare(calls[c]); });
+    return runs;
+}
+
+std::vector<ReplicateCall> replicateCalls(const CallOptions& o)
+{
+    const auto chips = fileGroups(o.chip, o.chip_groups);
+    const auto controls = fileGroups(o.control, o.control_groups);
+    auto controlOf = [&](size_t r) { return controls.size() == chips.size() ? controls[r] : pooled(controls); };
+    std::vector<ReplicateCall> calls;
+    for (size_t r = 0; r < chips.size(); r++) calls.push_back({"rep" + std::to_string(r + 1), chips[r], controlOf(r)});
+    for (int h = 0; h < 2; h++)
+        calls.push_back({"pooled_half" + std::to_string(h + 1), o.chip, o.control, h, splitSeed(o.seed, 0)});
+    for (size_t r = 0; r < chips.size(); r++)
+        for (int h = 0; h < 2; h++)
+            calls.push_back({"rep" + std::to_string(r + 1) + "_half" + std::to_string(h + 1), chips[r], controlOf(r), h,
+                             splitSeed(o.seed, r + 1)});
+    return calls;
+}
+
+std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates)
+{
+    std::vector<std::string> names;
+    for (size_t r = 0; r < replicates; r++) names.push_back(name + "_rep" + std::to_string(r + 1) + "_relaxed.narrowPeak");
+    names.push_back(name + "_pooled_relaxed.narrowPeak");
+    return names;
+}
+
+PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const std::vector<Score>& scores,
+                     const RunContigs& contigs, std::vector<size_t>* source)
+{
+    std::map<std::string, int> index;
+    for (size_t c = 0; c < contigs.contigs.size(); c++) index[contigs.contigs[c].name] = static_cast<int>(c);
+    std::vector<int> mapped;
+    for (const RunContig& c : run.contigs) {
+        auto it = index.find(c.name);
+        mapped.push_back(it == index.end() ? -1 : it->second);
+    }
+    const double bound = std::log10(RELAXED_P);
+    std::vector<std::pair<RankedPeak, size_t>> kept;
+    for (size_t i = 0; i < evidence.candidates.size(); i++) {
+        const Evidence& e = evidence.candidates[i];
+        const Score& s = scores[i];
+        const int contig = mapped[static_cast<size_t>(e.contig)];
+        if (contig < 0 || s.strand_rejected || s.log10_p > bound) continue;
+        kept.push_back({{contig, e.start, e.stop, -s.log10_p}, i});
+    }
+    // In the pooled run's contig order, should another header have listed them otherwise.
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a.first.contig != b.first.contig ? a.first.contig < b.first.contig : a.first.start < b.first.start;
+    });
+    PeakList list;
+    for (const auto& [peak, i] : kept) {
+        list.push_back(peak);
+        if (source != nullptr) source->push_back(i);
+    }
+    return list;
+}
+
+ReplicateAnalysis analyseReplicates(const PeakList& pooled_list, const std::vector<PeakList>& lists, size_t replicates,
+                                    double threshold, int threads)
+{
+    ReplicateAnalysis a;
+    auto label = [](size_t r) { return "rep" + std::to_string(r + 1); };
+    struct Task {
+        ReplicatePair* out;
+        const PeakList *oracle, *x, *y;
+    };
+    std::vector<Task> tasks;
+    for (size_t i = 0; i < replicates; i++)
+        for (size_t j = i + 1; j < replicates; j++) a.true_pairs.push_back({label(i), label(j), {}});
+    a.pseudo = {"pooled_half1", "pooled_half2", {}};
+    for (size_t r = 0; r < replicates; r++) a.self.push_back({label(r) + "_half1", label(r) + "_half2", {}});
+    size_t k = 0;
+    for (size_t i = 0; i < replicates; i++)
+        for (size_t j = i + 1; j < replicates; j++) tasks.push_back({&a.true_pairs[k++], &pooled_list, &lists[i], &lists[j]});
+    tasks.push_back({&a.pseudo, &pooled_list, &lists[replicates], &lists[replicates + 1]});
+    for (size_t r = 0; r < replicates; r++) {
+        const size_t h = replicates + 2 + 2 * r;
+        tasks.push_back({&a.self[r], &lists[r], &lists[h], &lists[h + 1]});
+    }
+    // The fits side by side, each on its share of the threads: each fit's
+    // result does not depend on its threads, so neither does the analysis.
+    const int each = std::max(1, threads / static_cast<int>(tasks.size()));
+    sideBySide(tasks.size(), threads, [&](size_t t) {
+        tasks[t].out->idr = oracleIdr(*tasks[t].oracle, *tasks[t].x, *tasks[t].y, threshold, each);
+    });
+    for (size_t t = 0; t < a.true_pairs.size(); t++)
+        if (a.true_pairs[t].idr.passing > a.true_pairs[a.chosen].idr.passing) a.chosen = t;
+    size_t most = 0, fewest = std::numeric_limits<size_t>::max();
+    for (const ReplicatePair& p : a.self) {
+        most = std::max(most, p.idr.passing);
+        fewest = std::min(fewest, p.idr.passing);
+    }
+    a.nt = a.final().passing;
+    a.np = a.pseudo.idr.passing;
+    a.rescue_ratio = ratio(a.nt, a.np);
+    a.self_consistency_ratio = ratio(most, fewest);
+    return a;
+}
+
+std::vector<std::pair<std::string, std::string>> ReplicateAnalysis::header() const
+{
+    auto joined = [](const std::vector<ReplicatePair>& pairs, auto value) {
+        std::string text;
+        for (const ReplicatePair& p : pairs) text += (text.empty() ? "" : ",") + p.a + "~" + p.b + ":" + value(p);
+        return text;
+    };
+    auto passing = [](const ReplicatePair& p) { return std::to_string(p.idr.passing); };
+    auto matched = [](const ReplicatePair& p) { return std::to_string(p.idr.matched); };
+    auto model = [](const ReplicatePair& p) { return modelText(p.idr.fit); };
+    std::vector<ReplicatePair> all = true_pairs;
+    all.push_back(pseudo);
+    all.insert(all.end(), self.begin(), self.end());
+    return {{"idr_final_pair", true_pairs[chosen].a + "~" + true_pairs[chosen].b},
+            {"idr_nt", std::to_string(nt)},
+            {"idr_np", std::to_string(np)},
+            {"idr_rescue_ratio", number(rescue_ratio, 4)},
+            {"idr_self_consistency", joined(self, passing)},
+            {"idr_self_consistency_ratio", number(self_consistency_ratio, 4)},
+            {"idr_passing", joined(all, passing)},
+            {"idr_matched", joined(all, matched)},
+            {"idr_model", joined(all, model)}};
+}
+
+std::string ReplicateAnalysis::summary() const
+{
+    std::string self_counts;
+    for (const ReplicatePair& p : self) self_counts += (self_counts.empty() ? "" : ", ") + std::to_string(p.idr.passing);
+    return "IDR: Nt " + std::to_string(nt) + " (" + true_pairs[chosen].a + " and " + true_pairs[chosen].b + "), Np " +
+           std::to_string(np) + ", rescue ratio " + number(rescue_ratio, 2) + "; self-consistency " + self_counts +
+           ", ratio " + number(self_consistency_ratio, 2);
+}

@@ -1,0 +1,80 @@
+// A replicate analysis: beside the pooled reads' call, a call of each
+// replicate, of the two halves of a seeded split of the pooled ChIP reads
+// (the pseudo-replicates) and of the two halves of each replicate, each with
+// a relaxed cut-off; the IDR between every pair of replicates and between
+// each pair of halves; the reproducible set and the consortium's figures.
+//
+// The final set is the pooled call's peaks at IDR <= the threshold between
+// the pair of true replicates that passes the most of them (with two
+// replicates, the one pair): Nt is their number, Np the pooled
+// pseudo-replicates' number; the rescue ratio is max(Np, Nt) / min(Np, Nt),
+// the self-consistency ratio the largest over the smallest number passing
+// between a replicate's own halves.
+#ifndef BRENVIK_CALL_REPLICATES_H
+#define BRENVIK_CALL_REPLICATES_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "idr_peaks.h"
+#include "options.h"
+#include "pair_evidence.h"
+#include "run_contigs.h"
+#include "significance.h"
+
+// The relaxed cut-off of every list the IDR ranks: p at most this.
+constexpr double RELAXED_P = 0.01;
+
+// One call beside the pooled one: its reads, and for a half the split.
+struct ReplicateCall {
+    std::string label;  // rep1 .. repN, pooled_half1, pooled_half2, rep1_half1, ...
+    std::vector<std::string> chip, control;
+    int half = -1;  // 0 or 1: that half of the split of `chip` by `seed`; -1: every read
+    uint64_t seed = 0;
+};
+
+// The replicates first, in the order of the -t, then the pooled halves, then
+// each replicate's halves.
+std::vector<ReplicateCall> replicateCalls(const CallOptions& o);
+
+// The run of each call, prepared side by side (each preparation on its own
+// threads) by `prepare`.
+std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls,
+                                             const std::function<RunContigs(const ReplicateCall&)>& prepare,
+                                             int threads);
+
+// The relaxed lists written beside the reproducible set: one per replicate, then the pooled one.
+std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates);
+
+// A call's relaxed list for the IDR: its candidates at p <= RELAXED_P,
+// ranked by -log10 p, their contigs as indexes into `contigs` (the pooled
+// run's); `source` gets each peak's candidate index.
+PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const std::vector<Score>& scores,
+                     const RunContigs& contigs, std::vector<size_t>* source = nullptr);
+
+struct ReplicatePair {
+    std::string a, b;
+    OracleIdr idr;
+};
+
+struct ReplicateAnalysis {
+    std::vector<ReplicatePair> true_pairs;  // every pair of replicates
+    size_t chosen = 0;                     // the pair giving the final set
+    ReplicatePair pseudo;                   // the pooled halves
+    std::vector<ReplicatePair> self;        // each replicate's halves
+    size_t nt = 0, np = 0;
+    double rescue_ratio = 0, self_consistency_ratio = 0;  // infinite when a count is 0
+
+    const OracleIdr& final() const { return true_pairs[chosen].idr; }
+    std::vector<std::pair<std::string, std::string>> header() const;  // the figures as header lines
+    std::string summary() const;  // one line for the log
+};
+
+// `lists` in the order of replicateCalls.
+ReplicateAnalysis analyseReplicates(const PeakList& pooled, const std::vector<PeakList>& lists, size_t replicates,
+                                    double threshold, int threads);
+
+#endif

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# brenvik call --replicates on two replicates cut from a small simulated
+# ChIP sample: the reproducible set and its files, its figures in the
+# header, the bytes at any thread count, repeated -t without --replicates
+# still pooled, and the errors.
+# Usage: replicates_test.sh BRENVIK SIMDATA
+set -u
+brenvik=$1
+simdata=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
+control=$tmp/sim/control.bed.gz
+sizes=$tmp/sim/genome.chrom.sizes
+zcat "$tmp/sim/chip.bed.gz" | awk -v a="$tmp/rep1.bed" -v b="$tmp/rep2.bed" 'NR % 2 { print > a; next } { print > b }'
+call() { "$brenvik" call -t "$tmp/rep1.bed" -t "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x "$@"; }
+
+call --replicates --outdir "$tmp/out" 2> "$tmp/err" || fail "--replicates: exit status $?: $(cat "$tmp/err")"
+for f in x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_rep1_relaxed.narrowPeak x_rep2_relaxed.narrowPeak \
+    x_pooled_relaxed.narrowPeak; do
+  [ -s "$tmp/out/$f" ] || fail "--replicates: no $f"
+done
+ls -A "$tmp/out" | grep -q '^\.brenvik-tmp-' && fail "--replicates: temporary files left: $(ls -A "$tmp/out")"
+table=$tmp/out/x_peaks.tsv
+value() { grep "^# $1	" "$table" | cut -f2; }
+peaks=$(wc -l < "$tmp/out/x_peaks.narrowPeak")
+[ "$peaks" -gt 20 ] || fail "only $peaks reproducible peaks"
+[ "$(value idr_nt)" = "$peaks" ] || fail "idr_nt $(value idr_nt) but $peaks peaks"
+for key in idr_np idr_rescue_ratio idr_self_consistency idr_self_consistency_ratio idr_model; do
+  [ -n "$(value $key)" ] || fail "no $key in the header"
+done
+grep -qF "Nt $peaks " "$tmp/out/x.log" || fail "the log lacks Nt: $(grep IDR "$tmp/out/x.log")"
+# Every reported peak: a pooled relaxed peak at IDR <= 0.05, its last column.
+grep -v '^#' "$table" | head -1 | grep -q 'local_idr	idr$' || fail "the table's columns end without the IDR"
+grep -v '^#' "$table" | awk -F'\t' 'NR > 1 && !($NF <= 0.05 && $NF <= $(NF-1) + 1e-12) { bad++ } END { exit bad > 0 }' ||
+  fail "a reported peak above the IDR threshold, or a global IDR above its local idr"
+cut -f1-3 "$tmp/out/x_pooled_relaxed.narrowPeak" | sort > "$tmp/pooled"
+cut -f1-3 "$tmp/out/x_peaks.narrowPeak" | sort | comm -23 - "$tmp/pooled" | grep -q . &&
+  fail "a reproducible peak that is not a pooled relaxed peak"
+[ "$(wc -l < "$tmp/out/x_pooled_relaxed.narrowPeak")" -gt "$peaks" ] || fail "the relaxed pooled list is no longer than the set"
+
+# The same bytes at any thread count; a seed of its own splits otherwise.
+call --replicates --outdir "$tmp/one" --threads 1 2> /dev/null || fail "--threads 1: exit status $?"
+call --replicates --outdir "$tmp/three" --threads 3 2> /dev/null || fail "--threads 3: exit status $?"
+for f in $(ls "$tmp/out"); do
+  [ "$f" = x.log ] && continue
+  for other in one three; do
+    cmp -s <(grep -v '^# \(command\|outdir\|threads\)	' "$tmp/out/$f") \
+           <(grep -v '^# \(command\|outdir\|threads\)	' "$tmp/$other/$f") || fail "$f differs at --threads of $other"
+  done
+done
+
+# Without --replicates, several -t pool their files as one -t with all of them does.
+call --outdir "$tmp/pooled_t" 2> /dev/null || fail "two -t: exit status $?"
+"$brenvik" call -t "$tmp/rep1.bed" "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/one_t" \
+  2> /dev/null || fail "one -t with two files: exit status $?"
+cmp -s "$tmp/pooled_t/x_peaks.narrowPeak" "$tmp/one_t/x_peaks.narrowPeak" || fail "two -t do not pool as one -t"
+[ -e "$tmp/pooled_t/x_rep1_relaxed.narrowPeak" ] && fail "relaxed lists without --replicates"
+
+# description | text expected on stderr | arguments
+while IFS='|' read -r what message args; do
+  eval "set -- $args"
+  "$brenvik" "$@" > /dev/null 2> "$tmp/err" && fail "$what: exit status 0"
+  grep -qF -- "$message" "$tmp/err" || fail "$what: stderr lacks '$message': $(cat "$tmp/err")"
+done <<ROWS
+one replicate|--replicates needs two or more -t|call -t "$tmp/rep1.bed" -c "$control" --replicates --outdir "$tmp/bad"
+two controls for three replicates|one -c for every replicate or one per -t, not 2 for 3|call -t a -t b -t c -c d -c e --replicates --outdir "$tmp/bad"
+idr out of range|--idr must be a number above 0 and at most 1, not '2'|call -t a -t b -c d --replicates --idr 2 --outdir "$tmp/bad"
+ROWS
+
+[ "$failures" -eq 0 ] && echo "replicates: all passed"
+exit $((failures > 0))
