@@ -3,6 +3,9 @@
 # made, from its manifest.
 set(BRENVIK_ROOT "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(BRENVIK_MADE_DIRS "")
+if(NOT IS_DIRECTORY "${BRENVIK_ROOT}")
+  list(APPEND BRENVIK_MADE_DIRS ".")  # the prefix itself
+endif()
 foreach(dir ${BRENVIK_SHARED_DESTINATIONS})
   while(dir AND NOT dir STREQUAL ".")
     if(NOT IS_DIRECTORY "${BRENVIK_ROOT}/${dir}")

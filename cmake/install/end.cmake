@@ -4,8 +4,15 @@
 # prefix uninstalls alike.
 set(lines "")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${BRENVIK_ROOT}/${BRENVIK_MANIFEST}")
+# CMake lists the files it installed without DESTDIR, the R package's are
+# listed with it.
 foreach(file ${CMAKE_INSTALL_MANIFEST_FILES})
-  file(RELATIVE_PATH relative "${BRENVIK_ROOT}" "${file}")
+  string(FIND "${file}" "${BRENVIK_ROOT}/" at)
+  if(at EQUAL 0)
+    file(RELATIVE_PATH relative "${BRENVIK_ROOT}" "${file}")
+  else()
+    file(RELATIVE_PATH relative "${CMAKE_INSTALL_PREFIX}" "${file}")
+  endif()
   list(APPEND lines "f\t${relative}")
 endforeach()
 foreach(tree ${BRENVIK_OWN_TREES})
