@@ -26,10 +26,11 @@ uninstall_from() { # PREFIX [DESTDIR]
 # What is in DIR, one path a line.
 listing() { (cd "$1" && find . -mindepth 1 | sort); }
 
-# A prefix that already holds a tool of someone else's in its bin: installed
-# twice over, the second install must still know what the first one made.
+# A prefix that already holds a tool of someone else's in its bin and an
+# empty manual section: both must stay.  Installed twice over, the second
+# install must still know what the first one made.
 prefix=$tmp/prefix
-mkdir -p "$prefix/bin" && echo other > "$prefix/bin/other-tool"
+mkdir -p "$prefix/bin" "$prefix/share/man/man1" && echo other > "$prefix/bin/other-tool"
 before=$(listing "$prefix")
 install_into "$prefix"
 install_into "$prefix"
@@ -43,7 +44,7 @@ done
 mkdir "$tmp/work"
 cp "$source_dir/tests/install/installed_checks.sh" "$tmp/"
 run_checks() {
-  env PATH="$prefix/bin:/usr/bin:/bin" R_LIBS="$prefix/lib/R/site-library" HOME="$tmp" \
+  env PATH="$prefix/bin:/usr/bin:/bin" HOME="$tmp" \
     bash "$tmp/installed_checks.sh" "$prefix" "$tmp/work"
 }
 export -f run_checks

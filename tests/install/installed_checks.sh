@@ -11,7 +11,10 @@ work=${2:?}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$work" || exit 1
-unset BRENVIK_BUILD
+unset BRENVIK_BUILD R_LIBS
+# A user's own R session finds the package through R_LIBS (R's own search
+# path holds /usr and /usr/local); `brenvik demo` must find it unaided.
+rlibs=$prefix/lib/R/site-library
 
 [ "$(command -v brenvik)" = "$prefix/bin/brenvik" ] || fail "brenvik on the PATH is $(command -v brenvik), not the install's"
 brenvik call --help > help.txt 2>&1 || fail "brenvik call --help exited with $?"
@@ -35,10 +38,10 @@ bare_path=""
 [ "$prefix" != /usr ] && bare_path=/usr/bin:/bin
 
 # The R package runs the parts installed beside the command on the PATH.
-found=$(Rscript --vanilla -e 'cat(brenvik:::engine_path("prep"))' 2>&1)
+found=$(R_LIBS=$rlibs Rscript --vanilla -e 'cat(brenvik:::engine_path("prep"))' 2>&1)
 [ "$found" = "$(readlink -f "$prefix/lib/brenvik/brenvik-prep")" ] || fail "the R package runs '$found'"
 if [ -n "$bare_path" ]; then
-  said=$(PATH=$bare_path Rscript --vanilla -e 'brenvik:::engine_path("prep")' 2>&1)
+  said=$(PATH=$bare_path R_LIBS=$rlibs Rscript --vanilla -e 'brenvik:::engine_path("prep")' 2>&1)
   case $said in
     *"no brenvik on the PATH"*"make install"*) ;;
     *) fail "the R package without a brenvik on the PATH said: $said" ;;
