@@ -11,7 +11,7 @@ work=${2:?}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$work" || exit 1
-unset BRENVIK_BUILD R_LIBS
+unset BRENVIK_BUILD R_LIBS PYTHONDONTWRITEBYTECODE  # a user's environment, where Python writes bytecode
 # A user's own R session finds the package through R_LIBS (R's own search
 # path holds /usr and /usr/local); `brenvik demo` must find it unaided.
 rlibs=$prefix/lib/R/site-library
