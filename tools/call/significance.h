@@ -24,7 +24,7 @@ struct Score {
     double lambda = 0;       // expected ChIP fragments
     double log10_p = 0;      // log10 of the one-sided p-value (0 for p = 1)
     double log10_q = 0;
-    double enrichment = 0;   // ChIP over expected
+    double enrichment = 0;   // at the summit, see foldEnrichment
     bool strand_rejected = false;  // one strand, piled up: never significant
 };
 
@@ -38,6 +38,15 @@ double log10PoissonUpper(int64_t k, double lambda);
 // log10 of the two-sided chance of a strand split at least as uneven as
 // (forward, reverse) among equally likely strands.
 double log10StrandImbalance(int64_t forward, int64_t reverse);
+
+// Added to both sides of the fold enrichment, so a few fragments over an
+// empty control do not read as a huge enrichment.
+constexpr double ENRICHMENT_PSEUDOCOUNT = 1;
+
+// The fold enrichment at the summit: the fragments piled there against the
+// ChIP fragments expected there from the local control, both on the depth of
+// the smaller library and with ENRICHMENT_PSEUDOCOUNT added to each.
+double foldEnrichment(int64_t summit_height, double summit_expected, double library_ratio);
 
 Score scoreRegion(const Evidence& e, const Background& b);
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
