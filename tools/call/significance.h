@@ -6,6 +6,7 @@
 #ifndef BRENVIK_CALL_SIGNIFICANCE_H
 #define BRENVIK_CALL_SIGNIFICANCE_H
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,14 @@ constexpr double ENRICHMENT_PSEUDOCOUNT = 1;
 double foldEnrichment(int64_t summit_height, double summit_expected, double library_ratio);
 
 Score scoreRegion(const Evidence& e, const Background& b);
+// What a call must reach: q at most the FDR, or p at most a p-value cut-off.
+struct Cutoff {
+    bool on_p = false;
+    double value = 0.05;
+
+    bool passes(const Score& s) const { return (on_p ? s.log10_p : s.log10_q) <= std::log10(value); }
+};
+
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
 // equal q.
 void assignQValues(std::vector<Score>& scores, double tests);
