@@ -36,9 +36,9 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
   \item{pvalue}{a p-value cut-off in place of \code{fdr}: regions whose
     p-value is at or below it. \code{NULL} uses \code{fdr}. The cut-off
     used is \code{attr(result, "run")$cutoff}, e.g. \code{"p <= 1e-05"}.}
-  \item{seed}{seed of the simulated background; \code{NULL} takes the
-    command's fixed default, so repeated calls give identical results. The
-    seed used is recorded.}
+  \item{seed}{seed of random draws; a call draws none, so its results do
+    not depend on it. \code{NULL} takes the command's default. The seed
+    used is recorded.}
   \item{threads}{threads to use; \code{NULL} for the command's default.}
   \item{window_size, mappable, blacklist, min_mapq, max_duplicates}{settings
     of the command line of the same names (\code{brenvik call --help});
