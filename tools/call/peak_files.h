@@ -4,6 +4,7 @@
 #ifndef BRENVIK_CALL_PEAK_FILES_H
 #define BRENVIK_CALL_PEAK_FILES_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +23,15 @@ struct PeakIdr {
 };
 
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
+// The genome's contigs and lengths, one "# contig <tab> name <tab> length" line each.
+using HeaderContigs = std::vector<std::pair<std::string, int64_t>>;
 
 // Each formats its lines on up to `threads` threads; the bytes do not depend on it.
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 // With `idr` (one per peak), the local and global IDR as the last two columns.
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header, int threads, const std::vector<PeakIdr>* idr = nullptr);
+                    const HeaderLines& header, const HeaderContigs& contigs, int threads,
+                    const std::vector<PeakIdr>* idr = nullptr);
 
 #endif
