@@ -113,8 +113,9 @@ printf '# version\t1\nchrom\n' > short_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" short_peaks.tsv s s_mqc.tsv 2> err && fail "short table accepted"
 grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat err)"
 
-# A figure not measured ('-', as NSC and RSC for a given fragment length) is an empty cell.
-printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\t-\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
+# A figure not measured ('-', as NSC and RSC for a given fragment length) or without a ratio ('undefined') is
+# an empty cell.
+printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\tundefined\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
 printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
 [ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"

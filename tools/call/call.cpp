@@ -182,9 +182,10 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
     if (forward.figures.threshold_fallbacks > 0)
-        progress.line(std::to_string(forward.figures.threshold_fallbacks) +
-                      " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
-                      "never fell over the range)");
+        progress.line(std::to_string(forward.figures.threshold_fallbacks) + " windows of " +
+                      std::to_string(o.window_size) +
+                      " bp found no signal threshold by simulation alone (too few reads, or reads everywhere): "
+                      "they use the lowest one above their mean coverage that the simulation accepts");
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
     if (forward.figures.contigs_without_chip > 0)
