@@ -175,17 +175,11 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (o.swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
-    settings.seed = o.seed;
     settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
-    if (forward.figures.threshold_fallbacks > 0)
-        progress.line(std::to_string(forward.figures.threshold_fallbacks) + " windows of " +
-                      std::to_string(o.window_size) +
-                      " bp found no signal threshold by simulation alone (too few reads, or reads everywhere): "
-                      "they use the lowest one above their mean coverage that the simulation accepts");
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
     if (forward.figures.contigs_without_chip > 0)
