@@ -28,6 +28,7 @@
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
+#include "text.h"
 
 namespace {
 
@@ -271,13 +272,13 @@ struct FragmentChoice {
     FragmentLengthEstimate estimate;  // when estimated
 };
 
-// A cross-correlation score, or "undefined" where it has no ratio (0: no
-// background correlation to divide by), in the log and the table alike.
-std::string qualityText(double value, const char* format)
+// A cross-correlation score for the log, or "undefined" where it has no
+// ratio (0: no background correlation to divide by), as the table says.
+std::string qualityText(double value)
 {
     if (value <= 0) return "undefined";
     char text[32];
-    std::snprintf(text, sizeof text, format, value);
+    std::snprintf(text, sizeof text, "%.3f", value);
     return text;
 }
 
@@ -293,8 +294,8 @@ FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary
         f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
         std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
                           "NSC %s, RSC %s)\n",
-                     f.length, f.estimate.read_length, qualityText(f.estimate.nsc, "%.3f").c_str(),
-                     qualityText(f.estimate.rsc, "%.3f").c_str());
+                     f.length, f.estimate.read_length, qualityText(f.estimate.nsc).c_str(),
+                     qualityText(f.estimate.rsc).c_str());
     }
     return f;
 }
@@ -317,9 +318,11 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.paired = chip_layout.paired;
     r.fragment_length_source = fragment.source;
     if (fragment.source == "estimated") {
-        // Not estimated, they are left out (the table says "-").
-        r.manifest["nsc"] = qualityText(fragment.estimate.nsc, "%.4f");
-        r.manifest["rsc"] = qualityText(fragment.estimate.rsc, "%.4f");
+        // A score without a defined ratio (no background correlation to
+        // divide by) says so, as the log does; never 0.
+        for (auto [key, value] : {std::pair<const char*, double>{"nsc", fragment.estimate.nsc},
+                                  std::pair<const char*, double>{"rsc", fragment.estimate.rsc}})
+            r.manifest[key] = value > 0 ? shortestNumber(value) : "undefined";
         r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;
