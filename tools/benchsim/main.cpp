@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
+    "                        [--replicates N [--private F]]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -29,7 +32,13 @@ const char* const USAGE =
     "  --reads N           ChIP reads (fragments when paired) [2000000]\n"
     "  --control-reads N   control reads [as --reads]\n"
     "  --seed N            [1]\n"
-    "  --strong            planted strengths from the top third of their range only\n";
+    "  --strong            planted strengths from the top third of their range only\n"
+    "  --replicates N      N ChIP replicates chip_rep1 .. chip_repN of --reads each\n"
+    "                      instead of chip: every planted region's strength varies\n"
+    "                      from one to the next, and a share of them is planted in\n"
+    "                      one replicate only; replicates.tsv names each region's\n"
+    "                      replicate (0: all of them)\n"
+    "  --private F         the share planted in one replicate only [0.2]\n";
 
 int64_t wholeNumber(const char* option, const char* text, int64_t least)
 {
@@ -47,6 +56,8 @@ struct Options {
     int scaffolds = 0;
     bool paired = false;
     int64_t control_reads = -1;
+    int replicates = 0;
+    double private_share = 0.2;
     BenchSettings settings;
 };
 
@@ -60,6 +71,8 @@ Options parse(int argc, char** argv)
                                   {"seed", required_argument, nullptr, 's'},
                                   {"paired", no_argument, nullptr, 'p'},
                                   {"strong", no_argument, nullptr, 'S'},
+                                  {"replicates", required_argument, nullptr, 'R'},
+                                  {"private", required_argument, nullptr, 'P'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -74,6 +87,11 @@ Options parse(int argc, char** argv)
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
         case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
+        case 'R': o.replicates = static_cast<int>(wholeNumber("--replicates", optarg, 2)); break;
+        case 'P':
+            o.private_share = std::atof(optarg);
+            if (!(o.private_share >= 0 && o.private_share <= 1)) throw std::runtime_error("--private must be from 0 to 1");
+            break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
         }
@@ -82,6 +100,47 @@ Options parse(int argc, char** argv)
     if (o.sizes.empty() == (o.scaffolds == 0)) throw std::runtime_error("give one of --chrom-sizes FILE and --scaffolds N");
     o.settings.control_reads = o.control_reads > 0 ? o.control_reads : o.settings.chip_reads;
     return o;
+}
+
+// Each replicate's plan: the planted regions of the others' own left out,
+// every planted region's fragments varied by a log-normal factor (sd 0.3).
+// Writes DIR/replicates.tsv: chrom start end replicate (0: planted in all).
+std::vector<Plan> replicatePlans(const Options& o, const Plan& plan, Random& random, const std::string& path)
+{
+    std::vector<int> owner(plan.features.size(), 0);
+    for (size_t i = 0; i < plan.features.size(); i++) {
+        const Kind k = plan.features[i].kind;
+        if ((k == Kind::Sharp || k == Kind::Broad) && random.uniform() < o.private_share)
+            owner[i] = 1 + static_cast<int>(random.below(o.replicates));
+    }
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) throw std::runtime_error("cannot write " + path);
+    std::fputs("#chrom\tstart\tend\treplicate\n", out);
+    for (size_t i = 0; i < plan.features.size(); i++) {
+        const Feature& f = plan.features[i];
+        if (f.kind == Kind::Sharp || f.kind == Kind::Broad)
+            std::fprintf(out, "%s\t%lld\t%lld\t%d\n", o.settings.contigs[static_cast<size_t>(f.contig)].name.c_str(),
+                         static_cast<long long>(f.start), static_cast<long long>(f.end), owner[i]);
+    }
+    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
+    std::vector<Plan> plans;
+    for (int r = 1; r <= o.replicates; r++) {
+        Plan p = plan;
+        p.features.clear();
+        for (size_t i = 0; i < plan.features.size(); i++) {
+            if (owner[i] != 0 && owner[i] != r) continue;
+            Feature f = plan.features[i];
+            if (f.kind == Kind::Sharp || f.kind == Kind::Broad)
+                f.fragments = std::max<int64_t>(1, std::llround(static_cast<double>(f.fragments) * std::exp(0.3 * random.normal())));
+            p.features.push_back(f);
+        }
+        int64_t signal = 0;  // so each replicate holds --reads reads all the same
+        for (const Feature& f : p.features)
+            if (f.kind == Kind::Sharp || f.kind == Kind::Broad || f.kind == Kind::Pileup) signal += f.fragments;
+        p.chip_background = std::max<int64_t>(0, o.settings.chip_reads - signal);
+        plans.push_back(std::move(p));
+    }
+    return plans;
 }
 
 }  // namespace
@@ -94,14 +153,24 @@ int main(int argc, char** argv)
         Random random(s.seed);
         s.contigs = o.sizes.empty() ? draftAssembly(o.scaffolds, random) : readSizes(o.sizes);
         Plan plan = planData(s, random);
-        std::vector<Fragment> chip = drawChip(s, plan, random);
-        std::vector<Fragment> control = drawControl(s, plan, random);
-
         std::error_code ec;
         std::filesystem::create_directories(o.outdir, ec);
         if (ec) throw std::runtime_error("cannot create " + o.outdir + ": " + ec.message());
         const std::string dir = o.outdir + "/";
-        if (o.paired) {
+        std::vector<Plan> replicates;
+        if (o.replicates > 0) replicates = replicatePlans(o, plan, random, dir + "replicates.tsv");
+        for (size_t r = 0; r < replicates.size(); r++) {
+            const std::string stem = dir + "chip_rep" + std::to_string(r + 1);
+            std::vector<Fragment> reads = drawChip(s, replicates[r], random);
+            if (o.paired) writeReadsBam(stem + ".bam", s, reads);
+            else writeReadsBed(stem + ".bed", s, std::move(reads));
+        }
+        std::vector<Fragment> chip = o.replicates > 0 ? std::vector<Fragment>() : drawChip(s, plan, random);
+        std::vector<Fragment> control = drawControl(s, plan, random);
+        if (o.replicates > 0) {
+            if (o.paired) writeReadsBam(dir + "control.bam", s, control);
+            else writeReadsBed(dir + "control.bed", s, std::move(control));
+        } else if (o.paired) {
             writeReadsBam(dir + "chip.bam", s, chip);
             writeReadsBam(dir + "control.bam", s, control);
         } else {
