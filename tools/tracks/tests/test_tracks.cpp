@@ -223,7 +223,7 @@ TEST(TrackOpen, RefusesAPathItCannotCreateOrABadContigTable)
         std::string missing = dir.path("no/such/dir/t.out");
         EXPECT_THROW(
             try { TrackWriter::open(missing, format, fixtureContigs()); } catch (const TrackError& e) {
-                EXPECT_EQ(std::string(e.what()), "track " + missing + ": cannot be created");
+                EXPECT_EQ(std::string(e.what()), "track " + missing + ": cannot be created: No such file or directory");
                 throw;
             },
             TrackError);
