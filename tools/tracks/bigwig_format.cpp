@@ -57,7 +57,7 @@ void writeTree(Bytes& out, const TreeShape& shape, uint64_t offset, Item item, I
 
 }  // namespace
 
-std::string nameTree(const std::vector<TrackContig>& contigs)
+std::string nameTree(const std::vector<TrackContig>& contigs, uint64_t offset)
 {
     std::vector<uint32_t> order(contigs.size());
     std::iota(order.begin(), order.end(), 0);
@@ -73,7 +73,7 @@ std::string nameTree(const std::vector<TrackContig>& contigs)
         k.resize(key_bytes, '\0');
         out.s += k;
     };
-    writeTree(out, shape, 32, [&](size_t level, uint64_t i, uint64_t child) {
+    writeTree(out, shape, offset + 32, [&](size_t level, uint64_t i, uint64_t child) {
         uint64_t leaf = i * shape.span(level);
         key(leaf);
         if (level > 0) out.put(child);

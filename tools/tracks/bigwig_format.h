@@ -44,8 +44,9 @@ struct BlockEntry {
     uint64_t offset, size;
 };
 
-// The contig name tree for contigs numbered in the table's order.
-std::string nameTree(const std::vector<TrackContig>& contigs);
+// The contig name tree for contigs numbered in the table's order, written
+// at OFFSET.
+std::string nameTree(const std::vector<TrackContig>& contigs, uint64_t offset);
 // The R-tree over BLOCKS (in file order, sorted by position); END_OF_DATA
 // is the offset just past the last block.  The tree is written at OFFSET.
 std::string blockTree(const std::vector<BlockEntry>& blocks, uint64_t end_of_data, uint64_t offset);

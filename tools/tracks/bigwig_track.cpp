@@ -33,7 +33,7 @@ public:
         for (const TrackContig& c : contigs_) longest_ = std::max(longest_, c.length);
         file_.append(std::string(HEADER_BYTES + MOST_ZOOM_LEVELS * ZOOM_HEADER_BYTES + SUMMARY_BYTES, '\0'));
         name_tree_ = file_.size();
-        file_.append(nameTree(contigs_));
+        file_.append(nameTree(contigs_, name_tree_));
         data_ = file_.size();
         file_.append(std::string(8, '\0'));  // the number of blocks, known at the end
     }
