@@ -7,7 +7,7 @@ brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "b
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, pvalue = NULL,
                          seed = NULL, threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
                          min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
-                         verbose = TRUE) {
+                         replicates = FALSE, idr = NULL, verbose = TRUE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
@@ -29,12 +29,18 @@ call_arguments <- function(a) {
     value
   }
   a$format <- check_format(a$format)
-  args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
+  # A list holds one sample per element (replicates, or their controls): one -t or -c each.
+  samples <- function(value, flag, what) {
+    groups <- if (is.list(value)) value else list(value)
+    if (!length(groups)) arg_error(what, "must name one or more files, not an empty list")
+    unlist(lapply(groups, function(g) c(flag, files(g, what))), use.names = FALSE)
+  }
+  args <- c("call", samples(a$chip, "-t", "chip"), samples(a$control, "-c", "control"),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
   valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
               fragment_length = "--fragment-length", fdr = "--fdr", pvalue = "--pvalue", seed = "--seed", threads = "--threads",
               window_size = "--window-size", mappable = "--mappable", blacklist = "--blacklist",
-              min_mapq = "--min-mapq", max_duplicates = "--max-duplicates")
+              min_mapq = "--min-mapq", max_duplicates = "--max-duplicates", idr = "--idr")
   for (key in names(valued)) {
     value <- a[[key]]
     if (is.null(value)) next
@@ -46,6 +52,7 @@ call_arguments <- function(a) {
   if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
   if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
   if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
+  if (check_flag(a$replicates, "replicates")) args <- c(args, "--replicates")
   c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
 }
 

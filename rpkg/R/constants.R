@@ -68,7 +68,8 @@ peak_table_types <- c(contig = "character", name = "character", start = "integer
 # The files of a call named NAME, by kind: NAME followed by these.
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
                         log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",
-                        chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz", run = "_run")
+                        chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz", run = "_run",
+                        idr_pairs = "_idr.tsv")
 
 # The size of brenvik_report's pictures: 7 x 5 inches at 150 dots per inch.
 report_png <- list(width = 1050L, height = 750L, res = 150L)

@@ -74,6 +74,21 @@ panel_fdr <- function(x, ...) {
          lwd = 2, col = "firebrick", bty = "n")
 }
 
+# The pooled peaks seen in both replicates of the final pair: their ranks in
+# each (1 the strongest), coloured by global IDR, those kept in red.
+panel_idr <- function(x, ...) {
+  run <- attr(x, "run")
+  pairs <- utils::read.delim(run$files$idr_pairs, check.names = FALSE, quote = "", na.strings = character(0))
+  ranks <- lapply(pairs[4:5], function(v) rank(-v, ties.method = "average"))
+  kept <- pairs$idr <= run$idr
+  shade <- grDevices::gray(0.35 + 0.5 * pairs$idr)
+  plot(ranks[[1L]], ranks[[2L]], pch = 20L, cex = 0.4, col = ifelse(kept, "firebrick", shade),
+       main = sprintf("Ranks in the two replicates (Nt %s, Np %s)", format(run$idr_nt), format(run$idr_np)),
+       xlab = sprintf("rank in %s", names(pairs)[4L]), ylab = sprintf("rank in %s", names(pairs)[5L]), ...)
+  legend("topleft", c(sprintf("IDR <= %s: %d", format(run$idr), sum(kept)), sprintf("above: %d", sum(!kept))),
+         pch = 20L, col = c("firebrick", "grey60"), bty = "n")
+}
+
 result_panels <- list(
   chromosomes = list(draw = panel_chromosomes, has = function(x, run) nrow(x) > 0L),
   p_values = list(draw = panel_p_values, has = function(x, run) nrow(x) > 0L),
@@ -82,7 +97,8 @@ result_panels <- list(
                            has = function(x, run) !is.null(header_pairs(run$cross_correlation)) &&
                              is.numeric(run$fragment_length_used)),
   fdr = list(draw = panel_fdr, has = function(x, run) !is.null(header_pairs(run$calls_at_fdr)) &&
-               is.numeric(run$fdr) && is.numeric(run$calls)))
+               is.numeric(run$fdr) && is.numeric(run$calls)),
+  idr = list(draw = panel_idr, has = function(x, run) !is.null(run$files$idr_pairs) && is.numeric(run$idr)))
 
 # The names of the pictures a result has the data for.
 available_panels <- function(x) {

@@ -13,11 +13,15 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, replicates = FALSE,
+             idr = NULL, verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
-    BED (plain or gzipped). Several paths of one sample are pooled.}
+    BED (plain or gzipped). Several paths of one sample are pooled. A list
+    holds one sample per element: with \code{replicates = TRUE}, each
+    element of \code{chip} is one biological replicate, and \code{control}
+    one sample for all of them or a list of one per replicate, in order.}
   \item{outdir}{directory of the results. It must be new, empty, or one that
     brenvik wrote before; files of your own in it are never overwritten.}
   \item{name}{prefix of the result files, \code{NAME_peaks.narrowPeak} and
@@ -57,6 +61,17 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
+  \item{replicates}{\code{TRUE} treats each element of the \code{chip} list
+    as a biological replicate: the result is the pooled reads' peaks that are
+    reproducible between the replicates (global IDR at most \code{idr}),
+    with columns \code{local_idr} and \code{idr}. Each replicate's and the
+    pooled relaxed lists are written beside it, and pseudo-replicates (seeded
+    halves of the reads) give the figures \code{attr(result, "run")$idr_nt},
+    \code{idr_np}, \code{idr_rescue_ratio} and
+    \code{idr_self_consistency_ratio}; \code{plot(result, "idr")} draws the
+    two replicates' ranks coloured by IDR.}
+  \item{idr}{with \code{replicates}, the largest global IDR kept;
+    \code{NULL} for the command's default, 0.05.}
   \item{verbose}{show the command's progress.}
 }
 \details{

@@ -165,6 +165,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<std::string> names = n.all();
     const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
     if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
+    if (o.replicates) names.push_back(idrPairsName(o.name));
     OutputDir out(o.outdir, names);
     AbandonOnExit on_exit(out);
     startInterruptWatch([&out] { out.release(); }, o.parent_pid);
@@ -302,6 +303,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads, o.replicates ? &peak_idr : nullptr);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
     if (o.replicates) {
+        writeIdrPairs(out.temp(idrPairsName(o.name)), replicates, pooled_list, run);
+        finished.push_back(idrPairsName(o.name));
         for (size_t r = 0; r <= o.chip_groups.size(); r++) {
             const bool is_pooled = r == o.chip_groups.size();
             const RunContigs& from = is_pooled ? run : replicate_runs[r];

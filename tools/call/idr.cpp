@@ -22,6 +22,8 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double MIN_SHARE = 1e-6, MAX_RHO = 0.999, MIN_SIGMA = 0.2;
 // The grid the marginal is tabulated on before each inverse is polished by Newton steps.
 constexpr int GRID = 2048;
+// The smallest change of the parameters over an iteration that counts as a move.
+constexpr double MIN_STEP = 1e-6;
 
 double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 double normalPdf(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * PI); }
@@ -261,9 +263,13 @@ IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const 
             evaluate(r, next, jumped, threads);
         }
         const double previous = at0.log_likelihood;
+        std::vector<double> moved = asVector(next);
+        for (int i = 0; i < 4; i++) moved[i] -= v0[i];
         fit.model = next;
         std::swap(at0, jumped);
-        if (std::fabs(at0.log_likelihood - previous) < tolerance) {
+        // A fit creeping towards a bound moves its parameters by next to
+        // nothing: as converged as the IDR can tell.
+        if (std::fabs(at0.log_likelihood - previous) < tolerance || distance(moved) < MIN_STEP) {
             fit.converged = true;
             break;
         }

@@ -1,6 +1,7 @@
 #include "idr_peaks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +37,12 @@ OracleIdr oracleIdr(const PeakList& oracle, const PeakList& a, const PeakList& b
     }
     OracleIdr result;
     result.matched = which.size();
+    result.a.assign(oracle.size(), std::nan(""));
+    result.b = result.a;
+    for (size_t k = 0; k < which.size(); k++) {
+        result.a[which[k]] = x[k];
+        result.b[which[k]] = y[k];
+    }
     result.fit = fitIdr(x, y, IdrModel{}, 1e-6, 500, threads);  // a model good to far more digits than the IDR needs
     result.local.assign(oracle.size(), 1.0);
     result.global.assign(oracle.size(), 1.0);

@@ -20,6 +20,7 @@ using PeakList = std::vector<RankedPeak>;
 
 struct OracleIdr {
     std::vector<double> local, global;  // per oracle peak
+    std::vector<double> a, b;           // per oracle peak: its partner's signal in each list, NaN without
     size_t matched = 0;                 // oracle peaks seen in both lists
     size_t passing = 0;                 // oracle peaks at global IDR <= the threshold
     IdrFit fit;                          // of the matched pairs (its per-pair vectors emptied)

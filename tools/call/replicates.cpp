@@ -6,10 +6,15 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <map>
+
+#include "failure.h"
+#include "text.h"
 
 namespace {
 
@@ -210,4 +215,25 @@ std::string ReplicateAnalysis::summary() const
     return "IDR: Nt " + std::to_string(nt) + " (" + true_pairs[chosen].a + " and " + true_pairs[chosen].b + "), Np " +
            std::to_string(np) + ", rescue ratio " + number(rescue_ratio, 2) + "; self-consistency " + self_counts +
            ", ratio " + number(self_consistency_ratio, 2);
+}
+
+std::string idrPairsName(const std::string& name) { return name + "_idr.tsv"; }
+
+void writeIdrPairs(const std::string& path, const ReplicateAnalysis& analysis, const PeakList& pooled,
+                   const RunContigs& contigs)
+{
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) throw CallError("cannot write " + path + ": " + std::strerror(errno));
+    const ReplicatePair& pair = analysis.true_pairs[analysis.chosen];
+    std::fprintf(out, "contig\tstart\tend\t%s\t%s\tlocal_idr\tidr\n", pair.a.c_str(), pair.b.c_str());
+    for (size_t i = 0; i < pooled.size(); i++) {
+        if (std::isnan(pair.idr.a[i])) continue;
+        const RankedPeak& p = pooled[i];
+        std::fprintf(out, "%s\t%lld\t%lld\t%s\t%s\t%s\t%s\n", contigs.contigs[static_cast<size_t>(p.contig)].name.c_str(),
+                     static_cast<long long>(p.start), static_cast<long long>(p.stop + 1),
+                     shortestNumber(pair.idr.a[i]).c_str(), shortestNumber(pair.idr.b[i]).c_str(),
+                     shortestNumber(pair.idr.local[i]).c_str(), shortestNumber(pair.idr.global[i]).c_str());
+    }
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) throw CallError("cannot write " + path + ": " + std::strerror(errno));
 }

@@ -73,6 +73,12 @@ struct ReplicateAnalysis {
     std::string summary() const;  // one line for the log
 };
 
+// NAME_idr.tsv: the pooled peaks seen in both replicates of the final pair,
+// with each replicate's -log10 p and their local and global IDR.
+std::string idrPairsName(const std::string& name);
+void writeIdrPairs(const std::string& path, const ReplicateAnalysis& analysis, const PeakList& pooled,
+                   const RunContigs& contigs);
+
 // `lists` in the order of replicateCalls.
 ReplicateAnalysis analyseReplicates(const PeakList& pooled, const std::vector<PeakList>& lists, size_t replicates,
                                     double threshold, int threads);

@@ -16,11 +16,16 @@ COLUMNS = [
     ("ChIP reads", "chip_reads", False, "{:,.0f}"),
     ("ChIP fragments", "chip_fragments", True, "{:,.0f}"),
     ("Duplicates", "chip_duplicates_capped", True, "{:,.0f}"),
+    # a call of replicates (--replicates) only
+    ("Nt", "idr_nt", False, "{:,.0f}"),
+    ("Np", "idr_np", False, "{:,.0f}"),
+    ("Rescue ratio", "idr_rescue_ratio", False, "{:,.2f}"),
+    ("Self-consistency ratio", "idr_self_consistency_ratio", False, "{:,.2f}"),
 ]
 
 SECTION = """# id: 'brenvik_calls'
 # section_name: 'Brenvik peak calls'
-# description: 'Calls at the run''s FDR, fraction of ChIP fragments in peaks (FRiP), fragment length, cross-correlation scores (NSC, RSC, when the fragment length was estimated), reads, fragments and duplicates capped away, per sample.'
+# description: 'Calls at the run''s FDR, fraction of ChIP fragments in peaks (FRiP), fragment length, cross-correlation scores (NSC, RSC, when the fragment length was estimated), reads, fragments and duplicates capped away, per sample; for replicates the reproducible peaks between them (Nt) and between pseudo-replicates (Np) with the rescue and self-consistency ratios.'
 # plot_type: 'table'
 # pconfig:
 #     id: 'brenvik_calls_table'

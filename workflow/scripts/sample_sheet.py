@@ -5,6 +5,11 @@ pooled.  Relative paths are taken from the sheet's own directory, so a sheet
 travels with its data.  The genome is a sizes file when it names an existing
 file or holds a '/', otherwise a genome name the caller knows.
 
+With a `replicate` column, rows sharing a name are one experiment's
+biological replicates (the cell names each, e.g. rep1): the sample is called
+with --replicates, one -t per row in the sheet's order, and one -c for all
+rows when they name the same control, otherwise one per row.
+
 Settings come from the workflow's config for every sample and from the
 sheet's columns of the same names per sample; a sample's non-empty cell
 wins.  `args` holds any other options of `brenvik call`, split as a shell
@@ -17,6 +22,7 @@ import shlex
 from dataclasses import dataclass
 
 COLUMNS = ("name", "chip", "control", "genome")
+REPLICATE = "replicate"
 NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")  # becomes a directory and file names
 
 # Settings by config key and column name: the option, and what its value is
@@ -47,6 +53,8 @@ class Sample:
     sizes: str        # a chrom-sizes path, or ""
     options: tuple = ()  # brenvik call's words for the sample's settings
     files: tuple = ()    # the files those settings name
+    chip_groups: tuple = ()     # with replicates: each replicate's files
+    control_groups: tuple = ()  # and their controls, one group for all when alike
 
 
 def _paths(cell, base):
@@ -112,7 +120,8 @@ def read_sample_sheet(path, reserved=(), defaults=None):
                 raise ValueError(f"{where}: name '{cells['name']}' is not letters, digits, '.', '_' or '-'")
             if cells["name"] in reserved:
                 raise ValueError(f"{where}: name '{cells['name']}' is taken by the workflow's own output")
-            if cells["name"] in samples:
+            replicate = (row.get(REPLICATE) or "").strip() if REPLICATE in rows.fieldnames else ""
+            if cells["name"] in samples and not replicate:
                 raise ValueError(f"{where}: sample '{cells['name']}' appears twice")
             for column in COLUMNS[1:]:
                 if not cells[column]:
@@ -122,6 +131,10 @@ def read_sample_sheet(path, reserved=(), defaults=None):
             genome = cells["genome"]
             as_file = os.path.join(base, genome)
             is_sizes = "/" in genome or os.path.isfile(as_file)
+            if replicate:
+                samples[cells["name"]] = _with_replicate(samples.get(cells["name"]), cells, base, where, genome,
+                                                         tuple(options), tuple(files))
+                continue
             samples[cells["name"]] = Sample(
                 name=cells["name"],
                 chip=_paths(cells["chip"], base),
@@ -136,12 +149,38 @@ def read_sample_sheet(path, reserved=(), defaults=None):
     return samples
 
 
+def _with_replicate(sample, cells, base, where, genome, options, files):
+    """SAMPLE (None for the first row of a name) with one more replicate."""
+    chip, control = _paths(cells["chip"], base), _paths(cells["control"], base)
+    as_file = os.path.join(base, genome)
+    is_sizes = "/" in genome or os.path.isfile(as_file)
+    if sample is None:
+        return Sample(name=cells["name"], chip=chip, control=control, genome="" if is_sizes else genome,
+                      sizes=os.path.normpath(as_file) if is_sizes else "", options=options + ("--replicates",),
+                      files=files, chip_groups=(chip,), control_groups=(control,))
+    if (sample.genome, sample.sizes) != ("" if is_sizes else genome, os.path.normpath(as_file) if is_sizes else ""):
+        raise ValueError(f"{where}: replicate of '{cells['name']}' on another genome than its first row")
+    if not sample.chip_groups:
+        raise ValueError(f"{where}: sample '{cells['name']}' appears twice, once without a replicate")
+    return Sample(name=sample.name, chip=sample.chip + chip,
+                  control=sample.control + tuple(c for c in control if c not in sample.control),
+                  genome=sample.genome, sizes=sample.sizes, options=sample.options, files=sample.files,
+                  chip_groups=sample.chip_groups + (chip,), control_groups=sample.control_groups + (control,))
+
+
 def call_arguments(sample, outdir, threads):
     """The argument vector after the binary: every file its own argument."""
     args = ["call"]
-    for chip in sample.chip:
-        args += ["-t", chip]
-    for control in sample.control:
-        args += ["-c", control]
+    if sample.chip_groups:
+        for group in sample.chip_groups:
+            args += ["-t", *group]
+        alike = all(group == sample.control_groups[0] for group in sample.control_groups)
+        for group in sample.control_groups[:1] if alike else sample.control_groups:
+            args += ["-c", *group]
+    else:
+        for chip in sample.chip:
+            args += ["-t", chip]
+        for control in sample.control:
+            args += ["-c", control]
     args += ["-g", sample.genome] if sample.genome else ["--chrom-sizes", sample.sizes]
     return args + list(sample.options) + ["-n", sample.name, "--outdir", outdir, "--threads", str(threads)]
