@@ -3,7 +3,7 @@
 # command checks every setting, owns the output directory and writes every
 # result file, so R and the shell give the same files for the same inputs.
 
-brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
+brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, seed = NULL,
                          threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL, min_mapq = NULL,
                          max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
@@ -28,7 +28,7 @@ call_arguments <- function(a) {
       arg_error(what, "must name one or more files, not ", shown(value))
     value
   }
-  args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
+  args <- c("call", "-t", files(a$chip, "chip"), if (!is.null(a$control)) c("-c", files(a$control, "control")),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
   valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
               fragment_length = "--fragment-length", fdr = "--fdr", seed = "--seed", threads = "--threads",

@@ -8,7 +8,7 @@ significance. The command writes its files into \code{outdir}; for the same
 inputs and seed R and the shell give byte-identical files.
 }
 \usage{
-brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
+brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik",
              genome = NULL, chrom_sizes = NULL, format = "auto",
              fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
              window_size = NULL, mappable = NULL, blacklist = NULL,
@@ -17,7 +17,10 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
-    BED (plain or gzipped). Several paths of one sample are pooled.}
+    BED (plain or gzipped). Several paths of one sample are pooled.
+    \code{control = NULL} calls the ChIP alone: its own flanks and
+    genome-wide density are the background, which cannot correct
+    copy-number gains or open-chromatin bias (the table's header says so).}
   \item{outdir}{directory of the results. It must be new, empty, or one that
     brenvik wrote before; files of your own in it are never overwritten.}
   \item{name}{prefix of the result files, \code{NAME_peaks.narrowPeak} and

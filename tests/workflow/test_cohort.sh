@@ -32,7 +32,8 @@ done
 # Paths are taken from the sheet's directory.
 printf 'name\tchip\tcontrol\tgenome\n' > data/sheet.tsv
 printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\n' >> data/sheet.tsv
-printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
+# beta has no control: its ChIP alone is called
+printf 'beta\ts2/chip.bed.gz\t\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
 printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\n' >> data/sheet.tsv
 
 workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
@@ -61,6 +62,7 @@ for name in alpha beta gamma; do
     fail "$name: no row in the report's table"
 done
 grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
+grep -qx "# control	-" out/beta/beta_peaks.tsv || fail "beta: called with a control its sheet does not name"
 [ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"
 
 # A rerun finds everything up to date and touches nothing.
@@ -101,7 +103,7 @@ while IFS='|' read -r what body message; do
 done <<ROWS
 name twice|$good\n$good|sample sheet data/bad.tsv line 3: sample 'ok' appears twice
 name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
-no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
+no ChIP|c\t\ty.bed\thg19|line 2: no chip for sample 'c'
 the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
 ROWS
 printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv

@@ -17,7 +17,7 @@
 const char* const BRENVIK_VERSION = "0.2.0";
 
 const char* const CALL_USAGE =
-    "Usage: brenvik call -t CHIP [CHIP...] -c CONTROL [CONTROL...] --outdir DIR [options]\n"
+    "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] --outdir DIR [options]\n"
     "\n"
     "Calls peaks from the aligned reads of a ChIP sample against its control and\n"
     "writes NAME_peaks.narrowPeak, NAME_summits.bed, NAME_peaks.tsv and NAME.log\n"
@@ -25,7 +25,10 @@ const char* const CALL_USAGE =
     "\n"
     "Options:\n"
     "  -t, --chip FILE...        ChIP reads: BAM, SAM, CRAM or BED (required)\n"
-    "  -c, --control FILE...     control reads, same formats (required)\n"
+    "  -c, --control FILE...     control reads, same formats; without one the\n"
+    "                            ChIP's own flanks (5 and 25 kb) and genome-wide\n"
+    "                            density are the background, which cannot correct\n"
+    "                            copy-number gains or open-chromatin bias\n"
     "  -n, --name NAME           prefix of the output files [brenvik]\n"
     "  --outdir DIR              output directory (required)\n"
     "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
@@ -147,7 +150,6 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         }
     }
     if (o.chip.empty()) throw CallError("-t/--chip FILE is required");
-    if (o.control.empty()) throw CallError("-c/--control FILE is required");
     if (o.outdir.empty()) throw CallError("--outdir DIR is required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
     checkFormat(o.format);
@@ -164,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
         return s;
     };
     return {{"chip", joined(o.chip)},
-            {"control", joined(o.control)},
+            {"control", o.control.empty() ? "-" : joined(o.control)},
             {"name", o.name},
             {"outdir", o.outdir},
             {"genome", o.genome.empty() ? "-" : o.genome},

@@ -31,6 +31,7 @@ struct PairFigures {
 struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
     PairFigures figures;
+    bool self_background = false;  // no control: the ChIP's flanks and density are the background
 
     Background background() const;
 };

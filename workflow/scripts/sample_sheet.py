@@ -1,6 +1,6 @@
 """The cohort's sample sheet: a TSV with a header naming the columns name,
 chip, control and genome (others are ignored).  Several files in one cell,
-separated by commas, are pooled.  Relative paths are taken from the sheet's
+separated by commas, are pooled; an empty control cell calls the ChIP alone.  Relative paths are taken from the sheet's
 own directory, so a sheet travels with its data.  The genome is a sizes file
 when it names an existing file or holds a '/', otherwise a genome name the
 caller knows."""
@@ -47,7 +47,7 @@ def read_sample_sheet(path, reserved=()):
                 raise ValueError(f"{where}: name '{cells['name']}' is taken by the workflow's own output")
             if cells["name"] in samples:
                 raise ValueError(f"{where}: sample '{cells['name']}' appears twice")
-            for column in COLUMNS[1:]:
+            for column in ("chip", "genome"):
                 if not cells[column]:
                     raise ValueError(f"{where}: no {column} for sample '{cells['name']}'")
             genome = cells["genome"]

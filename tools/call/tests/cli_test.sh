@@ -35,7 +35,6 @@ while IFS='|' read -r what status message args; do
   ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
 done <<ROWS
 missing ChIP file|1|$tmp/none.bed|call -t "$tmp/none.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
-no control|1|-c/--control FILE is required|call -t "$chip" --chrom-sizes "$sizes" --outdir "$tmp/bad"
 no outdir|1|--outdir DIR is required|call -t "$chip" -c "$control" --chrom-sizes "$sizes"
 fdr out of range|1|--fdr must be a number above 0 and at most 1, not '0'|call -t "$chip" -c "$control" --fdr 0 --outdir "$tmp/bad"
 seed not a number|1|--seed must be a whole number|call -t "$chip" -c "$control" --seed x --outdir "$tmp/bad"
@@ -168,6 +167,19 @@ grep -qF "ChIP and control look alike" "$tmp/err" || fail "no warning that ChIP 
 "$brenvik" call -t "$control" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/swap" 2> /dev/null ||
   fail "swapped: exit status $?"
 [ "$(wc -l < "$tmp/swap/x_peaks.narrowPeak")" -le $((peaks / 100)) ] || fail "the swapped pair gives over 1 % of the calls"
+
+# Without a control: the ChIP's own background finds the planted regions, and
+# the log and header say what it cannot correct; the swapped pair does not apply.
+"$brenvik" call -t "$chip" --chrom-sizes "$sizes" -n x --swap-check --outdir "$tmp/alone" 2> "$tmp/err" ||
+  fail "no control: exit status $? $(cat "$tmp/err")"
+grep -qF "no control: the background is the ChIP's own" "$tmp/alone/x.log" || fail "no control: the log does not say so"
+grep -qF "the swapped-pair check does not apply" "$tmp/alone/x.log" || fail "no control: the swapped pair said to apply"
+grep -q "^# background	no control: .*copy-number gains" "$tmp/alone/x_peaks.tsv" || fail "no control: not in the header"
+grep -q "^# swapped_calls	not applicable" "$tmp/alone/x_peaks.tsv" || fail "no control: a swapped count in the header"
+grep -q "warning" "$tmp/err" && fail "no control: a warning: $(grep warning "$tmp/err")"
+bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/alone/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
+  [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
+  fail "no control: fewer than 80 % of the planted regions found"
 
 # Ownership: a foreign directory, a user's file named like an output, a held lock.
 mkdir "$tmp/foreign" && echo mine > "$tmp/foreign/notes.txt"
