@@ -36,9 +36,9 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     \code{NULL} estimates it from the reads (or takes the pairs' median).}
   \item{fdr}{the false discovery rate of the reported set: regions whose
     q-value is at or below it. \code{1} reports every scored region.}
-  \item{seed}{seed of the simulated background; \code{NULL} takes the
-    command's fixed default, so repeated calls give identical results. The
-    seed used is recorded.}
+  \item{seed}{seed of random draws; a call draws none, so its results do
+    not depend on it. \code{NULL} takes the command's default. The seed
+    used is recorded.}
   \item{threads}{threads to use; \code{NULL} for the command's default.}
   \item{window_size, mappable, blacklist, min_mapq, max_duplicates}{settings
     of the command line of the same names (\code{brenvik call --help});

@@ -182,16 +182,11 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
-    settings.seed = o.seed;
     settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
-    if (forward.figures.threshold_fallbacks > 0)
-        progress.line(std::to_string(forward.figures.threshold_fallbacks) +
-                      " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
-                      "never fell over the range)");
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
     if (forward.figures.contigs_without_chip > 0)
