@@ -10,8 +10,8 @@ inputs and seed R and the shell give byte-identical files.
 \usage{
 brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik",
              genome = NULL, chrom_sizes = NULL, format = "auto",
-             fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
-             window_size = NULL, mappable = NULL, blacklist = NULL,
+             fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
+             threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
 }
@@ -36,6 +36,9 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     \code{NULL} estimates it from the reads (or takes the pairs' median).}
   \item{fdr}{the false discovery rate of the reported set: regions whose
     q-value is at or below it. \code{1} reports every scored region.}
+  \item{pvalue}{a p-value cut-off in place of \code{fdr}: regions whose
+    p-value is at or below it. \code{NULL} uses \code{fdr}. The cut-off
+    used is \code{attr(result, "run")$cutoff}, e.g. \code{"p <= 1e-05"}.}
   \item{seed}{seed of random draws; a call draws none, so its results do
     not depend on it. \code{NULL} takes the command's default. The seed
     used is recorded.}
