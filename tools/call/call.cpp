@@ -190,6 +190,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
+    settings.call_summits = o.call_summits;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);

@@ -53,6 +53,8 @@ const char* const CALL_USAGE =
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --call-summits            a line per maximum of a peak that the reads\n"
+    "                            support, each with its own summit [one per peak]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
@@ -104,7 +106,7 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -152,6 +154,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
         } else if (arg == "--swap-check") {
             o.swap_check = true;
+        } else if (arg == "--call-summits") {
+            o.call_summits = true;
         } else if (arg == "--chip" || arg == "--control") {
             std::vector<std::string>& files = arg == "--chip" ? o.chip : o.control;
             // every following word up to the next option is a file of the sample
@@ -198,6 +202,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"min_mapq", std::to_string(o.min_mapq)},
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
+            {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"}};
 }

@@ -7,7 +7,9 @@
 
 #include "brenvik.h"
 #include "failure.h"
+#include "peak_shape.h"
 #include "self_background.h"
+#include "summit_calls.h"
 #include "worker_pool.h"
 
 namespace {
@@ -66,16 +68,25 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                       (std::isnan(static_cast<double>(scan.slope)) ? "undefined" : "not positive") +
                       "; the library-size ratio scales its control instead";
     }
-    for (const Region& r : scan.regions) {
-        if (blacklisted(contig, r)) {
-            out.figures.blacklisted++;
-            continue;
+    const int L = run.fragment_length;
+    for (const Region& scanned : scan.regions)
+        for (const Part& part : resolveRegion(scanned, chip.all, L)) {
+            if (blacklisted(contig, part.counted)) {
+                out.figures.blacklisted++;
+                continue;
+            }
+            Evidence e = measureRegion(part.counted, chip, control, contig.length, L);
+            e.peak_start = std::min(part.extent.start, e.summit);  // the summit, a highest point, lies within
+            e.peak_stop = std::max(part.extent.stop, e.summit);
+            if (!run.has_control) useFlanksAsControl(e, chip, contig.length, L);
+            e.contig = static_cast<int>(c);
+            if (!s.call_summits) {
+                out.candidates.push_back(e);
+                continue;
+            }
+            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L))
+                out.candidates.push_back(line);
         }
-        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
-        if (!run.has_control) useFlanksAsControl(e, chip, contig.length, run.fragment_length);
-        e.contig = static_cast<int>(c);
-        out.candidates.push_back(e);
-    }
     return out;
 }
 

@@ -39,6 +39,7 @@ struct PairEvidence {
 struct EvidenceSettings {
     int max_duplicates = 1;
     int threads = 1;  // worker processes
+    bool call_summits = false;  // a line per supported maximum of a candidate
     ScanSettings scan;
 };
 
