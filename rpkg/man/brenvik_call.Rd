@@ -13,7 +13,8 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
+             verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -60,6 +61,8 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
+  \item{call_summits}{a row per maximum of a peak that the reads support,
+    each with its own summit and the same region.}
   \item{verbose}{show the command's progress.}
 }
 \details{
