@@ -21,7 +21,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
-    "                        [--replicates N [--private F]]\n"
+    "                        [--close-pairs N] [--replicates N [--private F]]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -33,6 +33,8 @@ const char* const USAGE =
     "  --control-reads N   control reads [as --reads]\n"
     "  --seed N            [1]\n"
     "  --strong            planted strengths from the top third of their range only\n"
+    "  --close-pairs N     also N pairs of sharp regions side by side per Mb [0]\n"
+
     "  --replicates N      N ChIP replicates chip_rep1 .. chip_repN of --reads each\n"
     "                      instead of chip: every planted region's strength varies\n"
     "                      from one to the next, and a share of them is planted in\n"
@@ -71,8 +73,9 @@ Options parse(int argc, char** argv)
                                   {"seed", required_argument, nullptr, 's'},
                                   {"paired", no_argument, nullptr, 'p'},
                                   {"strong", no_argument, nullptr, 'S'},
+                                  {"close-pairs", required_argument, nullptr, 'P'},
                                   {"replicates", required_argument, nullptr, 'R'},
-                                  {"private", required_argument, nullptr, 'P'},
+                                  {"private", required_argument, nullptr, 'V'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -87,8 +90,9 @@ Options parse(int argc, char** argv)
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
         case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
+        case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
         case 'R': o.replicates = static_cast<int>(wholeNumber("--replicates", optarg, 2)); break;
-        case 'P':
+        case 'V':
             o.private_share = std::atof(optarg);
             if (!(o.private_share >= 0 && o.private_share <= 1)) throw std::runtime_error("--private must be from 0 to 1");
             break;
