@@ -84,7 +84,8 @@ panel_idr <- function(x, ...) {
   shade <- grDevices::gray(0.35 + 0.5 * pairs$idr)
   plot(ranks[[1L]], ranks[[2L]], pch = 20L, cex = 0.4, col = ifelse(kept, "firebrick", shade),
        main = sprintf("Ranks in the two replicates (Nt %s, Np %s)", format(run$idr_nt), format(run$idr_np)),
-       xlab = sprintf("rank in %s", names(pairs)[4L]), ylab = sprintf("rank in %s", names(pairs)[5L]), ...)
+       xlab = sprintf("rank in %s", sub("_rank$", "", names(pairs)[4L])),
+       ylab = sprintf("rank in %s", sub("_rank$", "", names(pairs)[5L])), ...)
   legend("topleft", c(sprintf("IDR <= %s: %d", format(run$idr), sum(kept)), sprintf("above: %d", sum(!kept))),
          pch = 20L, col = c("firebrick", "grey60"), bty = "n")
 }

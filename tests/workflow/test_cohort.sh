@@ -155,7 +155,13 @@ grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat er
 printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\tundefined\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
 printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
-[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
+[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0\t\t\t\t')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
+# A call of replicates fills its four columns at the end.
+printf '# idr_nt\t40\n# idr_np\t50\n# idr_rescue_ratio\t1.25\n# idr_self_consistency_ratio\tinf\n' > rep_peaks.tsv
+cat given_peaks.tsv >> rep_peaks.tsv
+python3 "$source_dir/workflow/scripts/mqc_table.py" rep_peaks.tsv r r_mqc.tsv || fail "replicates' table refused"
+[ "$(tail -n 1 r_mqc.tsv)" = "$(printf 'r\t3\t0.2\t150\t\t\t\t9\t0\t40\t50\t1.25\tinf')" ] ||
+  fail "replicates' row: $(tail -n 1 r_mqc.tsv)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "cohort workflow: all checks passed"

@@ -128,7 +128,23 @@ PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const 
         const Score& s = scores[i];
         const int contig = mapped[static_cast<size_t>(e.contig)];
         if (contig < 0 || s.strand_rejected || s.log10_p > bound) continue;
-        kept.push_back({{contig, e.start, e.stop, -s.log10_p}, i});
+        kept.push_back({{contig, e.start, e.stop, 0}, i});
+    }
+    // The signal is the rank by p, then by enrichment and reads: p-values of
+    // whole counts against a flat background tie by the hundred, and ties
+    // carry no order for the IDR to find.
+    auto stronger = [&](size_t a, size_t b) {
+        const Score &x = scores[a], &y = scores[b];
+        if (x.log10_p != y.log10_p) return x.log10_p > y.log10_p;
+        if (x.enrichment != y.enrichment) return x.enrichment < y.enrichment;
+        return evidence.candidates[a].chip < evidence.candidates[b].chip;
+    };
+    std::vector<size_t> order(kept.size());
+    for (size_t k = 0; k < order.size(); k++) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return stronger(kept[a].second, kept[b].second); });
+    for (size_t k = 0; k < order.size(); k++) {
+        const bool tied = k > 0 && !stronger(kept[order[k - 1]].second, kept[order[k]].second);
+        kept[order[k]].first.signal = tied ? kept[order[k - 1]].first.signal : static_cast<double>(k + 1);
     }
     // In the pooled run's contig order, should another header have listed them otherwise.
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
@@ -225,7 +241,7 @@ void writeIdrPairs(const std::string& path, const ReplicateAnalysis& analysis, c
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) throw CallError("cannot write " + path + ": " + std::strerror(errno));
     const ReplicatePair& pair = analysis.true_pairs[analysis.chosen];
-    std::fprintf(out, "contig\tstart\tend\t%s\t%s\tlocal_idr\tidr\n", pair.a.c_str(), pair.b.c_str());
+    std::fprintf(out, "contig\tstart\tend\t%s_rank\t%s_rank\tlocal_idr\tidr\n", pair.a.c_str(), pair.b.c_str());
     for (size_t i = 0; i < pooled.size(); i++) {
         if (std::isnan(pair.idr.a[i])) continue;
         const RankedPeak& p = pooled[i];

@@ -50,7 +50,7 @@ std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& c
 std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates);
 
 // A call's relaxed list for the IDR: its candidates at p <= RELAXED_P,
-// ranked by -log10 p, their contigs as indexes into `contigs` (the pooled
+// their signal the rank by p (ties by enrichment, then reads), their contigs as indexes into `contigs` (the pooled
 // run's); `source` gets each peak's candidate index.
 PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const std::vector<Score>& scores,
                      const RunContigs& contigs, std::vector<size_t>* source = nullptr);
@@ -74,7 +74,8 @@ struct ReplicateAnalysis {
 };
 
 // NAME_idr.tsv: the pooled peaks seen in both replicates of the final pair,
-// with each replicate's -log10 p and their local and global IDR.
+// with their partners' ranks in each replicate's list (1 the weakest) and
+// their local and global IDR.
 std::string idrPairsName(const std::string& name);
 void writeIdrPairs(const std::string& path, const ReplicateAnalysis& analysis, const PeakList& pooled,
                    const RunContigs& contigs);

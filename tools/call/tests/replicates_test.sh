@@ -32,6 +32,14 @@ peaks=$(wc -l < "$tmp/out/x_peaks.narrowPeak")
 for key in idr_np idr_rescue_ratio idr_self_consistency idr_self_consistency_ratio idr_model; do
   [ -n "$(value $key)" ] || fail "no $key in the header"
 done
+# The ratios from the counts beside them: largest over smallest.
+ratio() { awk -v s="$1" 'BEGIN { n = split(s, c, ","); lo = hi = c[1]; for (i = 2; i <= n; i++) { if (c[i] < lo) lo = c[i]; if (c[i] > hi) hi = c[i] }
+  if (lo == 0) print "inf"; else printf "%.4f", hi / lo }'; }
+[ "$(value idr_rescue_ratio)" = "$(ratio "$(value idr_nt),$(value idr_np)")" ] ||
+  fail "rescue ratio $(value idr_rescue_ratio) of Nt $(value idr_nt) and Np $(value idr_np)"
+self=$(value idr_self_consistency | sed 's/rep[0-9]*_half1~rep[0-9]*_half2://g')
+[ "$(value idr_self_consistency_ratio)" = "$(ratio "$self")" ] ||
+  fail "self-consistency ratio $(value idr_self_consistency_ratio) of $self"
 grep -qF "Nt $peaks " "$tmp/out/x.log" || fail "the log lacks Nt: $(grep IDR "$tmp/out/x.log")"
 # Every reported peak: a pooled relaxed peak at IDR <= 0.05, its last column.
 grep -v '^#' "$table" | head -1 | grep -q 'local_idr	idr$' || fail "the table's columns end without the IDR"
@@ -51,6 +59,17 @@ for f in $(ls "$tmp/out"); do
     cmp -s <(grep -v '^# \(command\|outdir\|threads\)	' "$tmp/out/$f") \
            <(grep -v '^# \(command\|outdir\|threads\)	' "$tmp/$other/$f") || fail "$f differs at --threads of $other"
   done
+done
+
+# The files after one -t are one replicate: replicate 1 in two files gives the same results.
+lines=$(wc -l < "$tmp/rep1.bed")
+head -n $((lines / 2)) "$tmp/rep1.bed" > "$tmp/rep1a.bed"
+tail -n +$((lines / 2 + 1)) "$tmp/rep1.bed" > "$tmp/rep1b.bed"
+"$brenvik" call -t "$tmp/rep1a.bed" "$tmp/rep1b.bed" -t "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x \
+  --replicates --outdir "$tmp/two_files" 2> /dev/null || fail "a replicate in two files: exit status $?"
+for f in x_peaks.narrowPeak x_peaks.tsv x_rep1_relaxed.narrowPeak; do
+  cmp -s <(grep -v '^# \(command\|outdir\|chip\)	' "$tmp/out/$f") <(grep -v '^# \(command\|outdir\|chip\)	' "$tmp/two_files/$f") ||
+    fail "$f differs with replicate 1 in two files"
 done
 
 # Without --replicates, several -t pool their files as one -t with all of them does.
