@@ -238,5 +238,10 @@ printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
 [ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0\t')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
 
+# Run from a checkout, Snakemake's own state is no untracked file of it.
+if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$source_dir" check-ignore -q .snakemake/log || fail "a run from the checkout leaves .snakemake/ untracked"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "cohort workflow: all checks passed"
