@@ -121,14 +121,15 @@ if marks != sorted(float(samples[n]["fragment_length_used"]) for n in ("alpha", 
     problems.append(f"fragment lengths marked at {marks}")
 for n in profiles:
     recorded = dict(map(float, p.split(":")) for p in samples[n]["cross_correlation"].split(","))
-    if profiles[n] != recorded:
-        problems.append(f"{n}: the profile drawn is not the one recorded")
+    top = max(recorded.values())
+    if profiles[n].keys() != recorded.keys() or any(abs(profiles[n][x] - y / top) > 1e-9 for x, y in recorded.items()):
+        problems.append(f"{n}: the profile drawn is not the one recorded, over its highest")
 # Calls against the cut-off: every sample's grid below 1, the cut-offs used marked.
 grids = plot_rows("fdr")
 for n, h in samples.items():
-    recorded = {-math.log10(float(x)): float(y) for x, y in (p.split(":") for p in h["calls_at_fdr"].split(","))
-                if float(x) < 1}
-    if grids.get(n) != recorded:
+    recorded = {-math.log10(float(x)): math.log10(1 + float(y))
+                for x, y in (p.split(":") for p in h["calls_at_fdr"].split(",")) if float(x) < 1}
+    if grids.get(n).keys() != recorded.keys() or any(abs(grids[n][x] - y) > 1e-9 for x, y in recorded.items()):
         problems.append(f"{n}: calls against the cut-off {grids.get(n)}, recorded {recorded}")
 cuts = sorted(round((b["from"] + b["to"]) / 2, 6) for b in section("fdr")["pconfig"]["xPlotBands"])
 if cuts != [1.0, 2.0]:

@@ -56,7 +56,7 @@ def sample_warnings(values, log_lines):
     for key, limit, text in LIMITS:
         value = number(values.get(key))
         if value is not None and value < limit:
-            said.append(text.format(value=f"{value:g}", limit=f"{limit:g}"))
+            said.append(text.format(value=f"{value:.3g}", limit=f"{limit:g}"))
     return said
 
 
@@ -90,13 +90,18 @@ def sections(samples):
                        + ".",
         "data": f"<table class='table table-condensed'><tr><th>Sample</th><th>Warnings</th></tr>{rows}</table>"}
 
+    # Each profile over its own highest value: deep and shallow samples differ
+    # tenfold in correlation, and the shapes are what is compared (NSC and
+    # RSC in the table hold the heights).
     profiles = {s["name"]: pairs(s["values"].get("cross_correlation")) for s in samples}
-    profiles = {name: p for name, p in profiles.items() if p}
+    profiles = {name: {x: y / max(p.values()) for x, y in p.items()} for name, p in profiles.items()
+                if p and max(p.values()) > 0}
     lengths = {s["name"]: number(s["values"].get("fragment_length_used")) for s in samples}
     out["brenvik_cross_correlation_mqc.yaml"] = {
         "id": "brenvik_cross_correlation", "section_name": "Brenvik: strand cross-correlation",
         "plot_type": "linegraph",
-        "description": "Correlation of the two strands' read starts against the shift between them; the band "
+        "description": "Correlation of the two strands' read starts against the shift between them, over each "
+                       "sample's highest; the band "
                        "in each sample's colour marks the fragment length it was estimated at (" +
                        ", ".join(f"{n} {lengths[n]:g} bp" for n in profiles if lengths[n] is not None) +
                        "). A sound ChIP has its highest broad peak there. Samples with a given fragment length "
@@ -104,7 +109,7 @@ def sections(samples):
                        + (f" ({', '.join(sorted(set(lengths) - set(profiles)))})" if set(lengths) - set(profiles)
                           else "") + ".",
         "pconfig": {"id": "brenvik_cross_correlation_plot", "title": "Brenvik: strand cross-correlation",
-                    "xlab": "shift of the reverse strand (bp)", "ylab": "correlation of read starts",
+                    "xlab": "shift of the reverse strand (bp)", "ylab": "correlation / its highest",
                     "colors": colors, "tt_label": "{point.x} bp: {point.y:.4f}",
                     "xPlotBands": [mark(lengths[n], colors[n], 2) for n in profiles if lengths[n] is not None]},
         "data": profiles}
@@ -115,19 +120,21 @@ def sections(samples):
         fdr = number(s["values"].get("fdr"))
         if fdr is not None:
             cutoffs.setdefault(fdr, []).append(s["name"])
-    # On -log10 of the cut-off, as flat plots have no log axis; without the
-    # cut-off 1, which holds every candidate and would flatten the rest.
+    # On -log10 of the cut-off and log10(1 + calls), as flat plots have no log
+    # axis and samples differ a thousandfold in calls; without the cut-off 1,
+    # which holds every candidate and would flatten the rest.
     out["brenvik_fdr_mqc.yaml"] = {
         "id": "brenvik_fdr", "section_name": "Brenvik: calls against the FDR cut-off", "plot_type": "linegraph",
         "description": "Calls each sample would report at each FDR cut-off (q-value), from 0.5 on the left to "
                        "1e-5 on the right; the grey band marks the cut-off of the runs (" +
                        "; ".join(f"{fdr:g}: {', '.join(names)}" for fdr, names in sorted(cutoffs.items())) +
-                       "). A curve that falls steeply to the right holds many weak calls.",
+                       "); 1, 2, 3, 4 on the calls' axis are about 10, 100, 1,000, 10,000 calls. A curve that "
+                       "falls steeply to the right holds many weak calls.",
         "pconfig": {"id": "brenvik_fdr_plot", "title": "Brenvik: calls against the FDR cut-off",
-                    "xlab": "-log10 FDR cut-off", "ylab": "calls", "colors": colors, "ymin": 0,
-                    "tt_label": "-log10 FDR {point.x:.1f}: {point.y:.0f} calls",
+                    "xlab": "-log10 FDR cut-off", "ylab": "log10(1 + calls)", "colors": colors, "ymin": 0,
+                    "tt_label": "-log10 FDR {point.x:.1f}: log10(1 + calls) {point.y:.2f}",
                     "xPlotBands": [mark(-math.log10(fdr), "#cccccc", 0.04) for fdr in sorted(cutoffs) if fdr > 0]},
-        "data": {name: {-math.log10(x): y for x, y in grid.items() if 0 < x < 1}
+        "data": {name: {-math.log10(x): math.log10(1 + y) for x, y in grid.items() if 0 < x < 1}
                  for name, grid in grids.items() if grid}}
 
     frips = {s["name"]: number(s["values"].get("frip")) for s in samples}
