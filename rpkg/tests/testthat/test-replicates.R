@@ -8,18 +8,22 @@ halves <- file.path(tempdir(), c("rep1.bed", "rep2.bed"))
 writeLines(reads[c(TRUE, FALSE)], halves[1])
 writeLines(reads[c(FALSE, TRUE)], halves[2])
 
+# brenvik_call's defaults, with the values given.
+arguments_of <- function(...) {
+  defaults <- lapply(formals(brenvik_call), function(v) if (is.call(v) || is.symbol(v)) NULL else v)
+  call_arguments(utils::modifyList(defaults, list(outdir = "out", name = "x", ...)))
+}
+
 test_that("each element of a chip list is one -t, and replicates asks for the analysis", {
-  args <- call_arguments(list(chip = list(c("a.bam", "b.bam"), "c.bam"), control = list("i1.bam", "i2.bam"),
-                              outdir = "out", name = "x", replicates = TRUE, idr = 0.01, tracks = FALSE,
-                              keep_run = FALSE, swap_check = FALSE))
+  args <- arguments_of(chip = list(c("a.bam", "b.bam"), "c.bam"), control = list("i1.bam", "i2.bam"),
+                       replicates = TRUE, idr = 0.01)
   expect_identical(args[1:10], c("call", "-t", "a.bam", "b.bam", "-t", "c.bam", "-c", "i1.bam", "-c", "i2.bam"))
   expect_true("--replicates" %in% args)
   expect_identical(args[match("--idr", args) + 1L], "0.01")
-  plain <- call_arguments(list(chip = c("a.bam", "b.bam"), control = "i.bam", outdir = "out", name = "x",
-                               replicates = FALSE, tracks = FALSE, keep_run = FALSE, swap_check = FALSE))
+  plain <- arguments_of(chip = c("a.bam", "b.bam"), control = "i.bam")
   expect_identical(plain[1:5], c("call", "-t", "a.bam", "b.bam", "-c"))
   expect_false("--replicates" %in% plain)
-  expect_error(call_arguments(list(chip = list(), control = "i.bam", outdir = "out", name = "x")), "'chip' must")
+  expect_error(arguments_of(chip = list(), control = "i.bam"), "'chip' must")
 })
 
 test_that("the reproducible set comes back with its IDR, the figures and the picture of the ranks", {
