@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "assay.h"
 #include "brenvik.h"
 #include "chunks.h"
 #include "coverage_tracks.h"
@@ -82,7 +83,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.outdir = dir;
     p.genome = o.genome;
     p.chrom_sizes = o.chrom_sizes;
-    p.fragment_length = o.fragment_length;
+    const AssayModel assay = assayModel(o.assay, o.fragment_length);
+    p.fragment_length = assay.fragment_length;
+    p.insertion_window = assay.insertion_window;
     p.window_size = o.window_size;
     p.mappable = o.mappable;
     p.blacklist = o.blacklist;
@@ -194,6 +197,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
+    for (PairEvidence& p : pairs) p.dispersion = assayModel(o.assay, o.fragment_length).dispersion;
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
@@ -235,6 +239,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"nsc", run.nsc});
     header.push_back({"rsc", run.rsc});
     header.push_back({"cross_correlation", run.cross_correlation});
+    header.push_back({"fragment_sizes", run.fragment_sizes});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + shortestNumber(forward.background().tests) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the " +
