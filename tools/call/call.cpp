@@ -181,6 +181,11 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     prep.control_signal = swap_check;  // the swapped pair from the same directory
     RunContigs run = prepare(prep, progress.stream());
     for (const std::string& w : run.warnings) progress.warning(w);
+    if (o.assay == "atac")
+        progress.line("assay atac: " + std::to_string(run.chip_reads) + " Tn5 insertions (each 5' end, +4/-5), each in a " +
+                      std::to_string(run.fragment_length) + "-bp window; duplicate insertions removed; the two of a "
+                      "pair count as one event in the tests");
+    if (o.assay == "cutandrun") progress.line("assay cutandrun: pairs as their fragments; duplicates kept");
     if (no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
                                   "cannot correct copy-number gains or open-chromatin bias") +
