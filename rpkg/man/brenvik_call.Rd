@@ -13,7 +13,8 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, allow_beyond_contig = FALSE,
+             verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -57,6 +58,10 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
+  \item{allow_beyond_contig}{drop the reads that lie past their contig's end
+    and go on. Without it, more than 0.1 \% of a sample's reads there is an
+    error: the reads were aligned to another assembly than \code{genome} or
+    \code{chrom_sizes} describes.}
   \item{verbose}{show the command's progress.}
 }
 \details{

@@ -17,6 +17,7 @@
 #include "chunks.h"
 #include "coverage_tracks.h"
 #include "failure.h"
+#include "held_warnings.h"
 #include "interrupt.h"
 #include "outdir.h"
 #include "pair_evidence.h"
@@ -87,18 +88,23 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.blacklist = o.blacklist;
     p.min_mapq = o.min_mapq;
     p.format = o.format;
+    p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
     return p;
 }
 
-RunContigs prepare(const PrepOptions& p, FILE* log)
+RunContigs prepare(const PrepOptions& p, Progress& progress)
 {
+    HeldWarnings warnings;
     try {
-        runPrep(p, log, log);
+        runPrep(p, progress.stream(), warnings.get());
     } catch (const std::exception& e) {
+        std::fflush(progress.stream());
+        warnings.passOn(progress);
         throw CallError(e.what());
     }
-    std::fflush(log);
+    std::fflush(progress.stream());
+    warnings.passOn(progress);
     return readRunContigs(p.outdir);
 }
 
@@ -173,7 +179,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
     prep.control_signal = o.swap_check;  // the swapped pair from the same directory
-    RunContigs run = prepare(prep, progress.stream());
+    RunContigs run = prepare(prep, progress);
     for (const std::string& w : run.warnings) progress.warning(w);
     RunContigs swapped;
     if (o.swap_check) swapped = swappedRun(run);

@@ -56,6 +56,9 @@ const char* const CALL_USAGE =
     "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
     "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
+    "  --allow-beyond-contig     drop reads past their contig's end and go on;\n"
+    "                            without it more than 0.1 % of a sample's reads\n"
+    "                            there (reads of another assembly) are an error\n"
     "  --help, --version\n";
 
 namespace {
@@ -101,7 +104,7 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--allow-beyond-contig"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -141,6 +144,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
         if (arg == "--keep-run") {
             o.keep_run = true;
+        } else if (arg == "--allow-beyond-contig") {
+            o.allow_beyond_contig = true;
         } else if (arg == "--tracks") {
             // the format may be left out, as a flag
             bool named = i + 1 < argc && argv[i + 1][0] != '-';
@@ -197,5 +202,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
-            {"keep_run", o.keep_run ? "1" : "0"}};
+            {"keep_run", o.keep_run ? "1" : "0"},
+            {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
 }

@@ -73,9 +73,23 @@ std::string topOutside(const SampleCounts& counts, size_t shown)
 
 // Reads off the genome are never dropped in silence: a share above 1 % is
 // warned of, all of them are an error.
-void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, FILE* warnings)
+void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, bool allow_beyond_contig,
+                FILE* warnings)
 {
     int64_t kept = counts.totalKept(), dropped = counts.totalDropped(), outside = counts.dropped[DROP_NOT_IN_GENOME];
+    const int64_t past_end = counts.dropped[DROP_BEYOND_END];
+    if (!allow_beyond_contig && past_end > BEYOND_CONTIG_SHARE * static_cast<double>(kept + dropped)) {
+        const PastEnd& first = counts.first_past_end;
+        const Contig& contig = genome[static_cast<size_t>(first.contig)];
+        char share[32];
+        std::snprintf(share, sizeof share, "%.2g", 100.0 * static_cast<double>(past_end) / static_cast<double>(kept + dropped));
+        throw PrepError(path + ": " + std::to_string(past_end) + " of " + std::to_string(kept + dropped) + " reads (" +
+                        share + " %) lie past the end of their contig in " + genome.label + ", the first at " +
+                        contig.name + ":" + std::to_string(first.start + 1) + "-" + std::to_string(first.end) + " on " +
+                        contig.name + " of " + std::to_string(contig.length) +
+                        " bases: the reads were aligned to another assembly; give its --genome or --chrom-sizes "
+                        "(--allow-beyond-contig drops such reads and goes on)");
+    }
     if (kept == 0 && outside > 0 && outside == dropped)
         throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
                         "; its contigs: " + topOutside(counts, 5));
@@ -136,7 +150,7 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
             if (layout.dropped[d] > 0)
                 std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
     }
-    checkDrops(joined(paths), genome, files.counts, warnings);
+    checkDrops(joined(paths), genome, files.counts, o.allow_beyond_contig, warnings);
     return layout;
 }
 
@@ -351,8 +365,16 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     checkWindowGeometry(o.window_size, longest, std::max(1, genome.maxCnum() - genome.minCnum() + 1));
     int windows = windowsOf(longest, o.window_size);
     Regions mappable, blacklist;
-    if (!o.mappable.empty()) checkMappableSet(o.mappable, mappable = readRegions(o.mappable, genome), genome);
-    if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist, genome);
+    RegionNames names;
+    if (!o.mappable.empty()) {
+        mappable = readRegions(o.mappable, genome, &names);
+        checkMappableSet(o.mappable, mappable, genome);
+        checkRegionNames("--mappable", o.mappable, names, genome, warnings);
+    }
+    if (!o.blacklist.empty()) {
+        blacklist = readRegions(o.blacklist, genome, &names);
+        checkRegionNames("--blacklist", o.blacklist, names, genome, warnings);
+    }
 
     RunDir run(o.outdir);
     const std::string dir = run.path();

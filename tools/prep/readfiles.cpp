@@ -72,6 +72,7 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 {
     // Positions are 32-bit in the engine: the read's end must be one too.
     if (pos >= genome_[c].length || pos + span > INT32_MAX) {
+        if (counts.first_past_end.contig < 0) counts.first_past_end = PastEnd{static_cast<int>(c), pos, pos + span};
         drop(DROP_BEYOND_END);
         return false;
     }

@@ -21,9 +21,16 @@ enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_NOT
             DROP_BLACKLIST, N_DROPS };
 extern const char* const DROP_NAMES[N_DROPS];
 
+// The first read that lay past its contig's end, to name in a message.
+struct PastEnd {
+    int contig = -1;  // none yet
+    int64_t start = 0, end = 0;  // 0-based, half-open
+};
+
 struct SampleCounts {
     std::vector<int64_t> kept;  // by contig index
     int64_t dropped[N_DROPS] = {};
+    PastEnd first_past_end;
     std::map<std::string, int64_t, std::less<>> outside;  // reads on contigs not in the genome, by contig
 
     int64_t totalKept() const;

@@ -95,5 +95,28 @@ done
 call --outdir "$tmp/p" --pvalue 0 && fail "--pvalue 0 accepted"
 grep -qF -- "--pvalue must be a number above 0 and at most 1, not '0'" "$tmp/err" || fail "--pvalue 0: $(cat "$tmp/err")"
 
+# A blacklist named in another convention (1, 2 against chr1, chr2) is an
+# error, as it would take nothing out; a partly matching one, a warning.
+sed 's/^chr//' "$sizes" | awk '{ print $1 "\t0\t1000" }' > "$tmp/numbers.bed"
+call --outdir "$tmp/black" --blacklist "$tmp/numbers.bed" && fail "a blacklist on no contig accepted"
+grep -qF -- "--blacklist $tmp/numbers.bed: none of its" "$tmp/err" || fail "blacklist on no contig: $(cat "$tmp/err")"
+{ echo "chr1	0	1000"; cat "$tmp/numbers.bed"; } > "$tmp/some.bed"
+call --outdir "$tmp/black" --blacklist "$tmp/some.bed" || fail "a partly matching blacklist: $(cat "$tmp/err")"
+grep -qE "warning: --blacklist $tmp/some.bed: [0-9]+ of [0-9]+ regions are on contigs not in" "$tmp/err" ||
+  fail "partly matching blacklist: $(cat "$tmp/err")"
+
+# Another assembly: the ChIP's reads past the end of a shortened chr1 stop the
+# run with the contig and its length named, unless allowed.
+awk 'NR == 1 { $2 = int($2 / 2) } { print $1 "\t" $2 }' "$sizes" > "$tmp/short.sizes"
+short=$(awk 'NR == 1 { print $2 }' "$tmp/short.sizes")
+"$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$tmp/short.sizes" -n x --outdir "$tmp/short" 2> "$tmp/err" &&
+  fail "reads past a contig's end accepted"
+grep -qE "$chip: [0-9]+ of [0-9]+ reads \([0-9.]+ %\) lie past the end of their contig .* on chr1 of $short bases" "$tmp/err" ||
+  fail "past the end: $(cat "$tmp/err")"
+[ -e "$tmp/short/x_peaks.narrowPeak" ] && fail "past the end: a narrowPeak left behind"
+"$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$tmp/short.sizes" -n x --outdir "$tmp/short" \
+  --allow-beyond-contig 2> "$tmp/err" || fail "--allow-beyond-contig: $(cat "$tmp/err")"
+grep -qF "reads dropped (beyond_contig_end)" "$tmp/err" || fail "--allow-beyond-contig: the drop not warned of"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"
