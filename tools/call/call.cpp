@@ -195,6 +195,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
+    if (forward.figures.unmappable > 0 || forward.figures.cut_to_mappable > 0)
+        progress.line(std::to_string(forward.figures.unmappable) + " candidate regions lie outside the mappable ones: not "
+                      "reported; " + std::to_string(forward.figures.cut_to_mappable) + " cut to their mappable part");
     if (forward.figures.contigs_without_chip > 0)
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");

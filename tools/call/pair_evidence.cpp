@@ -70,7 +70,15 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
             out.figures.blacklisted++;
             continue;
         }
-        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
+        Evidence e;
+        if (!run.masked) {
+            e = measureRegion(r, chip, control, contig.length, run.fragment_length);
+        } else if (!measureMappable(r, contig.mappable_regions, chip, control, contig.length, run.fragment_length, e)) {
+            out.figures.unmappable++;
+            continue;
+        } else if (e.start != r.start || e.stop != r.stop) {
+            out.figures.cut_to_mappable++;
+        }
         e.contig = static_cast<int>(c);
         out.candidates.push_back(e);
     }
@@ -113,6 +121,7 @@ void PairFigures::add(const PairFigures& o)
     n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, syy += o.syy, sxy += o.sxy;
     slope_fallbacks += o.slope_fallbacks;
     blacklisted += o.blacklisted, contigs_without_chip += o.contigs_without_chip;
+    unmappable += o.unmappable, cut_to_mappable += o.cut_to_mappable;
 }
 
 double PairFigures::correlation() const

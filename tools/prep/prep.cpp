@@ -255,8 +255,9 @@ void writeEmptySlots(const std::string& dir, const Genome& genome)
     }
 }
 
-// The blacklist as the run kept it: BED3 in the genome's order.
-void writeBlacklist(const std::string& path, const Genome& genome, const Regions& blacklist)
+// A set of regions as the run kept it (the blacklist, the mappable set):
+// BED3 in the genome's order.
+void writeRegions(const std::string& path, const Genome& genome, const Regions& blacklist)
 {
     OutFile out(path);
     LineBuffer text(out.get());
@@ -388,8 +389,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#1 ChIP reads from %s\n", joined(chip_files).c_str());
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
-    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
+    const Regions* kept_regions = o.mappable.empty() ? nullptr : &mappable;
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions, kept_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions, kept_regions);
     const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
         return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
     });
@@ -435,7 +437,8 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     map.close();
     contig_map.close();
     writeEmptySlots(dir, genome);
-    if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
+    if (!o.blacklist.empty()) writeRegions(layout::file(dir, layout::BLACKLIST), genome, blacklist);
+    if (!o.mappable.empty()) writeRegions(layout::file(dir, layout::MAPPABLE), genome, mappable);
 
     printSummary(log, chip.counts, control.counts);
     writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total));

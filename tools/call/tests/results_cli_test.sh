@@ -76,9 +76,9 @@ grep -qF '\t' "$tmp/spaced/x_peaks.tsv" && fail "a literal \\t in the table: $(g
 odd="$tmp/out dir \$HOME"
 call --outdir "$odd" || fail "odd outdir: $(cat "$tmp/err")"
 recorded=$(header command "$odd")
-mv "$odd" "$tmp/first"
+mv "$odd" "$tmp/first_run"
 sh -c "$recorded" 2> "$tmp/err" || fail "the recorded command fails: $recorded: $(cat "$tmp/err")"
-cmp -s "$tmp/first/x_peaks.narrowPeak" "$odd/x_peaks.narrowPeak" || fail "the recorded command gives other peaks: $recorded"
+cmp -s "$tmp/first_run/x_peaks.narrowPeak" "$odd/x_peaks.narrowPeak" || fail "the recorded command gives other peaks: $recorded"
 
 # A p-value cut-off in place of the FDR: the calls are the candidates at p <= P.
 call --outdir "$tmp/all" --fdr 1 || fail "--fdr 1: $(cat "$tmp/err")"
@@ -94,6 +94,21 @@ done
 [ "$(wc -l < "$tmp/p/x_peaks.narrowPeak")" -gt 0 ] || fail "no call at p <= 1e-5: the check is void"
 call --outdir "$tmp/p" --pvalue 0 && fail "--pvalue 0 accepted"
 grep -qF -- "--pvalue must be a number above 0 and at most 1, not '0'" "$tmp/err" || fail "--pvalue 0: $(cat "$tmp/err")"
+
+# A mappable set of the first half of each contig: no call in the other half,
+# the reads there dropped, half the tests, and the first half's calls kept.
+awk '{ print $1 "\t0\t" int($2 / 2) }' "$sizes" > "$tmp/half.bed"
+awk '{ print $1 "\t" int($2 / 2) "\t" $2 }' "$sizes" > "$tmp/other_half.bed"
+call --outdir "$tmp/masked" --mappable "$tmp/half.bed" || fail "--mappable: $(cat "$tmp/err")"
+[ "$(bedtools intersect -u -a "$tmp/masked/x_peaks.narrowPeak" -b "$tmp/other_half.bed" | wc -l)" -eq 0 ] ||
+  fail "calls in the half declared unmappable"
+[ "$(header dropped_chip_unmappable "$tmp/masked")" -gt 0 ] || fail "no ChIP read dropped as unmappable"
+tests() { header fdr_method "$1" | sed 's/^Benjamini-Hochberg over \([0-9.e+]*\) tests.*/\1/'; }
+awk -v a="$(tests "$tmp/spaced")" -v b="$(tests "$tmp/masked")" 'BEGIN { exit !(b > 0 && (2 * b - a) ^ 2 < 4) }' ||
+  fail "tests with half the genome mappable: $(tests "$tmp/masked") of $(tests "$tmp/spaced")"
+bedtools intersect -u -f 1 -a "$tmp/all/x_peaks.narrowPeak" -b "$tmp/half.bed" | awk '$9 >= 2' | cut -f1-3 > "$tmp/first_half"
+[ "$(bedtools intersect -u -a "$tmp/first_half" -b "$tmp/masked/x_peaks.narrowPeak" | wc -l)" -ge $(($(wc -l < "$tmp/first_half") * 95 / 100)) ] ||
+  fail "the mask lost calls of the mappable half: $(wc -l < "$tmp/masked/x_peaks.narrowPeak") for $(wc -l < "$tmp/first_half")"
 
 # A blacklist named in another convention (1, 2 against chr1, chr2) is an
 # error, as it would take nothing out; a partly matching one, a warning.

@@ -348,6 +348,7 @@ TEST_F(Prep, RegionFilesOnContigsNotInTheGenomeAreNamed)
         {"--mappable", "chr1\t0\t1000\nX\t0\t50\n", "", "1 of 2 regions are on contigs not in"},
         {"--blacklist", "chr1\t0\t100\nchrX\t0\t50\n", "", ""},
     };
+    writeText(options.control, "chr1\t200\t250\t.\t0\t-\n");  // mappable, and no blacklist near, in every case
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.regions);
         const std::string path = tmp.path("regions.bed");
@@ -406,7 +407,15 @@ TEST_F(Prep, MappableRegionsLessTheBlacklistShapeTheWindows)
     options.blacklist = tmp.path("blacklist.bed.gz");
     writeText(options.mappable, "chr1\t0\t150\nchrUn_x\t0\t10\nchrX\t250\t400\n");
     writeGzip(options.blacklist, "chr1\t100\t120\tname\nchrX\t0\t10\n");
+    // 5' bases at 10 (kept), 100 (blacklisted), 599 (not mappable); 20 (kept) and chr3's 59 (not mappable)
+    writeGzip(options.chip, "chr1\t10\t46\tr1\t0\t+\nchr1\t100\t136\tr2\t0\t+\nchr1\t500\t600\tr3\t0\t-\n");
+    writeText(options.control, "chr1\t20\t60\t.\t0\t+\nchr3\t10\t60\t.\t0\t-\n");
     run();
+    auto m = manifestOf(options.outdir);
+    EXPECT_EQ(m["chip_reads_kept"], "1");
+    EXPECT_EQ(m["dropped_chip_blacklist"], "1");
+    EXPECT_EQ(m["dropped_chip_unmappable"], "1");
+    EXPECT_EQ(m["dropped_control_unmappable"], "1");
     std::string map = readText(options.outdir + "/mappability.txt");
     for (const char* line : {"chr1\t0\t100\n", "chr1\t1\t30\n", "chr1\t2\t0\n", "chr3\t0\t0\n", "chrX\t0\t0\n",
                              "chrX\t2\t50\n"})
