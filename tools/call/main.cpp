@@ -10,6 +10,7 @@
 
 #include "call.h"
 #include "command_line.h"
+#include "demo_command.h"
 #include "failure.h"
 #include "interrupt.h"
 #include "options.h"
@@ -18,6 +19,7 @@ namespace {
 
 const char* const USAGE =
     "Usage: brenvik call [options]   call peaks (brenvik call --help)\n"
+    "       brenvik demo [options]   the demo on simulated reads (brenvik demo --help)\n"
     "       brenvik --version\n";
 
 bool isOneOf(const char* arg, std::initializer_list<const char*> names)
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     // A reader of the messages that goes away (a killed R session) must not
     // end the process in the middle of its clean-up: writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return runDemoCommand(argc - 1, argv + 1);
     // The engine's notices go where the messages go, never into a pipe of
     // results; standard output proper is kept for --help.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
