@@ -67,6 +67,19 @@ for column in 7 8 9; do  # computed values need about 16 digits; rounding leaves
 done
 [ "$(header library_ratio "$tmp/spaced" | wc -c)" -gt 9 ] || fail "library ratio rounded: $(header library_ratio "$tmp/spaced")"
 
+# The summit agrees everywhere: the summits file is the narrowPeak's start
+# plus its offset, and on the ChIP pileup track it is the highest base of its
+# peak, of the height the table gives.
+zcat "$tmp/spaced/x_chip.bedGraph.gz" | grep -v '^track' | sort -k1,1 -k2,2n > "$tmp/chip.bg"
+grep -vh '^#' "$tmp/spaced/x_peaks.tsv" | tail -n +2 | awk 'BEGIN { OFS = "\t" } { print $1, $9, $9 + 1, $4, $15 }' |
+  sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 | sort -k4,4 > "$tmp/at_summit"
+cut -f1-4 "$tmp/spaced/x_peaks.narrowPeak" | sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 |
+  sort -k4,4 > "$tmp/in_peak"
+join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10 { bad++ } END { exit bad || NR == 0 }' ||
+  fail "a summit off the pileup's top or its height: $(join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10' | head -n 1)"
+paste "$tmp/spaced/x_peaks.narrowPeak" "$tmp/spaced/x_summits.bed" | awk '$2 + $10 != $12 || $4 != $14 { bad = 1 } END { exit bad }' ||
+  fail "the summits file is not the narrowPeak's start plus its offset"
+
 # The header's contigs: name and length as two tab-separated fields, in the
 # genome's order, no escape sequence in sight.
 header contig "$tmp/spaced" | cmp -s - "$sizes" || fail "the contig lines are not the genome's: $(header contig "$tmp/spaced" | head -n 2)"
