@@ -31,6 +31,7 @@ struct RunContigs {
     int window_size = 0;
     bool masked = false;  // a mappable set was given: calls lie within its regions
     int64_t chip_reads = 0, control_reads = 0;
+    bool has_control = true;  // prepared without one: the control files are empty
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>
