@@ -45,6 +45,9 @@ const char* const CALL_USAGE =
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --broad                   also call broad domains (histone marks): writes\n"
+    "                            NAME_peaks.broadPeak, NAME_peaks.gappedPeak and\n"
+    "                            the domains in NAME_peaks.tsv [off]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
@@ -132,6 +135,8 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
             o.tracks = named ? lowercase(argv[++i]) : "bigwig";
             if (o.tracks != "bigwig" && o.tracks != "bedgraph")
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
+        } else if (arg == "--broad") {
+            o.broad = true;
         } else if (arg == "--swap-check") {
             o.swap_check = true;
         } else if (arg == "--chip" || arg == "--control") {
@@ -163,7 +168,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
         for (const std::string& f : files) s += (s.empty() ? "" : ",") + f;
         return s;
     };
-    return {{"chip", joined(o.chip)},
+    std::vector<std::pair<std::string, std::string>> settings = {{"chip", joined(o.chip)},
             {"control", joined(o.control)},
             {"name", o.name},
             {"outdir", o.outdir},
@@ -182,4 +187,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"swap_check", o.swap_check ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"}};
+    if (o.broad) settings.push_back({"broad", "1"});  // only then: the sharp mode's header stays as it was
+    return settings;
 }

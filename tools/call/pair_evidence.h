@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "broad_domains.h"
 #include "contig_scan.h"
 #include "evidence.h"
 #include "progress.h"
@@ -28,8 +29,16 @@ struct PairFigures {
     double correlation() const;
 };
 
+// A strong sub-region of a broad domain.
+struct DomainPart {
+    int contig = 0;
+    int start = 0, stop = 0;  // 0-based, inclusive
+};
+
 struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
+    std::vector<Evidence> domains;     // with broad: the same for the domains
+    std::vector<DomainPart> domain_parts;
     PairFigures figures;
 
     Background background() const;
@@ -40,6 +49,8 @@ struct EvidenceSettings {
     unsigned seed = 1;
     int threads = 1;  // in all: worker processes, and simulation threads within them
     ScanSettings scan;
+    bool broad = false;  // also find broad domains
+    DomainSettings domains;
 };
 
 // One PairEvidence per run; warnings (slopes replaced) go to `progress`.

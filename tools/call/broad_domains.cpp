@@ -1,0 +1,130 @@
+#include "broad_domains.h"
+
+#include <algorithm>
+#include <cmath>
+
+const int DOMAIN_CONTROL_HALF_WIDTHS[2] = {5000, 25000};
+
+namespace {
+
+// A bin that no domain may hold (blacklisted).
+constexpr double BARRIER = -INFINITY;
+
+std::vector<double> centresPerBin(const std::vector<int32_t>& starts, int L, int64_t length, int bin)
+{
+    std::vector<double> counts(static_cast<size_t>((length + bin - 1) / bin), 0);
+    for (int32_t s : starts) {
+        int64_t centre = static_cast<int64_t>(s) + L / 2;
+        if (centre >= 0 && centre < length) counts[static_cast<size_t>(centre / bin)]++;
+    }
+    return counts;
+}
+
+// The ChIP fragments expected in each bin: the densest control window around
+// it, never below the genome-wide density, times the library-size ratio.
+std::vector<double> expectedPerBin(const std::vector<double>& control, const DomainInput& in, int bin)
+{
+    std::vector<double> prefix(control.size() + 1, 0);
+    for (size_t i = 0; i < control.size(); i++) prefix[i + 1] = prefix[i] + control[i];
+    const double floor = in.control_density * bin;
+    std::vector<double> out(control.size());
+    const int64_t n = static_cast<int64_t>(control.size());
+    for (int64_t i = 0; i < n; i++) {
+        double densest = floor;
+        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
+            int64_t lo = std::max<int64_t>(0, i - w / bin), hi = std::min<int64_t>(n - 1, i + w / bin);
+            densest = std::max(densest, (prefix[hi + 1] - prefix[lo]) / static_cast<double>(hi - lo + 1));
+        }
+        out[i] = in.library_ratio * densest;
+    }
+    return out;
+}
+
+// The log-likelihood ratio of a bin's count at `fold` times its expectation
+// against the expectation itself.
+double binScore(double count, double expected, double fold) { return count * std::log(fold) - expected * (fold - 1); }
+
+bool crossesBlacklist(const std::vector<std::pair<int64_t, int64_t>>& blacklist, int64_t start, int64_t end)
+{
+    auto after = std::lower_bound(blacklist.begin(), blacklist.end(), std::make_pair(end, int64_t{0}));
+    return after != blacklist.begin() && std::prev(after)->second > start;
+}
+
+// Bins first..last as the bases their fragments cover.
+Region basesOf(size_t first, size_t last, const DomainInput& in, int bin)
+{
+    int64_t start = static_cast<int64_t>(first) * bin - in.fragment_length / 2;
+    int64_t stop = static_cast<int64_t>(last + 1) * bin + in.fragment_length / 2 - 1;
+    return {static_cast<int>(std::max<int64_t>(0, start)), static_cast<int>(std::min(in.length - 1, stop))};
+}
+
+}  // namespace
+
+std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
+{
+    // The segments found so far, each with the running sum before it and at
+    // its end; a new positive bin joins the latest segment that starts lower
+    // while that one's end is not higher (Ruzzo and Tompa's linear method).
+    struct Open {
+        size_t first, last;
+        double before, after;
+    };
+    std::vector<Open> open, closed;
+    double sum = 0;
+    for (size_t i = 0; i < scores.size(); i++) {
+        const double s = scores[i];
+        if (s == BARRIER) {  // nothing joins across it: the segments before it are final
+            closed.insert(closed.end(), open.begin(), open.end());
+            open.clear();
+            sum = 0;
+            continue;
+        }
+        if (!(s > 0)) {
+            sum += s;
+            continue;
+        }
+        Open k{i, i, sum, sum + s};
+        sum += s;
+        for (;;) {
+            size_t j = open.size();
+            while (j > 0 && !(open[j - 1].before < k.before)) j--;
+            if (j == 0 || open[j - 1].after >= k.after) break;
+            k.first = open[j - 1].first;
+            k.before = open[j - 1].before;
+            open.resize(j - 1);
+        }
+        open.push_back(k);
+    }
+    closed.insert(closed.end(), open.begin(), open.end());
+    std::vector<Segment> out;
+    for (const Open& o : closed)
+        if (o.after - o.before >= least) out.push_back({o.first, o.last, o.after - o.before});
+    return out;
+}
+
+ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, const DomainInput& in,
+                          const DomainSettings& s)
+{
+    ContigDomains out;
+    if (in.length <= 0) return out;
+    const std::vector<double> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
+    const std::vector<double> expected = expectedPerBin(centresPerBin(control.all, in.fragment_length, in.length, s.bin), in, s.bin);
+    std::vector<double> scores(counts.size());
+    for (size_t i = 0; i < counts.size(); i++) {
+        const int64_t start = static_cast<int64_t>(i) * s.bin;
+        scores[i] = in.blacklist != nullptr && crossesBlacklist(*in.blacklist, start, start + s.bin)
+                        ? BARRIER
+                        : binScore(counts[i], expected[i], s.fold);
+    }
+    for (const Segment& d : maximalSegments(scores, s.least_score)) {
+        out.domains.push_back(basesOf(d.first, d.last, in, s.bin));
+        std::vector<double> strong(d.last - d.first + 1);
+        for (size_t i = d.first; i <= d.last; i++) strong[i - d.first] = binScore(counts[i], expected[i], s.strong_fold);
+        for (const Segment& t : maximalSegments(strong, s.least_score)) {
+            Region r = basesOf(d.first + t.first, d.first + t.last, in, s.bin);
+            const Region& domain = out.domains.back();
+            out.strong.push_back({std::max(r.start, domain.start), std::min(r.stop, domain.stop)});
+        }
+    }
+    return out;
+}
