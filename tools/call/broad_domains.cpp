@@ -50,15 +50,54 @@ bool crossesBlacklist(const std::vector<std::pair<int64_t, int64_t>>& blacklist,
     return after != blacklist.begin() && std::prev(after)->second > start;
 }
 
-// Bins first..last as the bases their fragments cover.
+// Bins first..last as the bases their fragments cover, short of the contig's
+// ends and of the blacklist beside them.
 Region basesOf(size_t first, size_t last, const DomainInput& in, int bin)
 {
-    int64_t start = static_cast<int64_t>(first) * bin - in.fragment_length / 2;
-    int64_t stop = static_cast<int64_t>(last + 1) * bin + in.fragment_length / 2 - 1;
-    return {static_cast<int>(std::max<int64_t>(0, start)), static_cast<int>(std::min(in.length - 1, stop))};
+    const int64_t inner_start = static_cast<int64_t>(first) * bin, inner_end = static_cast<int64_t>(last + 1) * bin;
+    int64_t start = std::max<int64_t>(0, inner_start - in.fragment_length / 2);
+    int64_t end = std::min(in.length, inner_end + in.fragment_length / 2);
+    if (in.blacklist != nullptr)
+        for (const auto& [from, to] : *in.blacklist) {
+            if (to > start && to <= inner_start) start = to;
+            if (from < end && from >= inner_end) end = from;
+        }
+    return {static_cast<int>(start), static_cast<int>(end - 1)};
 }
 
 }  // namespace
+
+std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& s)
+{
+    std::vector<Segment> out;
+    auto keep = [&](size_t first, size_t last) {
+        if (last < first) return;
+        double sum = 0;
+        for (size_t i = first; i <= last; i++) sum += scores[i];
+        if (sum >= s.least_score) out.push_back({first, last, sum});
+    };
+    for (const Segment& run : maximalSegments(scores, s.least_score)) {
+        // The dips inside that the data tells from the run's enrichment: the
+        // maximal segments of the opposite score, where it is strong.  A run
+        // ends at one only when it is longer than the stretch on one side of
+        // it (up to the next such dip): shorter, it reads as a hole in one
+        // domain, longer as the background between two.
+        std::vector<double> against(run.last - run.first + 1);
+        for (size_t i = run.first; i <= run.last; i++) against[i - run.first] = -scores[i];
+        std::vector<Segment> dips = maximalSegments(against, s.split_score);
+        size_t from = run.first;  // a run's ends score above 0: a dip never reaches them
+        for (size_t k = 0; k < dips.size(); k++) {
+            const size_t first = run.first + dips[k].first, last = run.first + dips[k].last;
+            const size_t left = first - (k > 0 ? run.first + dips[k - 1].last + 1 : run.first);
+            const size_t right = (k + 1 < dips.size() ? run.first + dips[k + 1].first : run.last + 1) - (last + 1);
+            if (last - first + 1 <= std::min(left, right)) continue;
+            keep(from, first - 1);
+            from = last + 1;
+        }
+        keep(from, run.last);
+    }
+    return out;
+}
 
 std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
 {
@@ -116,13 +155,19 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
                         ? BARRIER
                         : binScore(counts[i], expected[i], s.fold);
     }
-    for (const Segment& d : maximalSegments(scores, s.least_score)) {
-        out.domains.push_back(basesOf(d.first, d.last, in, s.bin));
+    for (const Segment& d : linkedRuns(scores, s)) {
+        const Region domain = basesOf(d.first, d.last, in, s.bin);
+        out.domains.push_back(domain);
+        // Strong against the domain's own mean enrichment, so a sharp peak
+        // or a dense patch stands out of an even domain of any fold.
+        double count = 0, expectation = 0;
+        for (size_t i = d.first; i <= d.last; i++) count += counts[i], expectation += expected[i];
+        const double level = std::max(1.0, count / expectation);
         std::vector<double> strong(d.last - d.first + 1);
-        for (size_t i = d.first; i <= d.last; i++) strong[i - d.first] = binScore(counts[i], expected[i], s.strong_fold);
+        for (size_t i = d.first; i <= d.last; i++)
+            strong[i - d.first] = binScore(counts[i], level * expected[i], s.strong_fold);
         for (const Segment& t : maximalSegments(strong, s.least_score)) {
             Region r = basesOf(d.first + t.first, d.first + t.last, in, s.bin);
-            const Region& domain = out.domains.back();
             out.strong.push_back({std::max(r.start, domain.start), std::min(r.stop, domain.stop)});
         }
     }

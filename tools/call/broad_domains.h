@@ -19,8 +19,9 @@
 struct DomainSettings {
     int bin = 200;              // bases per bin
     double fold = 1.5;          // the enrichment a domain's bins are scored for
-    double strong_fold = 3;     // the same for its strong sub-regions
+    double strong_fold = 2;     // its strong sub-regions' enrichment over the domain's own
     double least_score = 6;     // natural log of the likelihood ratio a run needs
+    double split_score = 20;    // and a stretch inside it, for background against the run's fold, to end it
 };
 
 // The control around a bin, widened by these half-widths: the densest sets
@@ -36,6 +37,13 @@ struct Segment {
 // order: every run whose sum no extension or shortening raises, disjoint.
 // A score of -infinity is a barrier no segment crosses.
 std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least);
+
+// The maximal segments scoring at least `least_score`, each split at a dip
+// inside that scores `split_score` or more for background and is longer than
+// the stretch beside it on one side: runs are linked across a dip whose
+// deficit is below the evidence on either side, and that the data cannot
+// tell from the domain or that is no longer than its sides.
+std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& settings);
 
 struct ContigDomains {
     std::vector<Region> domains;  // position order
