@@ -7,7 +7,7 @@ brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "b
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, seed = NULL,
                          threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL, min_mapq = NULL,
                          max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
-                         verbose = TRUE) {
+                         verbose = TRUE, broad = FALSE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
@@ -45,6 +45,7 @@ call_arguments <- function(a) {
   if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
   if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
   if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
+  if (check_flag(a$broad, "broad")) args <- c(args, "--broad")
   c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
 }
 

@@ -13,7 +13,8 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
              window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, verbose = TRUE,
+             broad = FALSE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -55,6 +56,13 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
   \item{verbose}{show the command's progress.}
+  \item{broad}{also call broad domains, as histone marks give them: the
+    result is then the domains (without \code{summit}; columns
+    \code{strong_parts} and \code{strong_bases} count their strong
+    sub-regions), written to \code{NAME_peaks.broadPeak},
+    \code{NAME_peaks.gappedPeak} (the strong sub-regions, and the sharp calls
+    inside a domain, as blocks) and \code{NAME_peaks.tsv}; the sharp calls
+    stay in \code{NAME_peaks.narrowPeak} as without it.}
 }
 \details{
 Every setting is checked by the command before any work starts; a wrong

@@ -29,11 +29,11 @@ for seed in 1 2 3 4; do
   dir=data/s$seed; [ "$seed" = 1 ] && dir="data/s1 spaced"
   "$simdata" --outdir "$dir" --seed "$seed" > /dev/null || { echo "FAIL: brenvik-simdata seed $seed"; exit 1; }
 done
-# Paths are taken from the sheet's directory.
-printf 'name\tchip\tcontrol\tgenome\n' > data/sheet.tsv
-printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\n' >> data/sheet.tsv
-printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
-printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\n' >> data/sheet.tsv
+# Paths are taken from the sheet's directory; the mode may be left empty.
+printf 'name\tchip\tcontrol\tgenome\tmode\n' > data/sheet.tsv
+printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\t\n' >> data/sheet.tsv
+printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\tsharp\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
+printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\tbroad\n' >> data/sheet.tsv
 
 workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
 rows=out/multiqc/cohort_multiqc_report_data/multiqc_brenvik_calls_table.txt
@@ -61,6 +61,8 @@ for name in alpha beta gamma; do
     fail "$name: no row in the report's table"
 done
 grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
+[ -s out/gamma/gamma_peaks.broadPeak ] && [ -s out/gamma/gamma_peaks.gappedPeak ] || fail "gamma: no broad domains in broad mode"
+ls out/alpha out/beta | grep -q 'broadPeak' && fail "a sharp sample has broad domains"
 [ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"
 
 # A rerun finds everything up to date and touches nothing.
@@ -104,6 +106,9 @@ name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
 no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
 the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
 ROWS
+printf 'name\tchip\tcontrol\tgenome\tmode\nok\tx.bed\ty.bed\thg19\tnarrow\n' > data/bad.tsv
+workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet with an unknown mode ran"
+grep -qF "line 2: mode 'narrow' is not one of sharp, broad" bad.log || fail "unknown mode: $(tail -5 bad.log)"
 printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
 workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"
 grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missing column: $(tail -5 bad.log)"

@@ -3,7 +3,9 @@ chip, control and genome (others are ignored).  Several files in one cell,
 separated by commas, are pooled.  Relative paths are taken from the sheet's
 own directory, so a sheet travels with its data.  The genome is a sizes file
 when it names an existing file or holds a '/', otherwise a genome name the
-caller knows."""
+caller knows.  An optional column mode says how a sample is called: sharp
+(the default, for factors) or broad (also broad domains, for histone
+marks)."""
 
 import csv
 import os
@@ -11,6 +13,7 @@ import re
 from dataclasses import dataclass
 
 COLUMNS = ("name", "chip", "control", "genome")
+MODES = ("sharp", "broad")  # the first when the sheet has no mode column or leaves it empty
 NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")  # becomes a directory and file names
 
 
@@ -21,6 +24,7 @@ class Sample:
     control: tuple
     genome: str       # a genome name, or "" when sizes is given
     sizes: str        # a chrom-sizes path, or ""
+    mode: str = MODES[0]
 
 
 def _paths(cell, base):
@@ -50,6 +54,9 @@ def read_sample_sheet(path, reserved=()):
             for column in COLUMNS[1:]:
                 if not cells[column]:
                     raise ValueError(f"{where}: no {column} for sample '{cells['name']}'")
+            mode = (row.get("mode") or "").strip() or MODES[0]
+            if mode not in MODES:
+                raise ValueError(f"{where}: mode '{mode}' is not one of {', '.join(MODES)}")
             genome = cells["genome"]
             as_file = os.path.join(base, genome)
             is_sizes = "/" in genome or os.path.isfile(as_file)
@@ -59,6 +66,7 @@ def read_sample_sheet(path, reserved=()):
                 control=_paths(cells["control"], base),
                 genome="" if is_sizes else genome,
                 sizes=os.path.normpath(as_file) if is_sizes else "",
+                mode=mode,
             )
     if not samples:
         raise ValueError(f"sample sheet {path}: no samples")
@@ -73,4 +81,6 @@ def call_arguments(sample, outdir, threads):
     for control in sample.control:
         args += ["-c", control]
     args += ["-g", sample.genome] if sample.genome else ["--chrom-sizes", sample.sizes]
+    if sample.mode == "broad":
+        args.append("--broad")
     return args + ["-n", sample.name, "--outdir", outdir, "--threads", str(threads)]
