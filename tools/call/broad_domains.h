@@ -18,10 +18,10 @@
 
 struct DomainSettings {
     int bin = 200;              // bases per bin
-    double fold = 1.5;          // the enrichment a domain's bins are scored for
+    double fold = 1.4;          // the enrichment a domain's bins are scored for
     double strong_fold = 2;     // its strong sub-regions' enrichment over the domain's own
     double least_score = 6;     // natural log of the likelihood ratio a run needs
-    double split_score = 20;    // and a stretch inside it, for background against the run's fold, to end it
+    double split_score = 25;    // and a dip inside it, for background against that fold, to end it
 };
 
 // The control around a bin, widened by these half-widths: the densest sets

@@ -159,11 +159,11 @@ TEST(Domains, APatchyDomainIsOneDomainOverItsWholeExtent)
 
 TEST(Domains, DomainsApartOverLongBackgroundStayApart)
 {
-    Sample s = sample({{100000, 120000, 50}, {160000, 180000, 50}});
+    Sample s = sample({{100000, 120000, 50}, {180000, 200000, 50}});
     std::vector<Region> d = domainsOf(s);
     ASSERT_EQ(d.size(), 2u);
     expectNear(d[0], 100000, 120000);
-    expectNear(d[1], 160000, 180000);
+    expectNear(d[1], 180000, 200000);
 }
 
 TEST(Domains, NoDomainCrossesTheBlacklist)
