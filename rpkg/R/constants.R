@@ -5,6 +5,9 @@
 # The native parts, as the package installs them.
 engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
                   simdata = "brenvik-simdata", call = "brenvik")
+# An install's parts directory, relative to the prefix of its bin/brenvik
+# (the install's layout: cmake/layout.cmake).
+installed_parts_dir <- file.path("lib", "brenvik")
 
 # The run directory as brenvik-prep writes it.  Its one home is the
 # preparation's layout header (tools/prep/layout.h); these names mirror it.

@@ -10,8 +10,8 @@ inputs and seed R and the shell give byte-identical files.
 \usage{
 brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              genome = NULL, chrom_sizes = NULL, format = "auto",
-             fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
-             window_size = NULL, mappable = NULL, blacklist = NULL,
+             fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
+             threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, verbose = TRUE,
              broad = FALSE)
@@ -34,9 +34,12 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
     \code{NULL} estimates it from the reads (or takes the pairs' median).}
   \item{fdr}{the false discovery rate of the reported set: regions whose
     q-value is at or below it. \code{1} reports every scored region.}
-  \item{seed}{seed of the simulated background; \code{NULL} takes the
-    command's fixed default, so repeated calls give identical results. The
-    seed used is recorded.}
+  \item{pvalue}{a p-value cut-off in place of \code{fdr}: regions whose
+    p-value is at or below it. \code{NULL} uses \code{fdr}. The cut-off
+    used is \code{attr(result, "run")$cutoff}, e.g. \code{"p <= 1e-05"}.}
+  \item{seed}{seed of random draws; a call draws none, so its results do
+    not depend on it. \code{NULL} takes the command's default. The seed
+    used is recorded.}
   \item{threads}{threads to use; \code{NULL} for the command's default.}
   \item{window_size, mappable, blacklist, min_mapq, max_duplicates}{settings
     of the command line of the same names (\code{brenvik call --help});

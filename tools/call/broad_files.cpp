@@ -42,9 +42,9 @@ void writeBroadPeak(const std::string& path, const std::string& name, const std:
     Output out(path);
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%.5g\t%.5g\t%.5g\n", d.contig->c_str(), d.evidence.start,
-                d.evidence.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score), d.score.enrichment,
-                minusLog10(d.score.log10_p), minusLog10(d.score.log10_q));
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\n", d.contig->c_str(), d.evidence.start,
+                d.evidence.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score), number(d.score.enrichment).c_str(),
+                number(minusLog10(d.score.log10_p)).c_str(), number(minusLog10(d.score.log10_q)).c_str());
     });
     out.close();
 }
@@ -55,19 +55,22 @@ void writeGappedPeak(const std::string& path, const std::string& name, const std
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
         const Blocks b = bedBlocks(d);
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%d\t%d\t0\t%zu\t%s\t%s\t%.5g\t%.5g\t%.5g\n", d.contig->c_str(),
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%d\t%d\t0\t%zu\t%s\t%s\t%s\t%s\t%s\n", d.contig->c_str(),
                 d.evidence.start, d.evidence.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score), b.thick_start,
                 b.thick_end, b.sizes.size(), joinedNumbers(b.sizes).c_str(), joinedNumbers(b.starts).c_str(),
-                d.score.enrichment, minusLog10(d.score.log10_p), minusLog10(d.score.log10_q));
+                number(d.score.enrichment).c_str(), number(minusLog10(d.score.log10_p)).c_str(),
+                number(minusLog10(d.score.log10_q)).c_str());
     });
     out.close();
 }
 
 void writeDomainTable(const std::string& path, const std::string& name, const std::vector<Domain>& domains,
-                      const HeaderLines& header, int threads)
+                      const HeaderLines& header, const HeaderContigs& contigs, int threads)
 {
     Output out(path);
     for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
+    for (const auto& [contig, length] : contigs)
+        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tstrong_parts\tstrong_bases\n",
                out.get());
@@ -76,11 +79,12 @@ void writeDomainTable(const std::string& path, const std::string& name, const st
         const Evidence& e = d.evidence;
         long long strong = 0;
         for (const auto& [first, last] : d.blocks) strong += last - first + 1;
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%zu\t%lld\n",
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t%s\t%s\t%s\t%lld\t%lld\t%lld\t%s\t%s\t%zu\t%lld\n",
                 d.contig->c_str(), e.start, e.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score),
-                d.score.enrichment, minusLog10(d.score.log10_p), minusLog10(d.score.log10_q),
-                static_cast<long long>(e.chip), static_cast<long long>(e.forward), static_cast<long long>(e.reverse),
-                d.score.lambda, e.control, d.blocks.size(), strong);
+                number(d.score.enrichment).c_str(), number(minusLog10(d.score.log10_p)).c_str(),
+                number(minusLog10(d.score.log10_q)).c_str(), static_cast<long long>(e.chip),
+                static_cast<long long>(e.forward), static_cast<long long>(e.reverse), number(d.score.lambda).c_str(),
+                number(e.control).c_str(), d.blocks.size(), strong);
     });
     out.close();
 }

@@ -26,6 +26,6 @@ Blocks bedBlocks(const Domain& d);
 void writeBroadPeak(const std::string& path, const std::string& name, const std::vector<Domain>& domains, int threads);
 void writeGappedPeak(const std::string& path, const std::string& name, const std::vector<Domain>& domains, int threads);
 void writeDomainTable(const std::string& path, const std::string& name, const std::vector<Domain>& domains,
-                      const HeaderLines& header, int threads);
+                      const HeaderLines& header, const HeaderContigs& contigs, int threads);
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "chunks.h"
 #include "failure.h"
+#include "text.h"
 
 Output::Output(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "w"))
 {
@@ -29,6 +30,8 @@ void Output::close()
 }
 
 double minusLog10(double log10_value) { return log10_value == 0 ? 0 : -log10_value; }
+
+std::string number(double value) { return shortestNumber(value); }
 
 int scoreColumn(const Score& s) { return static_cast<int>(std::min(1000.0, std::floor(10 * minusLog10(s.log10_q)))); }
 

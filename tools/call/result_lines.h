@@ -26,6 +26,8 @@ private:
 
 // -log10 of a log10 value, 0 (not -0) for a p of 1.
 double minusLog10(double log10_value);
+// Numbers are written in full, so a reader of the files sees what was computed.
+std::string number(double value);
 // The BED score: min(1000, 10 x -log10 q).
 int scoreColumn(const Score& s);
 

@@ -28,6 +28,7 @@
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
+#include "text.h"
 
 namespace {
 
@@ -308,12 +309,10 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     if (fragment.source == "estimated") {
         // 0 stands for a score without a defined ratio (no background
         // correlation to divide by); such a score is left out, not shown as 0.
-        char text[32];
         for (auto [key, value] : {std::pair<const char*, double>{"nsc", fragment.estimate.nsc},
                                   std::pair<const char*, double>{"rsc", fragment.estimate.rsc}}) {
             if (value <= 0) continue;
-            std::snprintf(text, sizeof text, "%.4f", value);
-            r.manifest[key] = text;
+            r.manifest[key] = shortestNumber(value);
         }
         r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }

@@ -63,7 +63,7 @@ while [ $((high - low)) -gt 4 ]; do
   mid=$(((low + high) / 8 * 4))
   if on_disk_of "$mid"; then high=$mid; else low=$mid; fi
 done
-for less in 4 8 12 16 20 24 32 64 128 1024; do
+for less in 4 8 12 16 20 24 28 32 36 40 44 48 52 56 64 128 1024; do
   on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
 done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
