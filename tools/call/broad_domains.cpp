@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 const int DOMAIN_CONTROL_HALF_WIDTHS[2] = {5000, 25000};
 
@@ -10,9 +12,11 @@ namespace {
 // A bin that no domain may hold (blacklisted).
 constexpr double BARRIER = -INFINITY;
 
-std::vector<double> centresPerBin(const std::vector<int32_t>& starts, int L, int64_t length, int bin)
+// Fragment centres per bin, as whole numbers: a contig's bins are held
+// several times over, so each takes no more room than it needs.
+std::vector<uint32_t> centresPerBin(const std::vector<int32_t>& starts, int L, int64_t length, int bin)
 {
-    std::vector<double> counts(static_cast<size_t>((length + bin - 1) / bin), 0);
+    std::vector<uint32_t> counts(static_cast<size_t>((length + bin - 1) / bin), 0);
     for (int32_t s : starts) {
         int64_t centre = static_cast<int64_t>(s) + L / 2;
         if (centre >= 0 && centre < length) counts[static_cast<size_t>(centre / bin)]++;
@@ -20,25 +24,32 @@ std::vector<double> centresPerBin(const std::vector<int32_t>& starts, int L, int
     return counts;
 }
 
-// The ChIP fragments expected in each bin: the densest control window around
+// The ChIP fragments expected in a bin: the densest control window around
 // it, never below the genome-wide density, times the library-size ratio.
-std::vector<double> expectedPerBin(const std::vector<double>& control, const DomainInput& in, int bin)
-{
-    std::vector<double> prefix(control.size() + 1, 0);
-    for (size_t i = 0; i < control.size(); i++) prefix[i + 1] = prefix[i] + control[i];
-    const double floor = in.control_density * bin;
-    std::vector<double> out(control.size());
-    const int64_t n = static_cast<int64_t>(control.size());
-    for (int64_t i = 0; i < n; i++) {
-        double densest = floor;
-        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
-            int64_t lo = std::max<int64_t>(0, i - w / bin), hi = std::min<int64_t>(n - 1, i + w / bin);
-            densest = std::max(densest, (prefix[hi + 1] - prefix[lo]) / static_cast<double>(hi - lo + 1));
-        }
-        out[i] = in.library_ratio * densest;
+class Expectation {
+public:
+    Expectation(std::vector<uint32_t> control, const DomainInput& in, int bin)
+        : prefix_(std::move(control)), floor_(in.control_density * bin), ratio_(in.library_ratio), bin_(bin)
+    {
+        prefix_.insert(prefix_.begin(), 0);  // running sums of the counts, in place
+        for (size_t i = 1; i < prefix_.size(); i++) prefix_[i] += prefix_[i - 1];
     }
-    return out;
-}
+    double at(size_t bin) const
+    {
+        const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix_.size()) - 1;
+        double densest = floor_;
+        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
+            int64_t lo = std::max<int64_t>(0, i - w / bin_), hi = std::min<int64_t>(n - 1, i + w / bin_);
+            densest = std::max(densest, (prefix_[hi + 1] - prefix_[lo]) / static_cast<double>(hi - lo + 1));
+        }
+        return ratio_ * densest;
+    }
+
+private:
+    std::vector<uint32_t> prefix_;
+    double floor_, ratio_;
+    int bin_;
+};
 
 // The log-likelihood ratio of a bin's count at `fold` times its expectation
 // against the expectation itself.
@@ -146,14 +157,14 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
 {
     ContigDomains out;
     if (in.length <= 0) return out;
-    const std::vector<double> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
-    const std::vector<double> expected = expectedPerBin(centresPerBin(control.all, in.fragment_length, in.length, s.bin), in, s.bin);
+    const std::vector<uint32_t> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
+    const Expectation expected(centresPerBin(control.all, in.fragment_length, in.length, s.bin), in, s.bin);
     std::vector<double> scores(counts.size());
     for (size_t i = 0; i < counts.size(); i++) {
         const int64_t start = static_cast<int64_t>(i) * s.bin;
         scores[i] = in.blacklist != nullptr && crossesBlacklist(*in.blacklist, start, start + s.bin)
                         ? BARRIER
-                        : binScore(counts[i], expected[i], s.fold);
+                        : binScore(counts[i], expected.at(i), s.fold);
     }
     for (const Segment& d : linkedRuns(scores, s)) {
         const Region domain = basesOf(d.first, d.last, in, s.bin);
@@ -161,11 +172,11 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
         // Strong against the domain's own mean enrichment, so a sharp peak
         // or a dense patch stands out of an even domain of any fold.
         double count = 0, expectation = 0;
-        for (size_t i = d.first; i <= d.last; i++) count += counts[i], expectation += expected[i];
+        for (size_t i = d.first; i <= d.last; i++) count += counts[i], expectation += expected.at(i);
         const double level = std::max(1.0, count / expectation);
         std::vector<double> strong(d.last - d.first + 1);
         for (size_t i = d.first; i <= d.last; i++)
-            strong[i - d.first] = binScore(counts[i], level * expected[i], s.strong_fold);
+            strong[i - d.first] = binScore(counts[i], level * expected.at(i), s.strong_fold);
         for (const Segment& t : maximalSegments(strong, s.least_score)) {
             Region r = basesOf(d.first + t.first, d.first + t.last, in, s.bin);
             out.strong.push_back({std::max(r.start, domain.start), std::min(r.stop, domain.stop)});
