@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # brenvik call --broad end to end on simulated histone domains: the sharp
 # files as without it, broadPeak, gappedPeak and the domain table in their
-# formats and in position order, the domains on the planted ones, and no
-# domain from ChIP against itself.
+# formats and in position order, the domains on the planted ones, the same
+# bytes on any number of threads, and no domain from ChIP against itself.
 # Usage: broad_test.sh BRENVIK BENCHSIM
 set -u
 brenvik=$1
@@ -56,6 +56,14 @@ awk -F'\t' 'NR == FNR { if ($4 == "broad") { n++; c[n] = $1; s[n] = $2; e[n] = $
   { hit = 0; for (i = 1; i <= n; i++) if (c[i] == $1 && s[i] < $3 && e[i] > $2) { hit = 1; found[i] = 1 }; on += hit }
   END { for (i in found) f++; if (on < 0.95 * FNR || f < 0.5 * n) { print on "/" FNR " on, " f "/" n " found"; exit 1 } }' \
   "$tmp/sim/truth.tsv" "$broad" || fail "the domains are not on the planted ones"
+
+# The same bytes on one thread as on three.
+"$brenvik" call -t "$tmp/sim/chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/sim/genome.chrom.sizes" -f BED -n x \
+  --threads 1 --outdir "$tmp/one" --broad --swap-check 2> /dev/null || fail "one thread: exit status $?"
+for f in x_peaks.broadPeak x_peaks.gappedPeak; do cmp -s "$tmp/broad/$f" "$tmp/one/$f" || fail "$f differs on one thread"; done
+grep -v '^# \(command\|outdir\|threads\)	' "$tmp/broad/x_peaks.tsv" > "$tmp/a"
+grep -v '^# \(command\|outdir\|threads\)	' "$tmp/one/x_peaks.tsv" > "$tmp/b"
+cmp -s "$tmp/a" "$tmp/b" || fail "the domain table differs on one thread"
 
 call -t "$tmp/sim/control.bed" --outdir "$tmp/self" --broad 2> /dev/null || fail "ChIP against itself: exit status $?"
 [ -s "$tmp/self/x_peaks.broadPeak" ] && fail "ChIP against itself: $(wc -l < "$tmp/self/x_peaks.broadPeak") domains"
