@@ -19,7 +19,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
-    "                        [--histone]\n"
+    "                        [--close-pairs N] [--histone]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -31,6 +31,7 @@ const char* const USAGE =
     "  --control-reads N   control reads [as --reads]\n"
     "  --seed N            [1]\n"
     "  --strong            planted strengths from the top third of their range only\n"
+    "  --close-pairs N     also N pairs of sharp regions side by side per Mb [0]\n"
     "  --histone           histone-mark domains of 1-100 kb at fold 1.3-4, patchy\n"
     "                      inside, instead of sharp and broad regions (truth\n"
     "                      kind broad, strength the domain's fold)\n";
@@ -64,6 +65,7 @@ Options parse(int argc, char** argv)
                                   {"seed", required_argument, nullptr, 's'},
                                   {"paired", no_argument, nullptr, 'p'},
                                   {"strong", no_argument, nullptr, 'S'},
+                                  {"close-pairs", required_argument, nullptr, 'P'},
                                   {"histone", no_argument, nullptr, 'H'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
@@ -79,6 +81,7 @@ Options parse(int argc, char** argv)
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
         case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
+        case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
         case 'H': o.settings.histone = true; break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");

@@ -48,7 +48,7 @@ std::vector<Span> blocksOf(const Evidence& d, const std::vector<DomainPart>& par
     auto call = firstReaching<Call>(sharp, d.contig, d.start, [](const Call& c) { return c.evidence.contig; },
                                     [](const Call& c) { return c.evidence.stop; });
     for (; call != sharp.end() && call->evidence.contig == d.contig && call->evidence.start <= d.stop; ++call)
-        addClipped(blocks, d, call->evidence.start, call->evidence.stop);
+        addClipped(blocks, d, call->evidence.peak_start, call->evidence.peak_stop);  // the extent its line reports
     return joined(blocks);
 }
 

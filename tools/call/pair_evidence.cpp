@@ -7,6 +7,9 @@
 
 #include "brenvik.h"
 #include "failure.h"
+#include "peak_shape.h"
+#include "self_background.h"
+#include "summit_calls.h"
 #include "worker_pool.h"
 
 namespace {
@@ -42,6 +45,8 @@ bool blacklisted(const RunContig& contig, const Region& r)
 }
 
 // The domains measured as the candidates are, so they are scored alike.
+// Without a control a bin expects the genome-wide ChIP density (the ChIP
+// around a bin holds the domain itself), and a domain its flanks.
 void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const ContigReads& chip,
                 const ContigReads& control, double library_ratio, const DomainSettings& settings)
 {
@@ -49,15 +54,17 @@ void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const Cont
     double mappable = 0;
     for (const RunContig& other : run.contigs)
         for (int64_t m : other.mappable) mappable += m;
+    const ContigReads none;
     DomainInput in;
     in.length = contig.length;
     in.fragment_length = run.fragment_length;
-    in.library_ratio = library_ratio;
-    in.control_density = mappable > 0 ? run.control_reads / mappable : 0;
+    in.library_ratio = run.has_control ? library_ratio : 1;
+    in.control_density = mappable > 0 ? (run.has_control ? run.control_reads : run.chip_reads) / mappable : 0;
     in.blacklist = &contig.blacklist;
-    ContigDomains found = findDomains(chip, control, in, settings);
+    ContigDomains found = findDomains(chip, run.has_control ? control : none, in, settings);
     for (const Region& r : found.domains) {
         Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
+        if (!run.has_control) useFlanksAsControl(e, chip, contig.length, run.fragment_length);
         e.contig = static_cast<int>(c);
         out.domains.push_back(e);
     }
@@ -84,21 +91,31 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
     if (s.broad) addDomains(out, run, c, chip, control, static_cast<double>(library_ratio), s.domains);
     ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
-    if (!scan.slope_usable) {
+    if (!scan.slope_usable && run.has_control) {
         out.figures.slope_fallbacks = 1;
         out.warning = contig.name + ": the control regression slope is " +
                       (std::isnan(static_cast<double>(scan.slope)) ? "undefined" : "not positive") +
                       "; the library-size ratio scales its control instead";
     }
-    for (const Region& r : scan.regions) {
-        if (blacklisted(contig, r)) {
-            out.figures.blacklisted++;
-            continue;
+    const int L = run.fragment_length;
+    for (const Region& scanned : scan.regions)
+        for (const Part& part : resolveRegion(scanned, chip.all, L)) {
+            if (blacklisted(contig, part.counted)) {
+                out.figures.blacklisted++;
+                continue;
+            }
+            Evidence e = measureRegion(part.counted, chip, control, contig.length, L);
+            e.peak_start = std::min(part.extent.start, e.summit);  // the summit, a highest point, lies within
+            e.peak_stop = std::max(part.extent.stop, e.summit);
+            if (!run.has_control) useFlanksAsControl(e, chip, contig.length, L);
+            e.contig = static_cast<int>(c);
+            if (!s.call_summits) {
+                out.candidates.push_back(e);
+                continue;
+            }
+            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L))
+                out.candidates.push_back(line);
         }
-        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
-        e.contig = static_cast<int>(c);
-        out.candidates.push_back(e);
-    }
     return out;
 }
 
@@ -169,8 +186,10 @@ Background PairEvidence::background() const
 {
     Background b;
     const PairFigures& f = figures;
-    b.library_ratio = f.control_fragments > 0 ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
-    b.control_density = f.mappable_bases > 0 ? f.control_fragments / f.mappable_bases : 0;
+    // Without a control the ChIP's own fragments are the background, one for one.
+    const double background_fragments = self_background ? f.chip_fragments : f.control_fragments;
+    b.library_ratio = f.control_fragments > 0 && !self_background ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
+    b.control_density = f.mappable_bases > 0 ? background_fragments / f.mappable_bases : 0;
     b.tests = f.mappable_bases / BASES_PER_TEST;
     return b;
 }
@@ -194,6 +213,7 @@ std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& 
         for (ContigEvidence& e : by_contig[r]) {
             if (r == 0 && !e.warning.empty()) progress.warning(e.warning);
             pairs[r].figures.add(e.figures);
+            pairs[r].self_background = !runs[r]->has_control;
             pairs[r].candidates.insert(pairs[r].candidates.end(), e.candidates.begin(), e.candidates.end());
             pairs[r].domains.insert(pairs[r].domains.end(), e.domains.begin(), e.domains.end());
             pairs[r].domain_parts.insert(pairs[r].domain_parts.end(), e.domain_parts.begin(), e.domain_parts.end());

@@ -40,6 +40,7 @@ struct PairEvidence {
     std::vector<Evidence> domains;     // with broad: the same for the domains
     std::vector<DomainPart> domain_parts;
     PairFigures figures;
+    bool self_background = false;  // no control: the ChIP's flanks and density are the background
 
     Background background() const;
 };
@@ -47,6 +48,7 @@ struct PairEvidence {
 struct EvidenceSettings {
     int max_duplicates = 1;
     int threads = 1;  // worker processes
+    bool call_summits = false;  // a line per supported maximum of a candidate
     ScanSettings scan;
     bool broad = false;  // also find broad domains
     DomainSettings domains;

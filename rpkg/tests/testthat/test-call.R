@@ -99,6 +99,14 @@ test_that("the swapped pair's check runs on request and estimates the false call
               label = "the check leaves the calls as they are")
 })
 
+test_that("without a control the ChIP alone is called, and the record says so", {
+  alone <- brenvik_call(sim$chip, chrom_sizes = sim$chrom_sizes, verbose = FALSE, outdir = tempfile("call-alone-"))
+  expect_gt(nrow(alone), nrow(result) / 2)
+  run <- attr(alone, "run")
+  expect_match(run$background, "no control", fixed = TRUE)
+  expect_match(run$swapped_calls, "not applicable", fixed = TRUE)
+})
+
 test_that("a broad call returns its domains, as ranges too, and leaves the sharp calls as they are", {
   domains <- call_quietly(outdir = tempfile("call-broad-"), name = "demo", broad = TRUE)
   files <- attr(domains, "run")$files

@@ -278,7 +278,8 @@ TEST(DomainBlocks, TheStrongPartsAndTheSharpCallsInsideJoined)
     pair.domain_parts = {{1, 11000, 11999}, {1, 15000, 15199}};
     auto call = [](int contig, int start, int stop) {
         Call c{nullptr, {}, {}};
-        c.evidence.contig = contig, c.evidence.start = start, c.evidence.stop = stop;
+        c.evidence.contig = contig, c.evidence.start = start - 50, c.evidence.stop = stop + 50;  // counted over more
+        c.evidence.peak_start = start, c.evidence.peak_stop = stop;
         return c;
     };
     // before it, on the other contig at the same place, overlapping a part, across its end
