@@ -258,7 +258,8 @@ Plan planData(const BenchSettings& s, Random& random)
     // planted fragments (which scale with it) and the pileups are taken out.
     double planted_kb = 0.0;
     int64_t pileups = 0;
-    for (const Feature& f : plan.features) {
+    for (Feature& f : plan.features) {
+        if (f.kind == Kind::Sharp || f.kind == Kind::Broad) f.strength *= s.signal_boost;
         if (f.kind == Kind::Sharp) planted_kb += f.strength;
         if (f.kind == Kind::Broad && f.patches.empty()) planted_kb += f.strength * static_cast<double>(f.end - f.start) / 1000.0;
         for (const Patch& p : f.patches) planted_kb += p.spread > 0 ? p.extra : p.extra * static_cast<double>(p.end - p.start) / 1000.0;

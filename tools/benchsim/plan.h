@@ -64,6 +64,13 @@ struct BenchSettings {
     // Pairs of sharp regions side by side (their truth intervals touch, the
     // centres a fragment length or two apart), per Mb: can a caller tell them apart?
     double close_pairs_per_mb = 0;
+    // ATAC: fragment lengths from the nucleosomal ladder (free DNA, one, two,
+    // three nucleosomes) instead of fragment_mean and fragment_sd.
+    bool ladder = false;
+    // CUT&Tag: planted strengths this many times their range (so the
+    // background is sparse beside them), and a share of the ChIP fragments
+    // copied one to three more times.
+    double signal_boost = 1, duplicate_share = 0;
     // Histone marks instead of factor peaks: domains of 1-100 kb at fold
     // 1.3-4 over the mean background, patchy inside (holes, parts of other
     // folds, now and then a sharp peak), and no peaks outside them.
