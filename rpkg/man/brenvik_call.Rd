@@ -14,8 +14,8 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
-             allow_beyond_contig = FALSE, assay = NULL, replicates = FALSE,
-             idr = NULL, verbose = TRUE)
+             allow_beyond_contig = FALSE, assay = NULL,
+             verbose = TRUE, broad = FALSE, replicates = FALSE, idr = NULL)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -88,6 +88,13 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
   \item{idr}{with \code{replicates}, the largest global IDR kept;
     \code{NULL} for the command's default, 0.05.}
   \item{verbose}{show the command's progress.}
+  \item{broad}{also call broad domains, as histone marks give them: the
+    result is then the domains (without \code{summit}; columns
+    \code{strong_parts} and \code{strong_bases} count their strong
+    sub-regions), written to \code{NAME_peaks.broadPeak},
+    \code{NAME_peaks.gappedPeak} (the strong sub-regions, and the sharp calls
+    inside a domain, as blocks) and \code{NAME_peaks.tsv}; the sharp calls
+    stay in \code{NAME_peaks.narrowPeak} as without it.}
 }
 \details{
 Every setting is checked by the command before any work starts; a wrong

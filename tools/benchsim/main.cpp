@@ -21,7 +21,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
-    "                        [--close-pairs N] [--replicates N [--private F]]\n"
+    "                        [--close-pairs N] [--histone] [--replicates N [--private F]]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -39,7 +39,9 @@ const char* const USAGE =
     "                      cutandtag: pairs, planted regions 10x as strong over a\n"
     "                      sparse background, 30 % of the fragments duplicated,\n"
     "                      a control of a tenth of the reads (IgG)\n"
-
+    "  --histone           histone-mark domains of 1-100 kb at fold 1.3-4, patchy\n"
+    "                      inside, instead of sharp and broad regions (truth\n"
+    "                      kind broad, strength the domain's fold)\n"
     "  --replicates N      N ChIP replicates chip_rep1 .. chip_repN of --reads each\n"
     "                      instead of chip: every planted region's strength varies\n"
     "                      from one to the next, and a share of them is planted in\n"
@@ -83,6 +85,7 @@ Options parse(int argc, char** argv)
                                   {"replicates", required_argument, nullptr, 'R'},
                                   {"private", required_argument, nullptr, 'V'},
                                   {"assay", required_argument, nullptr, 'A'},
+                                  {"histone", no_argument, nullptr, 'H'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -115,6 +118,7 @@ Options parse(int argc, char** argv)
             }
             break;
         case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
+        case 'H': o.settings.histone = true; break;
         case 'R': o.replicates = static_cast<int>(wholeNumber("--replicates", optarg, 2)); break;
         case 'V':
             o.private_share = std::atof(optarg);
