@@ -40,10 +40,10 @@ test: deps build asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The R package, installed into the build with this build's engine copied in.
+# The R package, installed into the build with this build's engine copied in
+# and its vignette built.
 rpkg: build
-	mkdir -p $(BUILD)/rlib
-	BRENVIK_BUILD=$(abspath $(BUILD)) R CMD INSTALL --no-multiarch -l $(BUILD)/rlib rpkg
+	tools/rpkg-install.sh $(BUILD)
 
 # The package's source tarball, which compiles its own engine when installed
 # (`R CMD INSTALL $(BUILD)/brenvik_*.tar.gz`); `make test` checks it.

@@ -28,6 +28,7 @@ call_arguments <- function(a) {
       arg_error(what, "must name one or more files, not ", shown(value))
     value
   }
+  a$format <- check_format(a$format)
   args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
   valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
@@ -68,8 +69,7 @@ run_command <- function(path, args, verbose) {
                else sprintf("failed with exit status %d", outcome$status)
       errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(lines, 5L))
     }
-    message <- paste(errors, collapse = "\n")
-    stop(message, call. = FALSE)
+    stop(in_r_terms(paste(errors, collapse = "\n"), names(formals(brenvik_call))), call. = FALSE)
   }
-  list(warnings = said$warnings)
+  list(warnings = in_r_terms(said$warnings, names(formals(brenvik_call))))
 }

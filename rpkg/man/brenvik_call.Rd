@@ -67,9 +67,17 @@ there is an R error and the session goes on, and an interrupt (or the end of
 the session) stops it. Warnings of the command (reads dropped, contigs
 skipped, ChIP and control alike) become R warnings.
 
-How regions are found and scored, and how the q-values count the whole
-genome as tests, is described in the project's documentation of the
-pipeline (\code{brenvik call --help} lists every setting).
+Candidates are the regions above a signal threshold chosen, window by
+window, against a simulation of randomly placed reads. Each is scored with a
+one-sided Poisson test of its ChIP fragments (at most \code{max_duplicates}
+per position and strand) against the control's densest depth around it (over
+the region and 500 bp, 5 kb and 25 kb either side, never below the
+genome-wide density, scaled to the ChIP's library size), and again at its
+summit over one fragment length; the smaller p-value of the two, doubled, is
+the region's. The q-values are Benjamini-Hochberg's with the mappable genome
+in 200 bp steps as the number of tests, since the candidates are the tops of
+a scan of the whole genome. \code{brenvik call --help} lists every setting
+with its default.
 }
 \value{
 A data frame of class \code{brenvik_result}, one row per reported region in

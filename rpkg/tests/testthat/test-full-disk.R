@@ -69,7 +69,8 @@ test_that("a full temporary directory keeps the engine's error; a read-only outd
     message <- error_of(brenvik_call(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"),
                                      chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir,
                                      verbose = FALSE))
-    expect_match(message, paste0("--outdir ", outdir, ".*Read-only file system"), label = paste("brenvik_call into", outdir))
+    expect_match(message, paste0("^cannot (write into|create) 'outdir' ", outdir, ": Read-only file system"),
+                 label = paste("brenvik_call into", outdir))
   }
 })
 
