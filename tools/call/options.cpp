@@ -49,7 +49,8 @@ const char* const CALL_USAGE =
     "                            readers; the results do not depend on it\n"
     "                            [all cores the process may use]\n"
     "  --window-size N           window width of the background threshold [100000]\n"
-    "  --mappable BED            mappable regions [the whole genome]\n"
+    "  --mappable BED            mappable regions: no call outside them, reads\n"
+    "                            there dropped [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
@@ -61,6 +62,9 @@ const char* const CALL_USAGE =
     "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
     "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
+    "  --allow-beyond-contig     drop reads past their contig's end and go on;\n"
+    "                            without it more than 0.1 % of a sample's reads\n"
+    "                            there (reads of another assembly) are an error\n"
     "  --help, --version\n";
 
 namespace {
@@ -106,7 +110,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits",
+                             "--allow-beyond-contig"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -146,6 +151,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
         if (arg == "--keep-run") {
             o.keep_run = true;
+        } else if (arg == "--allow-beyond-contig") {
+            o.allow_beyond_contig = true;
         } else if (arg == "--tracks") {
             // the format may be left out, as a flag
             bool named = i + 1 < argc && argv[i + 1][0] != '-';
@@ -204,5 +211,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"swap_check", o.swap_check ? "1" : "0"},
             {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
-            {"keep_run", o.keep_run ? "1" : "0"}};
+            {"keep_run", o.keep_run ? "1" : "0"},
+            {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
 }
