@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "evidence.h"
 #include "failure.h"
@@ -9,17 +10,33 @@
 
 namespace {
 
+constexpr double PER_MILLION = 1e6;
+
+// Bases [start, end) at a value in full, for the tracks derived from it.
+struct Step {
+    int64_t start, end;
+    double value;
+};
+
 // Appends [start, end) at `value`, joined to the run before when they meet
 // at the same value, so a worker sends no more runs than the track holds.
-void extend(std::vector<TrackRun>& runs, int64_t start, int64_t end, double value)
+template <typename Run> void extend(std::vector<Run>& runs, int64_t start, int64_t end, double value)
 {
     if (start >= end || value == 0) return;  // no coverage is left out of a track
-    const float v = static_cast<float>(value);
-    if (!runs.empty() && runs.back().end == start && runs.back().value == v) {
-        runs.back().end = static_cast<uint32_t>(end);
-        return;
+    if constexpr (std::is_same_v<Run, Step>) {
+        if (!runs.empty() && runs.back().end == start && runs.back().value == value) {
+            runs.back().end = end;
+            return;
+        }
+        runs.push_back({start, end, value});
+    } else {
+        const float v = static_cast<float>(value);
+        if (!runs.empty() && runs.back().end == start && runs.back().value == v) {
+            runs.back().end = static_cast<uint32_t>(end);
+            return;
+        }
+        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), v});
     }
-    runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), v});
 }
 
 // The bases where the expected coverage may change: within the widest
@@ -41,26 +58,61 @@ std::vector<int64_t> changePoints(const std::vector<int32_t>& control, int L, in
     return at;
 }
 
-struct ContigTracks {
-    std::vector<TrackRun> chip, control;
-};
+std::vector<Step> expectedSteps(const ContigReads& control, const Background& b, int L, int64_t length)
+{
+    std::vector<Step> steps;
+    const std::vector<int64_t> at = changePoints(control.all, L, length);
+    for (size_t i = 0; i < at.size(); i++) {
+        const int64_t x = at[i], end = i + 1 < at.size() ? at[i + 1] : length;
+        extend(steps, x, end, expectedChip(localControl(control, x - L + 1, x, length, L), L, b));
+    }
+    return steps;
+}
 
-std::string serialise(const ContigTracks& t)
+// VALUE(fragments, expected) over the bases where either of the two changes;
+// a base outside every run holds 0.
+template <typename Value>
+std::vector<TrackRun> combine(const std::vector<TrackRun>& chip, const std::vector<Step>& expected, int64_t length,
+                              Value value)
+{
+    std::vector<TrackRun> runs;
+    size_t i = 0, j = 0;
+    for (int64_t x = 0; x < length;) {
+        while (i < chip.size() && chip[i].end <= x) i++;
+        while (j < expected.size() && expected[j].end <= x) j++;
+        const bool in_chip = i < chip.size() && chip[i].start <= x, in_expected = j < expected.size() && expected[j].start <= x;
+        const int64_t chip_next = i == chip.size() ? length : in_chip ? chip[i].end : chip[i].start;
+        const int64_t expected_next = j == expected.size() ? length : in_expected ? expected[j].end : expected[j].start;
+        const int64_t next = std::min(chip_next, expected_next);
+        extend(runs, x, next, value(in_chip ? static_cast<int64_t>(chip[i].value) : 0, in_expected ? expected[j].value : 0));
+        x = next;
+    }
+    return runs;
+}
+
+std::vector<TrackRun> asTrack(const std::vector<Step>& steps, double scale)
+{
+    std::vector<TrackRun> runs;
+    for (const Step& s : steps) extend(runs, s.start, s.end, s.value * scale);
+    return runs;
+}
+
+std::string serialise(const std::vector<std::vector<TrackRun>>& tracks)
 {
     std::string bytes;
-    for (const std::vector<TrackRun>* runs : {&t.chip, &t.control}) {
-        uint64_t n = runs->size();
+    for (const std::vector<TrackRun>& runs : tracks) {
+        uint64_t n = runs.size();
         bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
-        bytes.append(reinterpret_cast<const char*>(runs->data()), n * sizeof(TrackRun));
+        bytes.append(reinterpret_cast<const char*>(runs.data()), n * sizeof(TrackRun));
     }
     return bytes;
 }
 
-ContigTracks deserialise(const std::string& bytes)
+std::vector<std::vector<TrackRun>> deserialise(const std::string& bytes, size_t kinds)
 {
-    ContigTracks t;
+    std::vector<std::vector<TrackRun>> tracks(kinds);
     size_t at = 0;
-    for (std::vector<TrackRun>* runs : {&t.chip, &t.control}) {
+    for (std::vector<TrackRun>* runs = tracks.data(); runs != tracks.data() + kinds; ++runs) {
         uint64_t n = 0;
         if (bytes.size() < at + sizeof n) throw CallError("a worker sent a short track");
         std::memcpy(&n, bytes.data() + at, sizeof n);
@@ -70,7 +122,7 @@ ContigTracks deserialise(const std::string& bytes)
         std::memcpy(runs->data(), bytes.data() + at, n * sizeof(TrackRun));
         at += n * sizeof(TrackRun);
     }
-    return t;
+    return tracks;
 }
 
 }  // namespace
@@ -94,43 +146,66 @@ std::vector<TrackRun> fragmentPileup(const std::vector<int32_t>& starts, int L, 
 
 std::vector<TrackRun> expectedPileup(const ContigReads& control, const Background& b, int L, int64_t length)
 {
-    std::vector<TrackRun> runs;
-    const std::vector<int64_t> at = changePoints(control.all, L, length);
-    for (size_t i = 0; i < at.size(); i++) {
-        const int64_t x = at[i], end = i + 1 < at.size() ? at[i + 1] : length;
-        extend(runs, x, end, expectedChip(localControl(control, x - L + 1, x, length, L), L, b));
-    }
-    return runs;
+    return asTrack(expectedSteps(control, b, L, length), 1);
 }
 
-void writeCoverageTracks(const RunContigs& run, const Background& b, int max_duplicates, TrackFormat format,
-                         const TrackPaths& paths, int workers)
+std::vector<std::vector<TrackRun>> contigTracks(const std::vector<TrackKind>& kinds, const ContigReads& chip,
+                                                const ContigReads& control, const TrackScales& scales, int L,
+                                                int64_t length)
+{
+    const std::vector<TrackRun> pileup = fragmentPileup(chip.all, L, length);
+    const std::vector<Step> expected = expectedSteps(control, scales.background, L, length);
+    const double per_million = scales.chip_fragments > 0 ? PER_MILLION / scales.chip_fragments : 0;
+    const double ratio = scales.background.library_ratio;
+    std::vector<std::vector<TrackRun>> tracks;
+    for (TrackKind kind : kinds) {
+        switch (kind) {
+        case TrackKind::ChipPileup: tracks.push_back(pileup); break;
+        case TrackKind::ControlExpected: tracks.push_back(asTrack(expected, 1)); break;
+        case TrackKind::FoldEnrichment:
+            tracks.push_back(combine(pileup, expected, length, [&](int64_t k, double lambda) {
+                return foldEnrichment(k, lambda, ratio);
+            }));
+            break;
+        case TrackKind::MinusLog10P:
+            // where nothing is expected (no control read at all) no p is written
+            tracks.push_back(combine(pileup, expected, length, [](int64_t k, double lambda) {
+                return lambda > 0 ? -log10PoissonUpper(k, lambda) : 0.0;
+            }));
+            break;
+        case TrackKind::ChipCpm:
+            tracks.push_back(combine(pileup, {}, length, [&](int64_t k, double) { return k * per_million; }));
+            break;
+        case TrackKind::ControlCpm: tracks.push_back(asTrack(expected, per_million)); break;
+        }
+    }
+    return tracks;
+}
+
+void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int max_duplicates,
+                         const std::vector<TrackKind>& kinds, TrackFormat format, const std::vector<std::string>& paths,
+                         int workers)
 {
     std::vector<TrackContig> contigs;
     for (const RunContig& c : run.contigs) contigs.push_back({c.name, c.length});
-    std::unique_ptr<TrackWriter> chip, control;
+    std::vector<std::unique_ptr<TrackWriter>> tracks;
     try {
-        chip = TrackWriter::open(paths.chip, format, contigs);
-        control = TrackWriter::open(paths.control, format, contigs);
+        for (const std::string& path : paths) tracks.push_back(TrackWriter::open(path, format, contigs));
         const int L = run.fragment_length;
         const size_t batch = static_cast<size_t>(std::max(1, workers));  // contigs held at once
         for (size_t first = 0; first < contigs.size(); first += batch) {
             const size_t n = std::min(batch, contigs.size() - first);
             std::vector<std::string> results = runJobs(n, workers, [&](size_t j) {
                 const RunContig& c = run.contigs[first + j];
-                ContigTracks t;
-                t.chip = fragmentPileup(readContigReads(c.chip_file, L, max_duplicates).all, L, c.length);
-                t.control = expectedPileup(readContigReads(c.control_file, L, max_duplicates), b, L, c.length);
-                return serialise(t);
+                return serialise(contigTracks(kinds, readContigReads(c.chip_file, L, max_duplicates),
+                                              readContigReads(c.control_file, L, max_duplicates), scales, L, c.length));
             });
             for (size_t j = 0; j < n; j++) {
-                ContigTracks t = deserialise(results[j]);
-                chip->add(first + j, t.chip);
-                control->add(first + j, t.control);
+                std::vector<std::vector<TrackRun>> runs = deserialise(results[j], kinds.size());
+                for (size_t k = 0; k < kinds.size(); k++) tracks[k]->add(first + j, runs[k]);
             }
         }
-        chip->close();
-        control->close();
+        for (std::unique_ptr<TrackWriter>& track : tracks) track->close();
     } catch (const TrackError& e) {
         throw CallError(e.what());
     }

@@ -22,6 +22,7 @@ struct CallOptions {
     int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
     int max_duplicates = 1;  // reads counted per position and strand
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
+    std::string track_kinds = "pileup";  // which tracks, as --track-kinds lists them
     bool keep_run = false;
     bool swap_check = false;  // the swapped pair's calls as an empirical check, on request: it doubles the work
     long parent_pid = 0;     // stop when this process is gone (0: no watch)
