@@ -1,6 +1,11 @@
 #include "coverage_tracks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <type_traits>
 
@@ -125,6 +130,35 @@ std::vector<std::vector<TrackRun>> deserialise(const std::string& bytes, size_t 
     return tracks;
 }
 
+// DO(k) for each track k, the tracks side by side on at most `threads`
+// threads; each file is still written in order by one thread at a time, so
+// its bytes never depend on the threads.  The first track's error wins.
+void eachTrack(const std::vector<std::unique_ptr<TrackWriter>>& tracks, int threads,
+               const std::function<void(size_t)>& work)
+{
+    std::vector<std::exception_ptr> errors(tracks.size());
+    std::atomic<size_t> next{0};
+    auto take = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < tracks.size();) {
+            try {
+                work(k);
+            } catch (...) {
+                errors[k] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min(tracks.size(), static_cast<size_t>(std::max(1, threads)));
+    try {
+        for (size_t t = 1; t < wanted; t++) helpers.emplace_back(take);
+    } catch (const std::system_error&) {  // fewer threads: the tracks are shared out all the same
+    }
+    take();
+    for (std::thread& t : helpers) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
 }  // namespace
 
 std::vector<TrackRun> fragmentPileup(const std::vector<int32_t>& starts, int L, int64_t length)
@@ -200,12 +234,13 @@ void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int m
                 return serialise(contigTracks(kinds, readContigReads(c.chip_file, L, max_duplicates),
                                               readContigReads(c.control_file, L, max_duplicates), scales, L, c.length));
             });
-            for (size_t j = 0; j < n; j++) {
-                std::vector<std::vector<TrackRun>> runs = deserialise(results[j], kinds.size());
-                for (size_t k = 0; k < kinds.size(); k++) tracks[k]->add(first + j, runs[k]);
-            }
+            std::vector<std::vector<std::vector<TrackRun>>> runs;  // by contig, then track
+            for (const std::string& bytes : results) runs.push_back(deserialise(bytes, kinds.size()));
+            eachTrack(tracks, workers, [&](size_t k) {
+                for (size_t j = 0; j < n; j++) tracks[k]->add(first + j, runs[j][k]);
+            });
         }
-        for (std::unique_ptr<TrackWriter>& track : tracks) track->close();
+        eachTrack(tracks, workers, [&](size_t k) { tracks[k]->close(); });
     } catch (const TrackError& e) {
         throw CallError(e.what());
     }
