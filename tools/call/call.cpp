@@ -277,7 +277,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
             shown += (shown.empty() ? "" : ", ") + out.final(names.back());
         }
         progress.line("#5 coverage tracks " + shown);
-        const TrackScales scales{forward.background(), static_cast<double>(forward.figures.chip_fragments)};
+        const TrackScales scales{forward.background(), static_cast<double>(forward.figures.chip_fragments),
+                                 forward.self_background};
         writeCoverageTracks(run, scales, o.max_duplicates, kinds, format, paths, threads);
         finished.insert(finished.end(), names.begin(), names.end());
     }

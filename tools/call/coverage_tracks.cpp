@@ -11,6 +11,7 @@
 
 #include "evidence.h"
 #include "failure.h"
+#include "self_background.h"
 #include "worker_pool.h"
 
 namespace {
@@ -45,17 +46,19 @@ template <typename Run> void extend(std::vector<Run>& runs, int64_t start, int64
 }
 
 // The bases where the expected coverage may change: within the widest
-// control window of either end every base (the cut windows change length
-// there), elsewhere only where a control start enters or leaves a window.
-std::vector<int64_t> changePoints(const std::vector<int32_t>& control, int L, int64_t length)
+// window of either end every base (the cut windows change length there),
+// elsewhere only where a start enters or leaves a window [x - L + 1 - w,
+// x + w] of one of the half-widths.
+std::vector<int64_t> changePoints(const std::vector<int32_t>& starts, int L, int64_t length,
+                                  const std::vector<int>& half_widths)
 {
-    const int widest = *std::max_element(std::begin(CONTROL_WIDENINGS), std::end(CONTROL_WIDENINGS));
+    const int widest = *std::max_element(half_widths.begin(), half_widths.end());
     std::vector<int64_t> at;
-    at.reserve(2 * std::size(CONTROL_WIDENINGS) * control.size() + 2 * static_cast<size_t>(widest));
+    at.reserve(2 * half_widths.size() * starts.size() + 2 * static_cast<size_t>(widest));
     for (int64_t x = 0; x < std::min<int64_t>(widest, length); x++) at.push_back(x);
     for (int64_t x = std::max<int64_t>(widest, length - widest); x < length; x++) at.push_back(x);
-    for (int32_t s : control)
-        for (int w : CONTROL_WIDENINGS)
+    for (int32_t s : starts)
+        for (int w : half_widths)
             for (int64_t x : {int64_t{s} - w, int64_t{s} + L + w})  // enters the window of x, leaves it
                 if (x > 0 && x < length) at.push_back(x);
     std::sort(at.begin(), at.end());
@@ -63,13 +66,20 @@ std::vector<int64_t> changePoints(const std::vector<int32_t>& control, int L, in
     return at;
 }
 
-std::vector<Step> expectedSteps(const ContigReads& control, const Background& b, int L, int64_t length)
+// The expected ChIP at each base: from the control's windows around it, or
+// without a control from the ChIP's own flanks (the base's fragment span
+// left out), as a summit is scored.
+std::vector<Step> expectedSteps(const ContigReads& background, bool self, const Background& b, int L, int64_t length)
 {
+    std::vector<int> half_widths(std::begin(CONTROL_WIDENINGS), std::end(CONTROL_WIDENINGS));
+    if (self) half_widths = {0, SELF_FLANKS[0], SELF_FLANKS[1]};  // 0: the span left out
     std::vector<Step> steps;
-    const std::vector<int64_t> at = changePoints(control.all, L, length);
+    const std::vector<int64_t> at = changePoints(background.all, L, length, half_widths);
     for (size_t i = 0; i < at.size(); i++) {
         const int64_t x = at[i], end = i + 1 < at.size() ? at[i + 1] : length;
-        extend(steps, x, end, expectedChip(localControl(control, x - L + 1, x, length, L), L, b));
+        const double local = self ? flankBackground(background, x - L + 1, x, length, L, L)
+                                  : localControl(background, x - L + 1, x, length, L);
+        extend(steps, x, end, expectedChip(local, L, b));
     }
     return steps;
 }
@@ -180,7 +190,7 @@ std::vector<TrackRun> fragmentPileup(const std::vector<int32_t>& starts, int L, 
 
 std::vector<TrackRun> expectedPileup(const ContigReads& control, const Background& b, int L, int64_t length)
 {
-    return asTrack(expectedSteps(control, b, L, length), 1);
+    return asTrack(expectedSteps(control, false, b, L, length), 1);
 }
 
 std::vector<std::vector<TrackRun>> contigTracks(const std::vector<TrackKind>& kinds, const ContigReads& chip,
@@ -188,7 +198,9 @@ std::vector<std::vector<TrackRun>> contigTracks(const std::vector<TrackKind>& ki
                                                 int64_t length)
 {
     const std::vector<TrackRun> pileup = fragmentPileup(chip.all, L, length);
-    const std::vector<Step> expected = expectedSteps(control, scales.background, L, length);
+    const std::vector<Step> expected = scales.self_background
+                                           ? expectedSteps(chip, true, scales.background, L, length)
+                                           : expectedSteps(control, false, scales.background, L, length);
     const double per_million = scales.chip_fragments > 0 ? PER_MILLION / scales.chip_fragments : 0;
     const double ratio = scales.background.library_ratio;
     std::vector<std::vector<TrackRun>> tracks;

@@ -27,10 +27,12 @@ std::vector<TrackRun> expectedPileup(const ContigReads& control, const Backgroun
 
 struct TrackScales {
     Background background;
-    double chip_fragments = 0;  // the counted (capped) ChIP fragments, for the per-million tracks
+    double chip_fragments = 0;     // the counted (capped) ChIP fragments, for the per-million tracks
+    bool self_background = false;  // no control: the ChIP's own flanks are the expected
 };
 
-// The runs of each of `kinds` over one contig.
+// The runs of each of `kinds` over one contig (`control` unread when the
+// background is the ChIP's own).
 std::vector<std::vector<TrackRun>> contigTracks(const std::vector<TrackKind>& kinds, const ContigReads& chip,
                                                 const ContigReads& control, const TrackScales& scales, int L,
                                                 int64_t length);
