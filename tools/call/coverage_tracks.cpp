@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <system_error>
 #include <thread>
-#include <cstring>
-#include <type_traits>
 
 #include "evidence.h"
 #include "failure.h"
@@ -28,21 +27,14 @@ struct Step {
 // at the same value, so a worker sends no more runs than the track holds.
 template <typename Run> void extend(std::vector<Run>& runs, int64_t start, int64_t end, double value)
 {
-    if (start >= end || value == 0) return;  // no coverage is left out of a track
-    if constexpr (std::is_same_v<Run, Step>) {
-        if (!runs.empty() && runs.back().end == start && runs.back().value == value) {
-            runs.back().end = end;
-            return;
-        }
-        runs.push_back({start, end, value});
-    } else {
-        const float v = static_cast<float>(value);
-        if (!runs.empty() && runs.back().end == start && runs.back().value == v) {
-            runs.back().end = static_cast<uint32_t>(end);
-            return;
-        }
-        runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), v});
+    using Position = decltype(Run::start);
+    const auto v = static_cast<decltype(Run::value)>(value);
+    if (start >= end || v == 0) return;  // no coverage is left out of a track
+    if (!runs.empty() && runs.back().end == start && runs.back().value == v) {
+        runs.back().end = static_cast<Position>(end);
+        return;
     }
+    runs.push_back({static_cast<Position>(start), static_cast<Position>(end), v});
 }
 
 // The bases where the expected coverage may change: within the widest
@@ -127,14 +119,14 @@ std::vector<std::vector<TrackRun>> deserialise(const std::string& bytes, size_t 
 {
     std::vector<std::vector<TrackRun>> tracks(kinds);
     size_t at = 0;
-    for (std::vector<TrackRun>* runs = tracks.data(); runs != tracks.data() + kinds; ++runs) {
+    for (std::vector<TrackRun>& runs : tracks) {
         uint64_t n = 0;
         if (bytes.size() < at + sizeof n) throw CallError("a worker sent a short track");
         std::memcpy(&n, bytes.data() + at, sizeof n);
         at += sizeof n;
         if ((bytes.size() - at) / sizeof(TrackRun) < n) throw CallError("a worker sent a short track");
-        runs->resize(n);
-        std::memcpy(runs->data(), bytes.data() + at, n * sizeof(TrackRun));
+        runs.resize(n);
+        std::memcpy(runs.data(), bytes.data() + at, n * sizeof(TrackRun));
         at += n * sizeof(TrackRun);
     }
     return tracks;
