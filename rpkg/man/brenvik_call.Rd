@@ -14,7 +14,8 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              track_kinds = NULL, keep_run = FALSE, swap_check = FALSE,
-             call_summits = FALSE, verbose = TRUE)
+             call_summits = FALSE, allow_beyond_contig = FALSE,
+             verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -72,6 +73,10 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     estimate how many of the calls are false. It doubles the work.}
   \item{call_summits}{a row per maximum of a peak that the reads support,
     each with its own summit and the same region.}
+  \item{allow_beyond_contig}{drop the reads that lie past their contig's end
+    and go on. Without it, more than 0.1 \% of a sample's reads there is an
+    error: the reads were aligned to another assembly than \code{genome} or
+    \code{chrom_sizes} describes.}
   \item{verbose}{show the command's progress.}
 }
 \details{

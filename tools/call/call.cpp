@@ -17,6 +17,7 @@
 #include "chunks.h"
 #include "coverage_tracks.h"
 #include "failure.h"
+#include "held_warnings.h"
 #include "interrupt.h"
 #include "outdir.h"
 #include "pair_evidence.h"
@@ -88,18 +89,23 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.blacklist = o.blacklist;
     p.min_mapq = o.min_mapq;
     p.format = o.format;
+    p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
     return p;
 }
 
-RunContigs prepare(const PrepOptions& p, FILE* log)
+RunContigs prepare(const PrepOptions& p, Progress& progress)
 {
+    HeldWarnings warnings;
     try {
-        runPrep(p, log, log);
+        runPrep(p, progress.stream(), warnings.get());
     } catch (const std::exception& e) {
+        std::fflush(progress.stream());
+        warnings.passOn(progress);
         throw CallError(e.what());
     }
-    std::fflush(log);
+    std::fflush(progress.stream());
+    warnings.passOn(progress);
     return readRunContigs(p.outdir);
 }
 
@@ -176,7 +182,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
     prep.control_signal = swap_check;  // the swapped pair from the same directory
-    RunContigs run = prepare(prep, progress.stream());
+    RunContigs run = prepare(prep, progress);
     for (const std::string& w : run.warnings) progress.warning(w);
     if (no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
@@ -197,6 +203,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
+    if (forward.figures.unmappable > 0 || forward.figures.cut_to_mappable > 0)
+        progress.line(std::to_string(forward.figures.unmappable) + " candidate regions lie outside the mappable ones: not "
+                      "reported; " + std::to_string(forward.figures.cut_to_mappable) + " cut to their mappable part");
     if (forward.figures.contigs_without_chip > 0)
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");

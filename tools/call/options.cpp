@@ -50,7 +50,8 @@ const char* const CALL_USAGE =
     "                            readers; the results do not depend on it\n"
     "                            [all cores the process may use]\n"
     "  --window-size N           window width of the background threshold [100000]\n"
-    "  --mappable BED            mappable regions [the whole genome]\n"
+    "  --mappable BED            mappable regions: no call outside them, reads\n"
+    "                            there dropped [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
@@ -68,6 +69,9 @@ const char* const CALL_USAGE =
     "                            cpm (NAME_chip_cpm, NAME_control_cpm: per million\n"
     "                            counted ChIP fragments), all [pileup]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
+    "  --allow-beyond-contig     drop reads past their contig's end and go on;\n"
+    "                            without it more than 0.1 % of a sample's reads\n"
+    "                            there (reads of another assembly) are an error\n"
     "  --help, --version\n";
 
 namespace {
@@ -113,7 +117,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits",
+                             "--allow-beyond-contig"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -158,6 +163,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
         if (arg == "--keep-run") {
             o.keep_run = true;
+        } else if (arg == "--allow-beyond-contig") {
+            o.allow_beyond_contig = true;
         } else if (arg == "--tracks") {
             // the format may be left out, as a flag
             bool named = i + 1 < argc && argv[i + 1][0] != '-';
@@ -217,5 +224,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"track_kinds", o.tracks.empty() ? "-" : o.track_kinds},
-            {"keep_run", o.keep_run ? "1" : "0"}};
+            {"keep_run", o.keep_run ? "1" : "0"},
+            {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
 }

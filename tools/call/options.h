@@ -24,6 +24,7 @@ struct CallOptions {
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     std::string track_kinds = "pileup";  // which tracks, as --track-kinds lists them
     bool keep_run = false;
+    bool allow_beyond_contig = false;  // reads past a contig's end dropped, not an error
     bool call_summits = false;  // a line per supported maximum of a peak
     bool swap_check = false;  // the swapped pair's calls as an empirical check, on request: it doubles the work
     long parent_pid = 0;     // stop when this process is gone (0: no watch)

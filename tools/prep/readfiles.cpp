@@ -15,7 +15,7 @@
 #include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
-                                         "not_in_genome", "beyond_contig_end", "blacklist"};
+                                         "not_in_genome", "beyond_contig_end", "blacklist", "unmappable"};
 
 int64_t SampleCounts::totalKept() const
 {
@@ -42,8 +42,10 @@ std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
 
 }  // namespace
 
-ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist)
-    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), files_(readPaths(dir, genome)),
+ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist,
+                     const Regions* mappable)
+    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), mappable_(mappable),
+      files_(readPaths(dir, genome)),
       read_ends_(keep_fragments ? genome.size() : 0), fragment_starts_(keep_fragments ? genome.size() : 0),
       fragment_ends_(keep_fragments ? genome.size() : 0)
 {
@@ -60,9 +62,8 @@ void ReadFiles::dropOutside(std::string_view contig_name)
     it->second++;
 }
 
-bool ReadFiles::blacklisted(size_t contig, int64_t pos) const
+bool ReadFiles::inside(const std::vector<Interval>& list, int64_t pos)
 {
-    const std::vector<Interval>& list = (*blacklist_)[contig];
     auto after = std::upper_bound(list.begin(), list.end(), pos,
                                   [](int64_t x, const Interval& r) { return x < r.start; });
     return after != list.begin() && std::prev(after)->end > pos;
@@ -72,11 +73,16 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 {
     // Positions are 32-bit in the engine: the read's end must be one too.
     if (pos >= genome_[c].length || pos + span > INT32_MAX) {
+        if (counts.first_past_end.contig < 0) counts.first_past_end = PastEnd{static_cast<int>(c), pos, pos + span};
         drop(DROP_BEYOND_END);
         return false;
     }
-    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) {
+    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && inside((*blacklist_)[c], five_prime)) {
         drop(DROP_BLACKLIST);
+        return false;
+    }
+    if (mappable_ != nullptr && !inside((*mappable_)[c], five_prime)) {  // no read can map there
+        drop(DROP_UNMAPPABLE);
         return false;
     }
     return true;
