@@ -67,6 +67,7 @@ peak_table_types <- c(contig = "character", name = "character", start = "integer
 
 # The files of a call named NAME, by kind: NAME followed by these.
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
+                        broadpeak = "_peaks.broadPeak", gappedpeak = "_peaks.gappedPeak",
                         log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",
                         fold_enrichment_track = "_fold_enrichment.bw", minus_log10_p_track = "_minus_log10_p.bw",
                         chip_cpm_track = "_chip_cpm.bw", control_cpm_track = "_control_cpm.bw",
