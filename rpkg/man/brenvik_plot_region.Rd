@@ -26,8 +26,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
     \code{\link{brenvik_run}}.}
   \item{which}{the pictures to draw, among \code{"chromosomes"},
     \code{"p_values"}, \code{"widths"}, \code{"cross_correlation"},
-    \code{"fdr"} and \code{"idr"} (a call of replicates: the two
-    replicates' ranks coloured by IDR); \code{NULL} for every one the result has the data for.
+    \code{"fdr"}, \code{"fragment_sizes"} (paired reads) and \code{"idr"} (a call of
+    replicates: the two replicates' ranks coloured by IDR); \code{NULL} for every one the result has the data for.
     Naming one it lacks the data for is an error.}
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
     by default the most significant region with \code{flank} bases on each
