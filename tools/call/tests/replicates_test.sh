@@ -72,6 +72,20 @@ for f in x_peaks.narrowPeak x_peaks.tsv x_rep1_relaxed.narrowPeak; do
     fail "$f differs with replicate 1 in two files"
 done
 
+# Three replicates: every pair is fitted, and the final set is the pair that passes the most.
+zcat "$tmp/sim/chip.bed.gz" | awk -v d="$tmp" '{ print > (d "/third" (NR % 3 + 1) ".bed") }'
+"$brenvik" call -t "$tmp/third1.bed" -t "$tmp/third2.bed" -t "$tmp/third3.bed" -c "$control" --chrom-sizes "$sizes" \
+  -n x --replicates --outdir "$tmp/three_reps" 2> /dev/null || fail "three replicates: exit status $?"
+table=$tmp/three_reps/x_peaks.tsv
+pairs=$(value idr_passing | tr ',' '\n' | grep -c '^rep[0-9]~rep[0-9]:')
+[ "$pairs" -eq 3 ] || fail "three replicates: $pairs pairs of replicates fitted"
+most=$(value idr_passing | tr ',' '\n' | grep '^rep[0-9]~rep[0-9]:' | cut -d: -f2 | sort -n | tail -1)
+final=$(value idr_passing | tr ',' '\n' | grep "^$(value idr_final_pair):" | cut -d: -f2)
+[ "$(value idr_nt)" = "$most" ] && [ "$final" = "$most" ] ||
+  fail "three replicates: Nt $(value idr_nt) from $(value idr_final_pair) ($final), the most passing $most"
+[ "$(wc -l < "$tmp/three_reps/x_peaks.narrowPeak")" = "$(value idr_nt)" ] || fail "three replicates: the set is not Nt long"
+[ -s "$tmp/three_reps/x_rep3_relaxed.narrowPeak" ] || fail "three replicates: no relaxed list of the third"
+
 # Without --replicates, several -t pool their files as one -t with all of them does.
 call --outdir "$tmp/pooled_t" 2> /dev/null || fail "two -t: exit status $?"
 "$brenvik" call -t "$tmp/rep1.bed" "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/one_t" \
