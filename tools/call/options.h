@@ -20,7 +20,8 @@ struct CallOptions {
     double pvalue = 0;  // a p-value cut-off in place of the FDR; 0: none
     unsigned seed = 1;
     int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
-    int max_duplicates = 1;  // reads counted per position and strand
+    std::string assay = "chip";  // chip, atac or cutandrun (assay.h)
+    int max_duplicates = 0;  // reads counted per position and strand; 0: the assay's default
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     bool keep_run = false;
     bool allow_beyond_contig = false;  // reads past a contig's end dropped, not an error

@@ -34,6 +34,7 @@ struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
     PairFigures figures;
     bool self_background = false;  // no control: the ChIP's flanks and density are the background
+    double dispersion = 1;         // counted units per independent event (Background)
 
     Background background() const;
 };

@@ -87,6 +87,7 @@ RunContigs readRunContigs(const std::string& dir)
     run.nsc = quality("nsc");
     run.rsc = quality("rsc");
     run.cross_correlation = quality("cross_correlation");
+    run.fragment_sizes = quality("fragment_sizes");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     run.has_control = !prepared.control.empty();

@@ -28,6 +28,7 @@ struct RunContigs {
     std::string fragment_length_source;  // given, estimated or pairs
     std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
     std::string cross_correlation;       // its profile as "shift:value" pairs, "-" unless estimated
+    std::string fragment_sizes;          // paired fragments' lengths as "from:count" 10-bp bins, "-" unless paired
     int window_size = 0;
     bool masked = false;  // a mappable set was given: calls lie within its regions
     int64_t chip_reads = 0, control_reads = 0;

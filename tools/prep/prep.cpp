@@ -327,6 +327,17 @@ std::map<std::string, int64_t> dropsOf(const SampleCounts& counts, const Alignme
     return drops;
 }
 
+// "from:count" pairs of the paired fragments' lengths in 10-bp bins up to
+// 1 kb (the last bin every longer one): the nucleosomal ladder of ATAC.
+std::string fragmentSizes(const LengthHistogram& lengths)
+{
+    std::string text;
+    const std::vector<int64_t> bins = lengths.binned(10, 1000);
+    for (size_t b = 0; b < bins.size(); b++)
+        text += (b ? "," : "") + std::to_string(10 * b) + ":" + std::to_string(bins[b]);
+    return text;
+}
+
 PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
                      const SampleCounts& control, const AlignmentSummary& chip_layout,
                      const AlignmentSummary& control_layout, const FragmentChoice& fragment,
@@ -404,6 +415,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     const Regions* kept_regions = o.mappable.empty() ? nullptr : &mappable;
     ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions, kept_regions);
     ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions, kept_regions);
+    if (o.insertion_window > 0) {
+        chip.countInsertions(o.insertion_window);
+        control.countInsertions(o.insertion_window);
+    }
     const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
         return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
     });
@@ -453,7 +468,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (!o.mappable.empty()) writeRegions(layout::file(dir, layout::MAPPABLE), genome, mappable);
 
     printSummary(log, chip.counts, control.counts);
-    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total));
+    PreparedRun described = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total);
+    if (chip.fragment_lengths.total() > 0) described.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
+    writeRunDescription(dir, described);
     run.commit();
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);

@@ -19,6 +19,7 @@ struct PrepOptions {
     std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
     bool control_signal = false;         // also the control's signal track (layout.h)
+    int insertion_window = 0;            // > 0: reads as ATAC insertions in windows this wide (insertions.h)
     bool allow_beyond_contig = false;         // more reads past a contig's end than BEYOND_CONTIG_SHARE: dropped, not an error
 };
 

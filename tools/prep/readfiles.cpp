@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "insertions.h"
 #include "layout.h"
 #include "text.h"
 
@@ -91,6 +92,10 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 {
     size_t c = static_cast<size_t>(contig);
+    if (insertion_window_ > 0) {
+        addInsertion(c, insertionSite(pos, span, reverse), reverse);
+        return;
+    }
     int64_t five_prime = reverse ? pos + span - 1 : pos;
     pace();
     if (!keeps(c, pos, span, five_prime)) return;
@@ -99,11 +104,29 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     read_lengths_.add(span);
 }
 
+// A pseudo-read of one base at the window's edge, kept inside the contig.
+void ReadFiles::addInsertion(size_t c, int64_t site, bool reverse)
+{
+    int64_t five_prime = std::clamp<int64_t>(windowFivePrime(site, insertion_window_, reverse), 0, genome_[c].length - 1);
+    pace();
+    if (!keeps(c, five_prime, 1, five_prime)) return;
+    writeRead(c, five_prime, reverse);
+    if (keep_fragments_) read_ends_[c].add(five_prime, 1, reverse);
+    read_lengths_.add(1);
+}
+
 void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
 {
     size_t c = static_cast<size_t>(contig);
+    if (insertion_window_ > 0) {  // both ends of the fragment
+        fragment_lengths.add(length);
+        addInsertion(c, insertionSite(start, 1, false), false);
+        addInsertion(c, insertionSite(start, length, true), true);
+        return;
+    }
     pace();
     if (!keeps(c, start, length, start)) return;
+    fragment_lengths.add(length);
     writeRead(c, start, false);
     if (keep_fragments_) {
         fragment_starts_[c].push_back(static_cast<int32_t>(start));

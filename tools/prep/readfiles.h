@@ -56,6 +56,9 @@ public:
     // kept with its own end for the signal track.  Dropped like a read by
     // that first base.
     void addFragment(int contig, int64_t start, int64_t length);
+    // From here on reads and fragments are taken as ATAC insertions
+    // (insertions.h), each a pseudo-read of a `window`-base fragment.
+    void countInsertions(int window) { insertion_window_ = window; }
     void drop(Drop reason)
     {
         counts.dropped[reason]++;
@@ -78,6 +81,7 @@ public:
     // The ends of a contig's paired-end fragments; empty for single-end reads.
     std::vector<int32_t> takeFragmentEnds(size_t contig) { return std::move(fragment_ends_[contig]); }
     SampleCounts counts;
+    LengthHistogram fragment_lengths;  // of the paired fragments kept
 
 private:
     // Every few thousand reads: the cancel flag's check.
@@ -103,6 +107,8 @@ private:
     std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
     const std::atomic<bool>* cancel_ = nullptr;
     uint64_t paced_ = 0;
+    int insertion_window_ = 0;  // 0: reads as they are
+    void addInsertion(size_t contig, int64_t site, bool reverse);
 };
 
 #endif
