@@ -23,6 +23,7 @@
 #include "peak_files.h"
 #include "prep.h"
 #include "run_contigs.h"
+#include "rundir.h"
 #include "worker_pool.h"
 
 namespace {
@@ -54,7 +55,7 @@ pid_t owner = 0;
 
 void abandonOnExit()
 {
-    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
+    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->release();
 }
 
 struct AbandonOnExit {
@@ -154,9 +155,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 {
     const Names n(o.name);
     const int threads = threadsToUse(o);
-    OutputDir out(o.outdir, n.all());
+    watchParent(o.parent_pid);
+    OutputDir out(o.outdir, n.all(), unwrittenEntries);
     AbandonOnExit on_exit(out);
-    startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
     progress.logTo(log);

@@ -9,6 +9,7 @@
 
 #include "call.h"
 #include "failure.h"
+#include "hold_outdir.h"
 #include "interrupt.h"
 #include "options.h"
 
@@ -29,6 +30,7 @@ std::string commandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    startInterruptWatch(argc >= 2 && argv[1][0] != '-' ? std::string("brenvik ") + argv[1] : "brenvik");
     hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     // A reader of the messages that goes away (a killed R session) must not
     // end the process in the middle of its clean-up: writes fail instead.
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brenvik %s\n", BRENVIK_VERSION);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "hold-outdir") == 0) return holdOutdir(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "call") != 0) {
         std::fputs(USAGE, stderr);
         return argc < 2 ? 1 : (std::strcmp(argv[1], "--help") == 0 ? 0 : 1);

@@ -67,7 +67,7 @@ for less in 4 8 12 16 20 24 32 64 128 1024; do
   on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
 done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
-for stage in "_run.tmp-" "x_peaks.narrowPeak" "x_peaks.tsv" ".brenvik-tmp-.brenvik"; do
+for stage in "_run.tmp-" "x_peaks.narrowPeak" "x_peaks.tsv" ".brenvik-tmp-staged/.brenvik"; do
   grep -qF "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
 done
 

@@ -97,5 +97,40 @@ for trial in 1 2; do
   ls -A "$out" | grep -q '^\.brenvik-' && fail "two at once, trial $trial: left $(ls -A "$out" | tr '\n' ' ')"
 done
 
+# Eight runs let go at once (through a gate fifo) into a directory whose lock
+# a killed run left: an earlier version's lock directory or the lock file,
+# holding a dead process id.  Each reads a fifo nobody writes, so a run that
+# got in holds the lock until stopped: exactly one may be in, the others
+# refused at once.
+sleep 0 & dead=$!
+wait "$dead"
+for trial in 1 2 3 4 5 6; do
+  out="$tmp/stale $trial"
+  mkdir -p "$out" && printf 'brenvik_output_directory\t1\n' > "$out/.brenvik"
+  if [ $((trial % 2)) -eq 1 ]; then mkdir "$out/.brenvik-lock" && echo "$dead" > "$out/.brenvik-lock/pid"
+  else echo "$dead" > "$out/.brenvik-lock"; fi
+  rm -f "$tmp/gate" "$tmp"/race* && mkfifo "$tmp/gate"
+  racers=
+  for r in 1 2 3 4 5 6 7 8; do
+    mkfifo "$tmp/race$r"
+    (read -r _ < "$tmp/gate"; exec "$brenvik" call -t "$tmp/race$r" -c "$tmp/small_control.bed" -f bed \
+      --chrom-sizes "$tmp/g.sizes" -n "r$r" --outdir "$out" 2> "$tmp/race$r.err") &
+    racers="$racers $!"
+  done
+  sleep 0.3
+  exec 3> "$tmp/gate"; exec 3>&-
+  for _ in $(seq 50); do
+    in=0
+    for p in $racers; do kill -0 "$p" 2> /dev/null && in=$((in + 1)); done
+    [ "$in" -le 1 ] && break
+    sleep 0.1
+  done
+  refused=$(grep -lF "is in use by another brenvik run: its lock $out/.brenvik-lock is held" \
+    "$tmp"/race?.err | wc -l)
+  [ "$in" -eq 1 ] && [ "$refused" -eq 7 ] || fail "stale lock, trial $trial: $in runs in, $refused refused: $(cat "$tmp"/race?.err)"
+  kill $racers 2> /dev/null
+  wait
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"
