@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     // A reader of the messages that goes away (a killed R session) must not
     // end the process in the middle of its clean-up: writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 2 && std::strcmp(argv[1], "hold-outdir") == 0) return holdOutdir(argc - 1, argv + 1);
     // The engine's notices go where the messages go, never into a pipe of
     // results; standard output proper is kept for --help.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
@@ -43,7 +44,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brenvik %s\n", BRENVIK_VERSION);
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "hold-outdir") == 0) return holdOutdir(argc - 1, argv + 1);
     if (argc < 2 || std::strcmp(argv[1], "call") != 0) {
         std::fputs(USAGE, stderr);
         return argc < 2 ? 1 : (std::strcmp(argv[1], "--help") == 0 ? 0 : 1);

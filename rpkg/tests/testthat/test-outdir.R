@@ -82,12 +82,11 @@ test_that("a call never removes the engine's results put inside the run director
   outdir <- tempfile("kept-")
   brenvik_call(chip, control, chrom_sizes = sizes, window_size = 10000, fragment_length = 100, outdir = outdir,
                name = "safe", keep_run = TRUE, verbose = FALSE)
-  engine <- brenvik_run(file.path(outdir, "safe_run"), n_sims = 10, seed = 1, verbose = FALSE)
-  report <- file.path(outdir, "safe_run", "results", "report.txt")
-  before <- readLines(report)
+  brenvik_run(file.path(outdir, "safe_run"), n_sims = 10, seed = 1, verbose = FALSE)
+  results <- file.path(outdir, "safe_run", "results")
+  before <- tools::md5sum(file.path(results, result_files))
   expect_error(call_into(outdir), "safe_run holds results/, which brenvik did not write there", fixed = TRUE)
-  expect_identical(readLines(report), before, label = "the engine's report after a refused call")
-  expect_identical(nrow(engine), length(before) - 1L)
+  expect_identical(tools::md5sum(file.path(results, result_files)), before, label = "the engine's results")
 })
 
 test_that("the command line and brenvik_run exclude each other through one kernel lock", {
