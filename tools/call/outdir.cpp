@@ -69,11 +69,15 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
                      const std::string& option)
     : dir_(dir), option_(option), staging_(dir + "/" + TEMP_PREFIX + "staged")
 {
+    // A stop waits until all made so far is known to release().
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
     std::error_code ec;
     fs::file_status status = fs::status(dir_, ec);
     if (fs::exists(status) && !fs::is_directory(status)) throw CallError(option_ + " " + dir_ + " is not a directory");
-    if (!fs::exists(status) && !fs::create_directories(dir_, ec) && ec)
-        throw CallError("cannot create " + option_ + " " + dir_ + ": " + ec.message());
+    if (!fs::exists(status)) {
+        created_dir_ = fs::create_directories(dir_, ec);
+        if (ec) throw CallError("cannot create " + option_ + " " + dir_ + ": " + ec.message());
+    }
     if (::access(dir_.c_str(), W_OK) != 0)
         throw CallError("cannot write into " + option_ + " " + dir_ + ": " + std::strerror(errno));
     lock();
@@ -104,7 +108,10 @@ void OutputDir::claim(const std::vector<std::string>& names, const Unwritten& un
     removeLeftovers();
     if (::mkdir(staging_.c_str(), 0755) != 0)
         throw CallError("cannot create " + staging_ + ": " + std::strerror(errno));
-    if (ours.empty()) writeMarker({});
+    if (ours.empty()) {
+        writeMarker({});
+        created_marker_ = true;
+    }
     std::error_code ec;
     for (const std::string& name : names) fs::remove_all(final(name), ec);
 }
@@ -173,11 +180,16 @@ void OutputDir::unlock()
     lock_fd_ = -1;
 }
 
+// A run that did not commit takes away the marker and the directory it made
+// too, unless something else has come to lie there meanwhile.
 void OutputDir::release()
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
     abandon();  // after a commit only the run directories not kept are left
+    if (!committed_ && created_marker_) ::unlink(final(MARKER_NAME).c_str());
     unlock();
+    if (!committed_ && created_dir_) ::rmdir(dir_.c_str());
+    created_marker_ = created_dir_ = false;
 }
 
 // Unwinding and the stop watcher never clean up side by side: the one that
@@ -237,6 +249,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
         for (size_t j = 0; j < i; j++) fs::remove_all(final(names[j]), ec);  // none looks finished without the rest
         throw CallError("cannot rename " + temp(names[i]) + " to " + final(names[i]) + ": " + std::strerror(e));
     }
+    committed_ = true;
 }
 
 void OutputDir::abandon() const

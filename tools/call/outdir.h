@@ -54,6 +54,7 @@ private:
 
     std::string dir_, option_, staging_;
     int lock_fd_ = -1;
+    bool created_dir_ = false, created_marker_ = false, committed_ = false;
     std::unique_ptr<StopCleanup> on_stop_;
 };
 

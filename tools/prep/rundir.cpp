@@ -145,6 +145,7 @@ std::vector<std::string> unwrittenEntries(const std::string& dir)
 
 RunDir::RunDir(const std::string& target) : target_(trimmed(target))
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());  // a stop waits until abandon() knows temp_
     if (target_.empty()) throw PrepError("--outdir must not be empty");
     checkReplaceable(target_);
     fs::path parent = fs::path(target_).parent_path();

@@ -77,6 +77,32 @@ scanning|sim/chip.bed|#2 candidate regions|KILL
 scanning|sim/chip.bed|#2 candidate regions|parent
 ROWS
 
+# Ctrl-C (timeout's SIGINT) at moments spread over the preparation and the
+# scan, into a new directory and into one holding a user's file: the run
+# says it was interrupted and leaves the place as it found it.
+mkdir "$tmp/user" && echo mine > "$tmp/user/notes.txt"
+interrupted=0
+for delay in 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2; do
+  for out in "$tmp/timed" "$tmp/user"; do
+    timeout --preserve-status -s INT "$delay" "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" \
+      --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err"
+    got=$?
+    left=$(ls -A "$out" 2> /dev/null | grep -v '^notes.txt$' | tr '\n' ' ')
+    rm -rf "$tmp/timed" && find "$tmp/user" -mindepth 1 ! -name notes.txt -exec rm -rf {} +
+    case $got in
+      0) ;;
+      130) interrupted=$((interrupted + 1))
+           # Silent only when stopped before it began (during the program's loading).
+           [ ! -s "$tmp/err" ] || grep -qxF "brenvik call: interrupted (SIGINT); removed what it had written" "$tmp/err" ||
+             fail "Ctrl-C after $delay s: said $(tail -n 1 "$tmp/err")"
+           [ -z "$left" ] || fail "Ctrl-C after $delay s into $out: left $left" ;;
+      *) fail "Ctrl-C after $delay s: exit status $got: $(tail -n 1 "$tmp/err")" ;;
+    esac
+  done
+done
+[ "$interrupted" -ge 16 ] || fail "Ctrl-C: only $interrupted of 32 runs interrupted (test is void)"
+[ "$(cat "$tmp/user/notes.txt")" = mine ] || fail "Ctrl-C: the user's file changed"
+
 # Two runs started at once into one new directory: exactly one wins, and the
 # other's error names the lock; the winner's files are whole.
 for trial in 1 2; do
@@ -97,21 +123,21 @@ for trial in 1 2; do
   ls -A "$out" | grep -q '^\.brenvik-' && fail "two at once, trial $trial: left $(ls -A "$out" | tr '\n' ' ')"
 done
 
-# Eight runs let go at once (through a gate fifo) into a directory whose lock
+# Twelve runs let go at once (through a gate fifo) into a directory whose lock
 # a killed run left: an earlier version's lock directory or the lock file,
 # holding a dead process id.  Each reads a fifo nobody writes, so a run that
 # got in holds the lock until stopped: exactly one may be in, the others
 # refused at once.
 sleep 0 & dead=$!
 wait "$dead"
-for trial in 1 2 3 4 5 6; do
+for trial in $(seq 12); do
   out="$tmp/stale $trial"
   mkdir -p "$out" && printf 'brenvik_output_directory\t1\n' > "$out/.brenvik"
   if [ $((trial % 2)) -eq 1 ]; then mkdir "$out/.brenvik-lock" && echo "$dead" > "$out/.brenvik-lock/pid"
   else echo "$dead" > "$out/.brenvik-lock"; fi
   rm -f "$tmp/gate" "$tmp"/race* && mkfifo "$tmp/gate"
   racers=
-  for r in 1 2 3 4 5 6 7 8; do
+  for r in $(seq 12); do
     mkfifo "$tmp/race$r"
     (read -r _ < "$tmp/gate"; exec "$brenvik" call -t "$tmp/race$r" -c "$tmp/small_control.bed" -f bed \
       --chrom-sizes "$tmp/g.sizes" -n "r$r" --outdir "$out" 2> "$tmp/race$r.err") &
@@ -126,8 +152,8 @@ for trial in 1 2 3 4 5 6; do
     sleep 0.1
   done
   refused=$(grep -lF "is in use by another brenvik run: its lock $out/.brenvik-lock is held" \
-    "$tmp"/race?.err | wc -l)
-  [ "$in" -eq 1 ] && [ "$refused" -eq 7 ] || fail "stale lock, trial $trial: $in runs in, $refused refused: $(cat "$tmp"/race?.err)"
+    "$tmp"/race*.err | wc -l)
+  [ "$in" -eq 1 ] && [ "$refused" -eq 11 ] || fail "stale lock, trial $trial: $in runs in, $refused refused: $(cat "$tmp"/race*.err)"
   kill $racers 2> /dev/null
   wait
 done

@@ -96,6 +96,8 @@ for signal in INT TERM; do
   pid=$!
   sleep 0.3
   kill -"$signal" "$pid"
+  for _ in $(seq 20); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2> /dev/null && { fail "SIG$signal: still running after two seconds"; kill -9 "$pid"; }
   wait "$pid"
   got=$?
   [ "$got" -eq "$([ "$signal" = INT ] && echo 130 || echo 143)" ] || fail "SIG$signal: exit status $got"
@@ -109,7 +111,8 @@ for delay in 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.05; do
   got=$?
   case $got in
     0) [ -f "$tmp/stopped/manifest.tsv" ] || fail "after $delay s: finished without a manifest" ;;
-    130) grep -qF "interrupted (SIGINT)" "$tmp/err" || fail "after $delay s: said $(cat "$tmp/err")"
+    # Silent only when stopped before it began (during the program's loading).
+    130) [ ! -s "$tmp/err" ] || grep -qF "interrupted (SIGINT)" "$tmp/err" || fail "after $delay s: said $(cat "$tmp/err")"
          [ -e "$tmp/stopped" ] && fail "after $delay s: left the run directory" ;;
     *) fail "after $delay s: exit status $got: $(tail -n 1 "$tmp/err")" ;;
   esac
