@@ -3,7 +3,8 @@
 # the demo end to end, `make realdata` calls peaks on real CTCF reads,
 # `make compare` times `brenvik call` against the reference caller, `make
 # accuracy` scores both callers on simulated reads with planted truth,
-# `make rpkg-tarball` makes the R package's self-contained source tarball.
+# `make rpkg-tarball` makes the R package's self-contained source tarball,
+# `make install` puts `brenvik` on the PATH, `make deb` makes a Debian package.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,8 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata realdata-call compare accuracy assemblies clean
+.PHONY: all build asan fuzz deps test rpkg rpkg-tarball rpkg-check demo realdata realdata-call compare accuracy assemblies clean \
+        install-build install uninstall deb
 
 all: build
 
@@ -38,10 +40,10 @@ test: deps build asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The R package, installed into the build with this build's engine copied in.
+# The R package, installed into the build with this build's engine copied in
+# and its vignette built.
 rpkg: build
-	mkdir -p $(BUILD)/rlib
-	BRENVIK_BUILD=$(abspath $(BUILD)) R CMD INSTALL --no-multiarch -l $(BUILD)/rlib rpkg
+	tools/rpkg-install.sh $(BUILD)
 
 # The package's source tarball, which compiles its own engine when installed
 # (`R CMD INSTALL $(BUILD)/brenvik_*.tar.gz`); `make test` checks it.
@@ -87,5 +89,26 @@ assemblies: build
 	BRENVIK=$(abspath $(BUILD))/brenvik BENCHSIM=$(abspath $(BUILD))/brenvik-benchsim \
 	  bench/accuracy --assemblies --work $(BUILD)/accuracy $(ACCURACY_ARGS)
 
+# The installed command and its parts, built on their own (no tests, so only
+# what they need is installed first) and put under PREFIX (DESTDIR honoured);
+# `make uninstall` removes what the install's manifest lists.
+PREFIX        ?= /usr/local
+INSTALL_BUILD ?= build-install
+install-build:
+	@tools/install-deps.sh install
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_DELIVERABLES_ONLY=ON $(CMAKE_FLAGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+
+install: install-build
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P cmake/install/uninstall.cmake
+
+# brenvik_VERSION_ARCH.deb in DEB_DIR, for `apt-get install ./brenvik_*.deb`.
+DEB_DIR ?= .
+deb: install-build
+	tools/deb/build-deb.sh $(INSTALL_BUILD) $(DEB_DIR)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(INSTALL_BUILD)

@@ -4,9 +4,9 @@
 # result file, so R and the shell give the same files for the same inputs.
 
 brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
-                         chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, seed = NULL,
-                         threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL, min_mapq = NULL,
-                         max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
+                         chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, pvalue = NULL,
+                         seed = NULL, threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
+                         min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
                          verbose = TRUE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
@@ -15,7 +15,7 @@ brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "b
   result <- read_call(outdir, name)
   attr(result, "run")$total_seconds <- round(proc.time()[["elapsed"]] - started, 2)
   for (w in said$warnings) warning(w, call. = FALSE)
-  if (verbose) message(sprintf("brenvik: %d regions at FDR %s, in %s", nrow(result), attr(result, "run")$fdr,
+  if (verbose) message(sprintf("brenvik: %d regions at %s, in %s", nrow(result), attr(result, "run")$cutoff,
                                outdir))
   result
 }
@@ -28,10 +28,11 @@ call_arguments <- function(a) {
       arg_error(what, "must name one or more files, not ", shown(value))
     value
   }
+  a$format <- check_format(a$format)
   args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
   valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
-              fragment_length = "--fragment-length", fdr = "--fdr", seed = "--seed", threads = "--threads",
+              fragment_length = "--fragment-length", fdr = "--fdr", pvalue = "--pvalue", seed = "--seed", threads = "--threads",
               window_size = "--window-size", mappable = "--mappable", blacklist = "--blacklist",
               min_mapq = "--min-mapq", max_duplicates = "--max-duplicates")
   for (key in names(valued)) {
@@ -68,8 +69,7 @@ run_command <- function(path, args, verbose) {
                else sprintf("failed with exit status %d", outcome$status)
       errors <- c(sprintf("brenvik call %s; its last words:", ended), utils::tail(lines, 5L))
     }
-    message <- paste(errors, collapse = "\n")
-    stop(message, call. = FALSE)
+    stop(in_r_terms(paste(errors, collapse = "\n"), names(formals(brenvik_call))), call. = FALSE)
   }
-  list(warnings = said$warnings)
+  list(warnings = in_r_terms(said$warnings, names(formals(brenvik_call))))
 }

@@ -5,6 +5,9 @@
 # The native parts, as the package installs them.
 engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
                   simdata = "brenvik-simdata", call = "brenvik")
+# An install's parts directory, relative to the prefix of its bin/brenvik
+# (the install's layout: cmake/layout.cmake).
+installed_parts_dir <- file.path("lib", "brenvik")
 
 # The run directory as brenvik-prep writes it.  Its one home is the
 # preparation's layout header (tools/prep/layout.h); these names mirror it.
@@ -22,9 +25,11 @@ contig_columns <- c("name", "length", "mitochondrial", "stem", "chip_reads", "co
 engine_slot_names <- c(paste0("chr", seq_len(22L)), "chrX", "chrY", "chrM")
 engine_slots <- length(engine_slot_names)
 
-# Choices of the preparation.
+# Choices of the preparation, for brenvik_call and brenvik_prepare alike; the
+# command line's are the same (a test holds them to its --help).  "bampe":
+# paired-end alignments, one fragment per proper pair.
 genomes <- c("hg19", "hg38", "mm10", "mm39")
-read_formats <- c("auto", "bam", "sam", "cram", "bed")
+read_formats <- c("auto", "bam", "bampe", "sam", "cram", "bed")
 
 # The files of brenvik_run's result directory.
 result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log", settings = "settings.tsv")

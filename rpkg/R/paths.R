@@ -1,26 +1,38 @@
 # Where the native parts live.  A build named by the option or the environment
 # wins over the copy made at install, so a developer can point an installed
-# package at a fresh (or sanitizer) build without reinstalling it.
+# package at a fresh (or sanitizer) build without reinstalling it; without
+# either, a package installed with the command (`make install`, the Debian
+# package) runs the brenvik on the PATH and the parts installed beside it.
 
 engine_dirs <- function() {
   dirs <- c(getOption("brenvik.build", ""), Sys.getenv("BRENVIK_BUILD", ""),
-            system.file("engine", package = "brenvik"))
+            system.file("engine", package = "brenvik"), installed_dirs())
   dirs[nzchar(dirs)]
 }
 
-# Path of one native part ("core", "main", "prep" or "simdata"); an R error
-# that says where it was looked for when it is missing.
-engine_path <- function(what) {
+# The directories of the brenvik on the PATH, links resolved: its own (a
+# build holds every part there) and its prefix's parts directory.
+installed_dirs <- function() {
+  command <- Sys.which(engine_files[["call"]])
+  if (!nzchar(command)) return(character(0))
+  bin <- dirname(normalizePath(command))
+  c(file.path(dirname(bin), installed_parts_dir), bin)
+}
+
+# Path of one native part ("core", "main", "prep", "simdata" or "call"); an R
+# error that says where it was looked for when it is missing.
+engine_path <- function(what, dirs = engine_dirs()) {
   file <- engine_files[[what]]
-  dirs <- engine_dirs()
   for (dir in dirs) {
     path <- file.path(dir, file)
     if (file.exists(path)) return(normalizePath(path))
   }
-  looked <- if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", "))
-            else "the installed package holds no engine"
-  advice <- "reinstall the package, or point options(brenvik.build = ) or BRENVIK_BUILD at a build of the project"
-  stop(sprintf("cannot find %s (%s): %s", file, looked, advice), call. = FALSE)
+  looked <- c(if (length(dirs)) sprintf("looked in %s", paste(dirs, collapse = ", ")),
+              if (!nzchar(Sys.which(engine_files[["call"]]))) "no brenvik on the PATH")
+  if (!length(dirs)) looked <- c(looked, "the package holds no engine of its own")
+  advice <- paste("install brenvik (`make install` in its checkout, or its Debian package) so that `brenvik` is on",
+                  "the PATH, or point options(brenvik.build = ) or BRENVIK_BUILD at a build of the project")
+  stop(sprintf("cannot find %s (%s): %s", file, paste(looked, collapse = "; "), advice), call. = FALSE)
 }
 
 brenvik_available <- function() {

@@ -8,20 +8,21 @@ check_prepare_args <- function(a) {
   a$outdir <- check_outdir(a$outdir)
   a$genome <- check_choice(a$genome, "genome", genomes, null_ok = TRUE)
   a$chrom_sizes <- check_file(a$chrom_sizes, "chrom_sizes", null_ok = TRUE)
-  a$fragment_length <- check_whole(a$fragment_length, "fragment_length", 1L)
+  if (!is.null(a$fragment_length)) a$fragment_length <- check_whole(a$fragment_length, "fragment_length", 1L)
   a$window_size <- check_whole(a$window_size, "window_size", 1L)
   a$mappable <- check_file(a$mappable, "mappable", null_ok = TRUE)
   a$blacklist <- check_file(a$blacklist, "blacklist", null_ok = TRUE)
   a$min_mapq <- check_whole(a$min_mapq, "min_mapq", 0L, 255L)
-  a$format <- check_choice(a$format, "format", read_formats)
+  a$format <- check_format(a$format)
   a$verbose <- check_flag(a$verbose, "verbose")
   a
 }
 
 run_prepare <- function(a) {
-  args <- c("--chip", a$chip, "--control", a$control, "--outdir", a$outdir,
-            "--fragment-length", a$fragment_length, "--window-size", a$window_size,
+  args <- c("--chip", a$chip, "--control", a$control, "--outdir", a$outdir, "--window-size", a$window_size,
             "--min-mapq", a$min_mapq, "--format", a$format)
+  # Without a length the tool estimates it, as brenvik call does.
+  if (!is.null(a$fragment_length)) args <- c(args, "--fragment-length", a$fragment_length)
   # A sizes file is the more specific table; without either the BAM header is used.
   if (!is.null(a$chrom_sizes)) args <- c(args, "--chrom-sizes", a$chrom_sizes)
   else if (!is.null(a$genome)) args <- c(args, "--genome", a$genome)
@@ -30,7 +31,10 @@ run_prepare <- function(a) {
   # The tool builds the directory beside its target, so the parent must exist.
   dir.create(dirname(a$outdir), recursive = TRUE, showWarnings = FALSE)
   result <- run_tool(engine_path("prep"), as.character(args), echo = a$verbose)
-  if (result$status != 0L) tool_error("read preparation", result)
+  if (result$status != 0L) {
+    result$stderr <- in_r_terms(result$stderr, names(formals(brenvik_prepare)))
+    tool_error("read preparation", result)
+  }
   read_manifest(a$outdir)
   normalizePath(a$outdir)
 }

@@ -159,7 +159,8 @@ cutoff_text <- function(qvalue) if (is.infinite(qvalue)) " (no q-value cut-off)"
 print.brenvik_result <- function(x, ...) {
   run <- attr(x, "run")
   scored <- if (!is.null(run$regions_scored)) sprintf(" of %s scored", run$regions_scored) else ""
-  cut <- if (!is.null(run$fdr)) sprintf(" at FDR %s", run$fdr)
+  cut <- if (!is.null(run$cutoff)) sprintf(" at %s", run$cutoff)
+         else if (!is.null(run$fdr)) sprintf(" at FDR %s", run$fdr)
          else if (!is.null(run$qvalue)) cutoff_text(as.numeric(run$qvalue)) else ""
   cat(sprintf("brenvik result: %d regions%s%s\n", nrow(x), cut, scored))
   if (nrow(x)) print(utils::head(as.data.frame(x), 10L), ...)

@@ -54,6 +54,11 @@ check_choice <- function(value, name, choices, null_ok = FALSE) {
   value
 }
 
+# A read format, named in either case as the command line takes it.
+check_format <- function(value) {
+  check_choice(if (is.character(value)) tolower(value) else value, "format", read_formats)
+}
+
 check_flag <- function(value, name) {
   if (!is.logical(value) || length(value) != 1L || is.na(value))
     arg_error(name, "must be TRUE or FALSE, not ", shown(value))

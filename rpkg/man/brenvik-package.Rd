@@ -7,9 +7,12 @@
 Finds the regions of a genome enriched in a ChIP sample over its control.
 Reads (BAM, SAM, CRAM or BED) are prepared into a run directory; in every
 window of the genome the signal threshold is chosen against a Monte Carlo
-background of randomly placed reads, and every region above it is scored
-with a binomial test against the scaled control and reported with its
-p-value and q-value. The engine is native code compiled when the package is
+background of randomly placed reads. \code{\link{brenvik_call}} scores every
+region above it with a one-sided Poisson test of its ChIP fragments against
+the control's local depth and reports those whose Benjamini-Hochberg q-value
+is within the false discovery rate; the engine's own entry
+(\code{\link{brenvik_run}}) scores them with its binomial test against the
+scaled control instead. The engine is native code compiled when the package is
 installed; it runs in a child process, so an engine error is an R error and
 the session goes on.
 }

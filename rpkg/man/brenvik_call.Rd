@@ -10,8 +10,8 @@ inputs and seed R and the shell give byte-identical files.
 \usage{
 brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
              genome = NULL, chrom_sizes = NULL, format = "auto",
-             fragment_length = NULL, fdr = 0.05, seed = NULL, threads = NULL,
-             window_size = NULL, mappable = NULL, blacklist = NULL,
+             fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
+             threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
 }
@@ -33,9 +33,12 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
     \code{NULL} estimates it from the reads (or takes the pairs' median).}
   \item{fdr}{the false discovery rate of the reported set: regions whose
     q-value is at or below it. \code{1} reports every scored region.}
-  \item{seed}{seed of the simulated background; \code{NULL} takes the
-    command's fixed default, so repeated calls give identical results. The
-    seed used is recorded.}
+  \item{pvalue}{a p-value cut-off in place of \code{fdr}: regions whose
+    p-value is at or below it. \code{NULL} uses \code{fdr}. The cut-off
+    used is \code{attr(result, "run")$cutoff}, e.g. \code{"p <= 1e-05"}.}
+  \item{seed}{seed of random draws; a call draws none, so its results do
+    not depend on it. \code{NULL} takes the command's default. The seed
+    used is recorded.}
   \item{threads}{threads to use; \code{NULL} for the command's default.}
   \item{window_size, mappable, blacklist, min_mapq, max_duplicates}{settings
     of the command line of the same names (\code{brenvik call --help});
@@ -64,9 +67,17 @@ there is an R error and the session goes on, and an interrupt (or the end of
 the session) stops it. Warnings of the command (reads dropped, contigs
 skipped, ChIP and control alike) become R warnings.
 
-How regions are found and scored, and how the q-values count the whole
-genome as tests, is described in the project's documentation of the
-pipeline (\code{brenvik call --help} lists every setting).
+Candidates are the regions above a signal threshold chosen, window by
+window, against a simulation of randomly placed reads. Each is scored with a
+one-sided Poisson test of its ChIP fragments (at most \code{max_duplicates}
+per position and strand) against the control's densest depth around it (over
+the region and 500 bp, 5 kb and 25 kb either side, never below the
+genome-wide density, scaled to the ChIP's library size), and again at its
+summit over one fragment length; the smaller p-value of the two, doubled, is
+the region's. The q-values are Benjamini-Hochberg's with the mappable genome
+in 200 bp steps as the number of tests, since the candidates are the tops of
+a scan of the whole genome. \code{brenvik call --help} lists every setting
+with its default.
 }
 \value{
 A data frame of class \code{brenvik_result}, one row per reported region in

@@ -13,9 +13,12 @@ brenvik_prepare(chip, control, outdir, genome = NULL, chrom_sizes = NULL,
                 blacklist = NULL, min_mapq = 0, format = "auto", verbose = TRUE)
 }
 \arguments{
-  \item{chip, control, genome, chrom_sizes, fragment_length, window_size,
-    mappable, blacklist, min_mapq, format, verbose}{as in
-    \code{\link{brenvik_call}}.}
+  \item{chip, control, genome, chrom_sizes, window_size, mappable, blacklist,
+    min_mapq, format, verbose}{as in \code{\link{brenvik_call}};
+    \code{format = "bampe"} takes one fragment per proper pair.}
+  \item{fragment_length}{the length each read is extended to; \code{NULL}
+    estimates it from the reads, as \code{brenvik_call} does (the pairs'
+    median for paired-end reads, else the strands' cross-correlation).}
   \item{outdir}{the run directory to write; an existing one is replaced only
     when the preparation succeeds.}
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The cohort workflow as a lab runs it: three simulated samples (one pooled
 # from two ChIP files, one kept under a directory with a space in its name),
-# every sample's files, the cohort report's rows, a rerun that does nothing,
-# and sample sheets that are refused with the line at fault.
+# settings for all (config) and per sample (sheet columns), every sample's
+# files, the cohort report's rows, a rerun that does nothing, and sample
+# sheets that are refused with the line at fault.
 # Usage: test_cohort.sh SOURCE_DIR BRENVIK SIMDATA   (exit 77: skipped)
 set -u
 source_dir=$1
@@ -18,10 +19,14 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$tmp" || exit 1
-# workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...]
+# workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...], with the cohort's settings
+# (SETTINGS, words of --config) for every sample.
+SETTINGS="fdr=0.01"
 workflow() {
   local sheet=$1 outdir=$2; shift 2
-  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 --cores 4 "$@"
+  # shellcheck disable=SC2086
+  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 $SETTINGS \
+    --cores 4 "$@"
 }
 
 mkdir -p data/s1\ spaced data/s2 data/s3 data/s4
@@ -29,11 +34,15 @@ for seed in 1 2 3 4; do
   dir=data/s$seed; [ "$seed" = 1 ] && dir="data/s1 spaced"
   "$simdata" --outdir "$dir" --seed "$seed" > /dev/null || { echo "FAIL: brenvik-simdata seed $seed"; exit 1; }
 done
-# Paths are taken from the sheet's directory.
-printf 'name\tchip\tcontrol\tgenome\n' > data/sheet.tsv
-printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\n' >> data/sheet.tsv
-printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
-printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\n' >> data/sheet.tsv
+# Paths are taken from the sheet's directory.  Settings per sample: alpha's
+# FDR over the cohort's, beta's fragment length, gamma's blacklist (a path
+# beside the sheet) and an option of the extra words.
+printf 'chr1\t0\t1000\n' > data/s3/blacklist.bed
+printf 'name\tchip\tcontrol\tgenome\tfdr\tfragment_length\tblacklist\targs\n' > data/sheet.tsv
+printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\t0.1\t\t\t\n' >> data/sheet.tsv
+printf 'beta\ts2/chip.bed.gz\ts2/control.bed.gz\t%s\t\t180\t\t\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
+printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\t\t\ts3/blacklist.bed\t--max-duplicates 2\n' \
+  >> data/sheet.tsv
 
 workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
 rows=out/multiqc/cohort_multiqc_report_data/multiqc_brenvik_calls_table.txt
@@ -61,6 +70,28 @@ for name in alpha beta gamma; do
     fail "$name: no row in the report's table"
 done
 grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
+# Each sample's settings as its table records them: the cohort's unless its row sets its own.
+setting() { awk -F'\t' -v k="# $2" '$1 == k { print $2 }' "out/$1/$1_peaks.tsv"; }
+# sample | key | value as recorded (numbers compared as numbers)
+while IFS='|' read -r name key value; do
+  got=$(setting "$name" "$key")
+  awk -v a="$got" -v b="$value" 'BEGIN { exit !(a == b || (a + 0 == b + 0 && a ~ /^[0-9.e+-]+$/)) }' ||
+    fail "$name: # $key is '$got', not '$value'"
+done <<SETTINGS_ROWS
+alpha|fdr|0.1
+beta|fdr|0.01
+gamma|fdr|0.01
+beta|fragment_length_used|180
+alpha|fragment_length_source|estimated
+gamma|blacklist|$tmp/data/s3/blacklist.bed
+gamma|max_duplicates|2
+alpha|max_duplicates|1
+SETTINGS_ROWS
+# A changed setting of the cohort reruns the samples that take it, not the one with its own.
+snakemake -s "$snakefile" -n --config samples=data/sheet.tsv outdir=out brenvik="$brenvik" threads=2 fdr=0.02 \
+  --cores 4 > changed.log 2>&1 || fail "the dry run with another FDR exited with $?"
+[ "$(grep -c '^rule call:' changed.log)" = 2 ] && ! grep -q 'output: out/alpha/' changed.log ||
+  fail "another cohort FDR should rerun beta and gamma only: $(grep -A3 '^rule call:' changed.log)"
 [ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"
 
 # A rerun finds everything up to date and touches nothing.
@@ -104,6 +135,10 @@ name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
 no control|c\tx.bed\t\thg19|line 2: no control for sample 'c'
 the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
 ROWS
+printf 'name\tchip\tcontrol\tgenome\tswap_check\nok\tx\ty\thg19\tmaybe\n' > data/bad.tsv
+workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet with a flag neither yes nor no ran"
+grep -qF "sample sheet data/bad.tsv line 2: swap_check must be yes or no, not 'maybe'" bad.log ||
+  fail "bad flag: $(tail -5 bad.log)"
 printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
 workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"
 grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missing column: $(tail -5 bad.log)"
@@ -113,8 +148,9 @@ printf '# version\t1\nchrom\n' > short_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" short_peaks.tsv s s_mqc.tsv 2> err && fail "short table accepted"
 grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat err)"
 
-# A figure not measured ('-', as NSC and RSC for a given fragment length) is an empty cell.
-printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\t-\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
+# A figure not measured ('-', as NSC and RSC for a given fragment length) or without a ratio ('undefined') is
+# an empty cell.
+printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\tundefined\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
 printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
 [ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"

@@ -24,6 +24,7 @@
 #include "prep.h"
 #include "run_contigs.h"
 #include "rundir.h"
+#include "text.h"
 #include "worker_pool.h"
 
 namespace {
@@ -106,21 +107,27 @@ RunContigs prepare(const PrepOptions& p, FILE* log)
 // how the call set grows with the cut-off without running again.
 constexpr double FDR_GRID[] = {1e-5, 1e-4, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1};
 
-size_t callsAt(const std::vector<Score>& scores, double fdr)
+size_t callsAt(const std::vector<Score>& scores, const Cutoff& cutoff)
 {
-    const double bound = std::log10(fdr);
-    return static_cast<size_t>(std::count_if(scores.begin(), scores.end(), [&](const Score& x) { return x.log10_q <= bound; }));
+    return static_cast<size_t>(std::count_if(scores.begin(), scores.end(), [&](const Score& x) { return cutoff.passes(x); }));
 }
+
+Cutoff cutoffOf(const CallOptions& o)
+{
+    Cutoff c;
+    c.on_p = o.pvalue > 0;  // the p-value cut-off, when given, in place of the FDR
+    c.value = c.on_p ? o.pvalue : o.fdr;
+    return c;
+}
+
+std::string cutoffText(const Cutoff& c) { return (c.on_p ? "p <= " : "q <= ") + shortestNumber(c.value); }
 
 // "cut-off:calls" pairs joined by commas.
 std::string callsOverGrid(const std::vector<Score>& scores)
 {
     std::string text;
-    char pair[64];
-    for (double fdr : FDR_GRID) {
-        std::snprintf(pair, sizeof pair, "%s%g:%zu", text.empty() ? "" : ",", fdr, callsAt(scores, fdr));
-        text += pair;
-    }
+    for (double fdr : FDR_GRID)
+        text += (text.empty() ? "" : ",") + shortestNumber(fdr) + ":" + std::to_string(callsAt(scores, Cutoff{false, fdr}));
     return text;
 }
 
@@ -129,7 +136,7 @@ struct Scored {
     size_t passing = 0;
 };
 
-Scored score(const PairEvidence& pair, double fdr, int threads)
+Scored score(const PairEvidence& pair, const Cutoff& cutoff, int threads)
 {
     Scored s;
     Background b = pair.background();
@@ -138,7 +145,7 @@ Scored score(const PairEvidence& pair, double fdr, int threads)
         for (size_t i = first; i < last; i++) s.scores[i] = scoreRegion(pair.candidates[i], b);
     });
     assignQValues(s.scores, b.tests);
-    s.passing = callsAt(s.scores, fdr);
+    s.passing = callsAt(s.scores, cutoff);
     return s;
 }
 
@@ -176,16 +183,11 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (o.swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
-    settings.seed = o.seed;
     settings.threads = threads;
     std::vector<const RunContigs*> runs = {&run};
     if (o.swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
-    if (forward.figures.threshold_fallbacks > 0)
-        progress.line(std::to_string(forward.figures.threshold_fallbacks) +
-                      " windows took the lowest threshold whose simulated FDR is low enough (the simulation's mean "
-                      "never fell over the range)");
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
     if (forward.figures.contigs_without_chip > 0)
@@ -197,21 +199,21 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
-    Scored forward_scores = score(forward, o.fdr, threads);
-    const size_t swapped_calls = o.swap_check ? score(pairs[1], o.fdr, threads).passing : 0;
+    const Cutoff cutoff = cutoffOf(o);
+    Scored forward_scores = score(forward, cutoff, threads);
+    const size_t swapped_calls = o.swap_check ? score(pairs[1], cutoff, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;
-    const double bound = std::log10(o.fdr);
     int64_t in_peaks = 0;
     for (size_t i = 0; i < forward.candidates.size(); i++) {
-        if (o.fdr < 1 && forward_scores.scores[i].log10_q > bound) continue;
+        if (cutoff.value < 1 && !cutoff.passes(forward_scores.scores[i])) continue;
         peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i],
                          forward_scores.scores[i]});
         in_peaks += forward.candidates[i].chip;
     }
     const size_t calls = forward_scores.passing;
-    progress.line(std::to_string(calls) + " regions at q <= " + fixed(o.fdr, 4) + "; " + std::to_string(peaks.size()) +
+    progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " + std::to_string(peaks.size()) +
                   " reported");
     if (o.swap_check)
         progress.line("check: " + std::to_string(swapped_calls) + " calls with ChIP and control swapped (" +
@@ -226,7 +228,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"nsc", run.nsc});
     header.push_back({"rsc", run.rsc});
     header.push_back({"cross_correlation", run.cross_correlation});
-    header.push_back({"fdr_method", "Benjamini-Hochberg over " + fixed(forward.background().tests, 0) +
+    header.push_back({"fdr_method", "Benjamini-Hochberg over " + shortestNumber(forward.background().tests) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the local control"});
     header.push_back({"chip_reads", std::to_string(run.chip_reads)});
@@ -235,19 +237,21 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
     header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});
     header.push_back({"control_duplicates_capped", std::to_string(forward.figures.control_capped_away)});
-    header.push_back({"library_ratio", fixed(forward.background().library_ratio, 6)});
+    header.push_back({"library_ratio", shortestNumber(forward.background().library_ratio)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
+    header.push_back({"cutoff", cutoffText(cutoff)});
     header.push_back({"calls", std::to_string(calls)});
     header.push_back({"calls_at_fdr", callsOverGrid(forward_scores.scores)});
-    header.push_back({"frip", fixed(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0, 4)});
-    header.push_back({"chip_control_correlation", fixed(correlation, 4)});
+    header.push_back({"frip", shortestNumber(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0)});
+    header.push_back({"chip_control_correlation", shortestNumber(correlation)});
     header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
-    for (const RunContig& c : run.contigs) header.push_back({"contig", c.name + "\t" + std::to_string(c.length)});
+    HeaderContigs contigs;
+    for (const RunContig& c : run.contigs) contigs.push_back({c.name, c.length});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
     writeSummits(out.temp(n.summits), o.name, peaks, threads);
-    writePeakTable(out.temp(n.table), o.name, peaks, header, threads);
+    writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
     if (!o.tracks.empty()) {
         const bool bigwig = o.tracks == "bigwig";

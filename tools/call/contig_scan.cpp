@@ -44,10 +44,8 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
 {
     MIN_CNUM = MAX_CNUM = 1;  // one row: the contig
     N_CHRS = 1;
-    N_SIMS = s.n_sims;
     READ_LENGTH = fragment_length;
     MAX_GAP = s.max_gap;
-    MIN_FDR = s.min_fdr;
     MAX_COUNT = s.max_count;
     W_SIZE = window_size;
     W_PER_C = static_cast<int>((contig.length + window_size - 1) / window_size);
@@ -64,35 +62,17 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
     N_BINS = (W_PER_C * W_SIZE) / BIN_SIZE;
 }
 
-// The lowest threshold above a window's background: its mean fragment
-// coverage and three standard deviations of it (Poisson).  Below it, random
-// reads cover a deep window without a gap, so a simulation counts no region
-// there however the observed reads lie.
-int backgroundThreshold(Window w)
+}  // namespace
+
+int backgroundThreshold(int reads, double mappable, int fragment_length, int lowest, int highest)
 {
-    const double mappable = static_cast<double>(w->map_fract) * W_SIZE;
-    if (mappable <= 0) return MIN_THRESH;
-    const double mean = static_cast<double>(getWNReads(w)) * READ_LENGTH / mappable;
-    return std::max(MIN_THRESH, static_cast<int>(std::ceil(mean + 3 * std::sqrt(mean))));
+    if (!(mappable > 0)) return lowest;
+    const double mean = static_cast<double>(reads) * fragment_length / mappable;
+    const double bound = std::ceil(mean + 3 * std::sqrt(mean));
+    return bound >= highest ? highest : std::max(lowest, static_cast<int>(bound));
 }
 
-// The engine's choice, and when it finds none (the simulated mean never falls
-// over the range, as in a sparse window holding a real pile, or a deep one
-// covered end to end at its low thresholds), the lowest threshold above the
-// window's background whose simulated FDR reaches the bound or that holds no
-// region.
-int chooseThreshold(Window w, Thresh* ta, bool& fallback)
-{
-    long double fdr = 0;
-    int thresh = findThresh(w, ta, &fdr);
-    fallback = thresh == -1;
-    if (!fallback) return thresh;
-    for (int k = std::min(backgroundThreshold(w), MAX_THRESH) - MIN_THRESH; k < N_THRESHES; k++) {
-        int count = getWCount(w, MIN_THRESH + k);
-        if (count == 0 || ta[k]->avg / count <= MIN_FDR) return MIN_THRESH + k;
-    }
-    return MAX_THRESH;  // unreachable: the top threshold holds no region
-}
+namespace {
 
 struct Engine {
     Window* row = nullptr;
@@ -161,30 +141,20 @@ ContigScan scanContig(const RunContig& contig, int window_size, int fragment_len
     int max_fact = getMaxFact(), max_exp = getMaxExp();
     e.fact_cache = newCache(max_fact);
     e.p_cache = newCache(max_exp);
-    // Each window's tallies arrive in window order on this thread, so the
-    // threshold choice and the region assembly run as in a serial loop.
-    struct Assembly {
-        Engine& e;
-        ContigScan& scan;
-        long double scale;
-        int max_fact, max_exp;
-        String cname;
-        int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
-    } a{e, scan, scale, max_fact, max_exp, const_cast<char*>(contig.name.c_str())};
-    auto take = [](void* context, int wi, Thresh* ta) {
-        Assembly& a = *static_cast<Assembly*>(context);
-        a.scan.windows_with_reads++;
-        bool fallback = false;
-        int thresh = chooseThreshold(a.e.row[wi], ta, fallback);
-        a.scan.windows_threshold_fallback += fallback;
-        findPeaks(a.e.sink, a.e.ata[thresh - MIN_THRESH], a.e.sample, a.e.control, a.e.data, a.e.p_cache,
-                  a.e.fact_cache, &a.last_start, &a.last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, a.scale,
-                  a.max_fact, a.max_exp, a.cname);
-    };
-    simulateWindows(e.row, W_PER_C, std::max(1, settings.threads), take, &a, nullptr, nullptr);
-    if (a.last_stop > 0)
-        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, a.last_start, a.last_stop, scale,
-                       max_fact, max_exp, a.cname);
+    String cname = const_cast<char*>(contig.name.c_str());
+    int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
+    for (int wi = 0; wi < W_PER_C; wi++) {
+        Window w = e.row[wi];
+        if (getWNReads(w) == 0) continue;
+        scan.windows_with_reads++;
+        const int thresh = backgroundThreshold(getWNReads(w), static_cast<double>(w->map_fract) * W_SIZE,
+                                               READ_LENGTH, MIN_THRESH, MAX_THRESH);
+        findPeaks(e.sink, e.ata[thresh - MIN_THRESH], e.sample, e.control, e.data, e.p_cache, e.fact_cache,
+                  &last_start, &last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, scale, max_fact, max_exp, cname);
+    }
+    if (last_stop > 0)
+        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, last_start, last_stop, scale,
+                       max_fact, max_exp, cname);
     scan.regions.reserve(e.data->nps);
     for (int i = 0; i < e.data->nps; i++) scan.regions.push_back({e.data->ps[i]->start, e.data->ps[i]->stop});
     return scan;

@@ -1,6 +1,7 @@
 #include "evidence.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
 
@@ -20,9 +21,10 @@ int64_t mostWithin(const std::vector<int32_t>& starts, int64_t first, int64_t la
 }
 
 // The highest point of the fragment pileup over [start, stop]: the middle of
-// its highest stretch, joined with further stretches of the same height
-// within a fragment length (the flat top that fragments of about the right
-// length give over a site).
+// its highest plateau.  Where separate plateaus reach the same height (a top
+// broken by a dip, or two sites alike), the one whose middle is nearest the
+// middle of the stretch they span, the leftmost of two as near; the summit so
+// stays on a highest base, yet central to a top broken by a dip.
 void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L, int& summit, int64_t& height)
 {
     auto first = std::lower_bound(starts.begin(), starts.end(), static_cast<int64_t>(start) - L + 1);
@@ -34,23 +36,27 @@ void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L
         steps.push_back({static_cast<int64_t>(*it) + L, -1});
     }
     std::sort(steps.begin(), steps.end());
-    int64_t lo = start + (stop - start) / 2, hi = lo;  // the stretch of highest points
+    std::vector<std::pair<int64_t, int64_t>> tops;  // the plateaus at the highest level so far
     height = 0;
     int64_t level = 0;
     for (size_t i = 0; i < steps.size(); i++) {
         level += steps[i].second;
         bool last_at_position = i + 1 == steps.size() || steps[i + 1].first != steps[i].first;
-        if (!last_at_position || steps[i].first > stop) continue;
+        if (!last_at_position || steps[i].first > stop || level < height || level == 0) continue;
         int64_t plateau_end = std::min<int64_t>(i + 1 < steps.size() ? steps[i + 1].first - 1 : stop, stop);
-        if (level > height) {
-            height = level;
-            lo = steps[i].first;
-            hi = plateau_end;
-        } else if (level == height && height > 0 && steps[i].first - hi <= L) {
-            hi = plateau_end;  // the same top, broken by a dip
-        }
+        if (level > height) tops.clear();
+        height = level;
+        if (!tops.empty() && tops.back().second + 1 == steps[i].first) tops.back().second = plateau_end;  // one ends, one starts
+        else tops.push_back({steps[i].first, plateau_end});
     }
-    summit = static_cast<int>((lo + hi) / 2);
+    if (tops.empty()) {
+        summit = start + (stop - start) / 2;
+        return;
+    }
+    const int64_t centre2 = tops.front().first + tops.back().second;  // twice the span's middle
+    auto off = [&](const std::pair<int64_t, int64_t>& t) { return std::llabs(t.first + t.second - centre2); };
+    auto best = std::min_element(tops.begin(), tops.end(), [&](const auto& a, const auto& b) { return off(a) < off(b); });
+    summit = static_cast<int>((best->first + best->second) / 2);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
 #include <htslib/hts_log.h>
 
 #include "call.h"
+#include "command_line.h"
+#include "demo_command.h"
 #include "failure.h"
 #include "hold_outdir.h"
 #include "interrupt.h"
@@ -17,19 +20,22 @@ namespace {
 
 const char* const USAGE =
     "Usage: brenvik call [options]   call peaks (brenvik call --help)\n"
+    "       brenvik demo [options]   the demo on simulated reads (brenvik demo --help)\n"
     "       brenvik --version\n";
 
-std::string commandLine(int argc, char** argv)
+bool isOneOf(const char* arg, std::initializer_list<const char*> names)
 {
-    std::string line;
-    for (int i = 0; i < argc; i++) line += (i > 0 ? " " : "") + std::string(argv[i]);
-    return line;
+    for (const char* n : names)
+        if (std::strcmp(arg, n) == 0) return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The demo hands over to R, which must get the signals as a user sends them.
+    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return runDemoCommand(argc - 1, argv + 1);
     startInterruptWatch(argc >= 2 && argv[1][0] != '-' ? std::string("brenvik ") + argv[1] : "brenvik");
     hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     // A reader of the messages that goes away (a killed R session) must not
@@ -40,20 +46,26 @@ int main(int argc, char** argv)
     // results; standard output proper is kept for --help.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0)) {
-        std::fprintf(stderr, "brenvik %s\n", BRENVIK_VERSION);
+    FILE* answer = out != nullptr ? out : stderr;  // help and version, asked for: standard output
+    if (argc >= 2 && isOneOf(argv[1], {"--version"})) {
+        std::fprintf(answer, "brenvik %s\n", BRENVIK_VERSION);
+        return 0;
+    }
+    if (argc >= 2 && isOneOf(argv[1], {"--help", "-h", "help"})) {
+        std::fputs(USAGE, answer);
         return 0;
     }
     if (argc < 2 || std::strcmp(argv[1], "call") != 0) {
         std::fputs(USAGE, stderr);
-        return argc < 2 ? 1 : (std::strcmp(argv[1], "--help") == 0 ? 0 : 1);
+        return 1;
     }
     Progress progress;
     try {
-        bool help = false;
-        CallOptions options = parseCallOptions(argc - 1, argv + 1, help);
-        if (help) {
-            std::fputs(CALL_USAGE, out != nullptr ? out : stderr);
+        bool help = false, version = false;
+        CallOptions options = parseCallOptions(argc - 1, argv + 1, help, version);
+        if (help || version) {
+            if (help) std::fputs(CALL_USAGE, answer);
+            else std::fprintf(answer, "brenvik %s\n", BRENVIK_VERSION);
             return 0;
         }
         runCall(options, commandLine(argc, argv), progress);

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "failure.h"
 #include "prep.h"
+#include "text.h"
 
 const char* const BRENVIK_VERSION = "0.2.0";
 
@@ -36,11 +38,14 @@ const char* const CALL_USAGE =
     "                            [estimated from the reads]\n"
     "  --fdr Q                   report regions with q-value at most Q; 1 reports\n"
     "                            every scored region [0.05]\n"
-    "  --seed N                  seed of the window simulation [1]\n"
-    "  --threads N               threads in all: contigs side by side, a contig's\n"
-    "                            simulation and the readers; the results do not\n"
-    "                            depend on it [all cores the process may use]\n"
-    "  --window-size N           window width of the background simulation [100000]\n"
+    "  -p, --pvalue P            report regions with p-value at most P instead\n"
+    "                            (--fdr is then not used) [none]\n"
+    "  --seed N                  seed of random draws; a call draws none, so its\n"
+    "                            results do not depend on it [1]\n"
+    "  --threads N               threads in all: contigs side by side and the\n"
+    "                            readers; the results do not depend on it\n"
+    "                            [all cores the process may use]\n"
+    "  --window-size N           window width of the background threshold [100000]\n"
     "  --mappable BED            mappable regions [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
@@ -92,10 +97,18 @@ int threadsToUse(const CallOptions& o)
     return o.threads > 0 ? std::min(o.threads, cores) : cores;
 }
 
-CallOptions parseCallOptions(int argc, char** argv, bool& help)
+CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool& version)
 {
+    // Words from here on, "--option=value" split, read as argv from 1.
+    std::vector<std::string> words = splitInlineValues(
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check"});
+    words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    const int argc = static_cast<int>(pointers.size());
+    char** argv = pointers.data();
     CallOptions o;
-    help = false;
+    help = version = false;
     using Setter = std::function<void(const char*)>;
     const std::map<std::string, Setter> with_value = {
         {"--name", [&](const char* v) { o.name = v; }},
@@ -106,6 +119,7 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--fragment-length",
          [&](const char* v) { o.fragment_length = static_cast<int>(wholeNumber("--fragment-length", v, 1, 100000)); }},
         {"--fdr", [&](const char* v) { o.fdr = fraction("--fdr", v); }},
+        {"--pvalue", [&](const char* v) { o.pvalue = fraction("--pvalue", v); }},
         {"--seed", [&](const char* v) { o.seed = static_cast<unsigned>(wholeNumber("--seed", v, 0, 2147483647)); }},
         {"--threads", [&](const char* v) { o.threads = wholeNumber("--threads", v, 1, 64); }},
         {"--window-size", [&](const char* v) { o.window_size = wholeNumber("--window-size", v, 1000, 100000000); }},
@@ -116,12 +130,13 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help)
         {"--parent-pid", [&](const char* v) { o.parent_pid = wholeNumber("--parent-pid", v, 1, 2147483647); }},
     };
     const std::map<std::string, std::string> short_names = {{"-t", "--chip"}, {"-c", "--control"}, {"-n", "--name"},
-                                                            {"-g", "--genome"}, {"-f", "--format"}};
+                                                            {"-g", "--genome"}, {"-f", "--format"},
+                                                            {"-p", "--pvalue"}};
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (short_names.count(arg)) arg = short_names.at(arg);
-        if (arg == "--help" || arg == "-h") {
-            help = true;
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            (arg == "--version" ? version : help) = true;
             return o;
         }
         if (arg == "--keep-run") {
@@ -171,7 +186,8 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"chrom_sizes", o.chrom_sizes.empty() ? "-" : o.chrom_sizes},
             {"format", o.format},
             {"fragment_length", o.fragment_length > 0 ? std::to_string(o.fragment_length) : "estimate"},
-            {"fdr", std::to_string(o.fdr)},
+            {"fdr", shortestNumber(o.fdr)},
+            {"pvalue", o.pvalue > 0 ? shortestNumber(o.pvalue) : "-"},
             {"seed", std::to_string(o.seed)},
             {"threads", o.threads > 0 ? std::to_string(o.threads) : "all"},
             {"window_size", std::to_string(o.window_size)},

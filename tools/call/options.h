@@ -17,6 +17,7 @@ struct CallOptions {
     std::string mappable, blacklist;
     int min_mapq = 0;
     double fdr = 0.05;
+    double pvalue = 0;  // a p-value cut-off in place of the FDR; 0: none
     unsigned seed = 1;
     int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
     int max_duplicates = 1;  // reads counted per position and strand
@@ -26,8 +27,9 @@ struct CallOptions {
     long parent_pid = 0;     // stop when this process is gone (0: no watch)
 };
 
-// Throws CallError naming the option and value.  Sets `help` for --help.
-CallOptions parseCallOptions(int argc, char** argv, bool& help);
+// Throws CallError naming the option and value.  Sets `help` for --help and
+// `version` for --version.  Takes "--option value" and "--option=value".
+CallOptions parseCallOptions(int argc, char** argv, bool& help, bool& version);
 // The threads a call uses: one per core this process may run on (so a
 // process confined to two cores uses two), at most `threads` when given.
 int threadsToUse(const CallOptions& o);

@@ -31,10 +31,6 @@ void addBins(PairFigures& f, const ContigReads& chip, const ContigReads& control
     }
 }
 
-// The random stream of a contig depends on the run's seed and the contig's
-// place in the genome only.
-int contigSeed(unsigned seed, size_t contig) { return static_cast<int>((seed + 1000003u * contig) & 0x7fffffffu); }
-
 bool blacklisted(const RunContig& contig, const Region& r)
 {
     auto after = std::upper_bound(contig.blacklist.begin(), contig.blacklist.end(),
@@ -62,7 +58,6 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     }
     const long double library_ratio =
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
-    RandomizeSeed(contigSeed(s.seed, c));
     ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
     if (!scan.slope_usable) {
         out.figures.slope_fallbacks = 1;
@@ -70,7 +65,6 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                       (std::isnan(static_cast<double>(scan.slope)) ? "undefined" : "not positive") +
                       "; the library-size ratio scales its control instead";
     }
-    out.figures.threshold_fallbacks = scan.windows_threshold_fallback;
     for (const Region& r : scan.regions) {
         if (blacklisted(contig, r)) {
             out.figures.blacklisted++;
@@ -109,22 +103,6 @@ ContigEvidence deserialise(const std::string& bytes)
     return e;
 }
 
-// A job's work is mostly its window simulation, whose draws grow with the
-// contig's ChIP reads.  Jobs start in order, each taking the share of the
-// threads that its work is of the work not yet started: the first, longest
-// jobs run beside many others on few threads each, the last ones spread over
-// the cores the finished jobs leave free.
-std::vector<int> threadsOfJobs(const std::vector<double>& work, int threads)
-{
-    std::vector<int> out(work.size(), 1);
-    double unstarted = 0;
-    for (size_t j = work.size(); j-- > 0;) {
-        unstarted += work[j];
-        out[j] = std::clamp(static_cast<int>(std::ceil(threads * work[j] / unstarted)), 1, threads);
-    }
-    return out;
-}
-
 }  // namespace
 
 void PairFigures::add(const PairFigures& o)
@@ -133,7 +111,7 @@ void PairFigures::add(const PairFigures& o)
     chip_capped_away += o.chip_capped_away, control_capped_away += o.control_capped_away;
     mappable_bases += o.mappable_bases;
     n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, syy += o.syy, sxy += o.sxy;
-    slope_fallbacks += o.slope_fallbacks, threshold_fallbacks += o.threshold_fallbacks;
+    slope_fallbacks += o.slope_fallbacks;
     blacklisted += o.blacklisted, contigs_without_chip += o.contigs_without_chip;
 }
 
@@ -161,13 +139,8 @@ std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& 
         for (size_t c = 0; c < runs[r]->contigs.size(); c++) jobs.push_back({r, c});
     auto work = [&](std::pair<size_t, size_t> j) { return runs[j.first]->contigs[j.second].chip_reads + 1.0; };
     std::stable_sort(jobs.begin(), jobs.end(), [&](auto a, auto b) { return work(a) > work(b); });
-    std::vector<double> works;
-    for (auto j : jobs) works.push_back(work(j));
-    const std::vector<int> threads = threadsOfJobs(works, s.threads);
     std::vector<std::string> results = runJobs(jobs.size(), s.threads, [&](size_t j) {
-        EvidenceSettings job = s;
-        job.scan.threads = threads[j];
-        return serialise(evidenceOf(*runs[jobs[j].first], jobs[j].second, job));
+        return serialise(evidenceOf(*runs[jobs[j].first], jobs[j].second, s));
     });
     std::vector<std::vector<ContigEvidence>> by_contig(runs.size());
     for (size_t r = 0; r < runs.size(); r++) by_contig[r].resize(runs[r]->contigs.size());

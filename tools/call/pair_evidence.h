@@ -1,8 +1,8 @@
 // The engine's candidates of every contig of one or more prepared runs,
 // measured on the capped reads, with the genome-wide figures the scoring and
-// the checks need.  Contigs run as independent jobs in worker processes, each
-// with a random seed of its own derived from the run's seed, so the result
-// does not depend on the number of workers; a job holds one contig's reads.
+// the checks need.  Contigs run as independent jobs in worker processes, so
+// the result does not depend on the number of workers; a job holds one
+// contig's reads.
 #ifndef BRENVIK_CALL_PAIR_EVIDENCE_H
 #define BRENVIK_CALL_PAIR_EVIDENCE_H
 
@@ -20,7 +20,7 @@ struct PairFigures {
     int64_t chip_fragments = 0, control_fragments = 0, chip_capped_away = 0, control_capped_away = 0;
     double mappable_bases = 0;
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;  // ChIP and control counts in 10 kb bins
-    int64_t slope_fallbacks = 0, threshold_fallbacks = 0;
+    int64_t slope_fallbacks = 0;
     int64_t blacklisted = 0;             // candidates dropped for overlapping the blacklist
     int64_t contigs_without_chip = 0;    // nothing to call there
 
@@ -37,8 +37,7 @@ struct PairEvidence {
 
 struct EvidenceSettings {
     int max_duplicates = 1;
-    unsigned seed = 1;
-    int threads = 1;  // in all: worker processes, and simulation threads within them
+    int threads = 1;  // worker processes
     ScanSettings scan;
 };
 

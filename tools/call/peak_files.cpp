@@ -12,6 +12,7 @@
 #include "chunks.h"
 #include "failure.h"
 #include "prepared.h"
+#include "text.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ private:
 };
 
 double minusLog10(double log10_value) { return log10_value == 0 ? 0 : -log10_value; }
+
+// Numbers are written in full, so a reader of the files sees what was computed.
+std::string number(double value) { return shortestNumber(value); }
 
 int scoreColumn(const Score& s) { return static_cast<int>(std::min(1000.0, std::floor(10 * minusLog10(s.log10_q)))); }
 
@@ -83,9 +87,10 @@ void writeNarrowPeak(const std::string& path, const std::string& name, const std
     Output out(path);
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%.5g\t%.5g\t%.5g\t%d\n", p.contig->c_str(), p.evidence.start,
-                     p.evidence.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score), p.score.enrichment,
-                     minusLog10(p.score.log10_p), minusLog10(p.score.log10_q), p.evidence.summit - p.evidence.start);
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\t%d\n", p.contig->c_str(), p.evidence.start,
+                p.evidence.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score), number(p.score.enrichment).c_str(),
+                number(minusLog10(p.score.log10_p)).c_str(), number(minusLog10(p.score.log10_q)).c_str(),
+                p.evidence.summit - p.evidence.start);
     });
     out.close();
 }
@@ -95,29 +100,31 @@ void writeSummits(const std::string& path, const std::string& name, const std::v
     Output out(path);
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
-        appendf(text, "%s\t%d\t%d\t%s\t%.5g\n", p.contig->c_str(), p.evidence.summit, p.evidence.summit + 1,
-                     peakName(name, i).c_str(), minusLog10(p.score.log10_q));
+        appendf(text, "%s\t%d\t%d\t%s\t%s\n", p.contig->c_str(), p.evidence.summit, p.evidence.summit + 1,
+                peakName(name, i).c_str(), number(minusLog10(p.score.log10_q)).c_str());
     });
     out.close();
 }
 
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header, int threads)
+                    const HeaderLines& header, const HeaderContigs& contigs, int threads)
 {
     Output out(path);
     for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
+    for (const auto& [contig, length] : contigs)
+        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height\n",
                out.get());
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
         const Evidence& e = p.evidence;
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t%.5g\t%.5g\t%.5g\t%d\t%lld\t%lld\t%lld\t%.5g\t%.5g\t%lld\n",
-                     p.contig->c_str(), e.start, e.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
-                     p.score.enrichment, minusLog10(p.score.log10_p), minusLog10(p.score.log10_q), e.summit,
-                     static_cast<long long>(e.chip), static_cast<long long>(e.forward),
-                     static_cast<long long>(e.reverse), p.score.lambda, e.control,
-                     static_cast<long long>(e.summit_height));
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t%s\t%s\t%s\t%d\t%lld\t%lld\t%lld\t%s\t%s\t%lld\n",
+                p.contig->c_str(), e.start, e.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
+                number(p.score.enrichment).c_str(), number(minusLog10(p.score.log10_p)).c_str(),
+                number(minusLog10(p.score.log10_q)).c_str(), e.summit, static_cast<long long>(e.chip),
+                static_cast<long long>(e.forward), static_cast<long long>(e.reverse), number(p.score.lambda).c_str(),
+                number(e.control).c_str(), static_cast<long long>(e.summit_height));
     });
     out.close();
 }

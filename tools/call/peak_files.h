@@ -4,6 +4,7 @@
 #ifndef BRENVIK_CALL_PEAK_FILES_H
 #define BRENVIK_CALL_PEAK_FILES_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +19,13 @@ struct Call {
 };
 
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
+// The genome's contigs and lengths, one "# contig <tab> name <tab> length" line each.
+using HeaderContigs = std::vector<std::pair<std::string, int64_t>>;
 
 // Each formats its lines on up to `threads` threads; the bytes do not depend on it.
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);
 void writePeakTable(const std::string& path, const std::string& name, const std::vector<Call>& peaks,
-                    const HeaderLines& header, int threads);
+                    const HeaderLines& header, const HeaderContigs& contigs, int threads);
 
 #endif

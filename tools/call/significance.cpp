@@ -59,11 +59,18 @@ double log10StrandImbalance(int64_t forward, int64_t reverse)
     return std::min(0.0, tail + std::log10(2.0));
 }
 
+double foldEnrichment(int64_t summit_height, double summit_expected, double library_ratio)
+{
+    // Both on the depth of the smaller library: a ChIP deeper than its
+    // control is scaled down, a shallower one kept as it is.
+    const double scale = library_ratio > 1 ? 1 / library_ratio : 1;
+    return (summit_height * scale + ENRICHMENT_PSEUDOCOUNT) / (summit_expected * scale + ENRICHMENT_PSEUDOCOUNT);
+}
+
 Score scoreRegion(const Evidence& e, const Background& b)
 {
     Score s;
     s.lambda = expectedChip(e.control, e.span, b);
-    s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
     // A bound site has reads on both strands around it; reads mostly of one
     // strand pass only when spread like the ends of fragments, not piled up
     // (most of them within a few bases).
@@ -74,6 +81,7 @@ Score scoreRegion(const Evidence& e, const Background& b)
     // its strength.  The smaller p of the two, doubled for taking it.
     const int64_t fragment_length = e.span - (e.stop - e.start);
     double summit_lambda = expectedChip(e.summit_control, fragment_length, b);
+    s.enrichment = foldEnrichment(e.summit_height, summit_lambda, b.library_ratio);
     double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;

@@ -6,6 +6,7 @@
 #ifndef BRENVIK_CALL_SIGNIFICANCE_H
 #define BRENVIK_CALL_SIGNIFICANCE_H
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct Score {
     double lambda = 0;       // expected ChIP fragments
     double log10_p = 0;      // log10 of the one-sided p-value (0 for p = 1)
     double log10_q = 0;
-    double enrichment = 0;   // ChIP over expected
+    double enrichment = 0;   // at the summit, see foldEnrichment
     bool strand_rejected = false;  // one strand, piled up: never significant
 };
 
@@ -39,7 +40,24 @@ double log10PoissonUpper(int64_t k, double lambda);
 // (forward, reverse) among equally likely strands.
 double log10StrandImbalance(int64_t forward, int64_t reverse);
 
+// Added to both sides of the fold enrichment, so a few fragments over an
+// empty control do not read as a huge enrichment.
+constexpr double ENRICHMENT_PSEUDOCOUNT = 1;
+
+// The fold enrichment at the summit: the fragments piled there against the
+// ChIP fragments expected there from the local control, both on the depth of
+// the smaller library and with ENRICHMENT_PSEUDOCOUNT added to each.
+double foldEnrichment(int64_t summit_height, double summit_expected, double library_ratio);
+
 Score scoreRegion(const Evidence& e, const Background& b);
+// What a call must reach: q at most the FDR, or p at most a p-value cut-off.
+struct Cutoff {
+    bool on_p = false;
+    double value = 0.05;
+
+    bool passes(const Score& s) const { return (on_p ? s.log10_p : s.log10_q) <= std::log10(value); }
+};
+
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
 // equal q.
 void assignQValues(std::vector<Score>& scores, double tests);

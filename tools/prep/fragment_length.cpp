@@ -6,6 +6,7 @@
 #include <string>
 
 #include "failure.h"
+#include "text.h"
 #include "radixsort.h"
 
 namespace {
@@ -136,11 +137,8 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
 std::string profileText(const FragmentLengthEstimate& e)
 {
     std::string text;
-    char pair[48];
-    for (size_t l = 1; l < e.profile.size(); l++) {
-        std::snprintf(pair, sizeof pair, "%s%zu:%.3g", l > 1 ? "," : "", l, e.profile[l]);
-        text += pair;
-    }
+    for (size_t l = 1; l < e.profile.size(); l++)
+        text += (l > 1 ? "," : "") + std::to_string(l) + ":" + shortestNumber(e.profile[l]);
     return text;
 }
 

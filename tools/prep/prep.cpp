@@ -28,6 +28,7 @@
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
+#include "text.h"
 
 namespace {
 
@@ -271,6 +272,16 @@ struct FragmentChoice {
     FragmentLengthEstimate estimate;  // when estimated
 };
 
+// A cross-correlation score for the log, or "undefined" where it has no
+// ratio (0: no background correlation to divide by), as the table says.
+std::string qualityText(double value)
+{
+    if (value <= 0) return "undefined";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
 // As given; otherwise the median of the pairs' fragments, or the strands'
 // cross-correlation of the ChIP reads.
 FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary& layout, ReadFiles& chip, FILE* log)
@@ -282,8 +293,9 @@ FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary
         f.estimate = estimateFragmentLength(chip.readEnds(), static_cast<int>(chip.medianReadLength()));
         f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
         std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
-                          "NSC %.3f, RSC %.3f)\n",
-                     f.length, f.estimate.read_length, f.estimate.nsc, f.estimate.rsc);
+                          "NSC %s, RSC %s)\n",
+                     f.length, f.estimate.read_length, qualityText(f.estimate.nsc).c_str(),
+                     qualityText(f.estimate.rsc).c_str());
     }
     return f;
 }
@@ -306,15 +318,11 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.paired = chip_layout.paired;
     r.fragment_length_source = fragment.source;
     if (fragment.source == "estimated") {
-        // 0 stands for a score without a defined ratio (no background
-        // correlation to divide by); such a score is left out, not shown as 0.
-        char text[32];
+        // A score without a defined ratio (no background correlation to
+        // divide by) says so, as the log does; never 0.
         for (auto [key, value] : {std::pair<const char*, double>{"nsc", fragment.estimate.nsc},
-                                  std::pair<const char*, double>{"rsc", fragment.estimate.rsc}}) {
-            if (value <= 0) continue;
-            std::snprintf(text, sizeof text, "%.4f", value);
-            r.manifest[key] = text;
-        }
+                                  std::pair<const char*, double>{"rsc", fragment.estimate.rsc}})
+            r.manifest[key] = value > 0 ? shortestNumber(value) : "undefined";
         r.manifest["cross_correlation"] = profileText(fragment.estimate);
     }
     r.genome = genome.label;

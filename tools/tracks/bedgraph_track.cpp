@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -16,7 +18,7 @@ public:
     BedGraphTrack(const std::string& path, const std::vector<TrackContig>& contigs) : TrackBase(path, contigs)
     {
         file_ = gzopen(path_.c_str(), "wb1");  // a quarter of the time of the default level, 15 % larger
-        if (file_ == nullptr) fail("cannot be created");
+        if (file_ == nullptr) fail(std::string("cannot be created: ") + std::strerror(errno));
         gzbuffer(file_, 1 << 17);
         text_ = "track type=bedGraph\n";
     }
@@ -52,8 +54,11 @@ private:
 
     void flush()
     {
-        if (!text_.empty() && gzwrite(file_, text_.data(), static_cast<unsigned>(text_.size())) == 0)
-            fail("cannot be written (is the disk full?)");
+        if (!text_.empty() && gzwrite(file_, text_.data(), static_cast<unsigned>(text_.size())) == 0) {
+            int code = 0;
+            const char* cause = gzerror(file_, &code);
+            fail(std::string("cannot be written: ") + (code == Z_ERRNO ? std::strerror(errno) : cause));
+        }
         text_.clear();
     }
 
@@ -63,8 +68,9 @@ private:
         int status = gzclose(file_);
         file_ = nullptr;
         if (status != Z_OK) {
+            const std::string cause = status == Z_ERRNO ? std::strerror(errno) : "zlib could not finish it";
             std::remove(path_.c_str());
-            fail("could not be written completely (is the disk full?)");
+            fail("cannot be written: " + cause);
         }
     }
 

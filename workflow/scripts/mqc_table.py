@@ -5,7 +5,8 @@ import sys
 
 # (column in the report, key in NAME_peaks.tsv, required, shown as).  The
 # cross-correlation scores exist only when the fragment length was estimated; a
-# figure that is missing or '-' (not measured) is left empty rather than guessed.
+# figure that is missing, '-' (not measured) or 'undefined' (no ratio to take)
+# is left empty rather than guessed.
 COLUMNS = [
     ("Calls", "calls", True, "{:,.0f}"),
     ("FRiP", "frip", True, "{:,.4f}"),
@@ -47,7 +48,7 @@ def mqc_row(peaks_table):
     missing = [key for _, key, required, _ in COLUMNS if required and key not in values]
     if missing:
         raise ValueError(f"{peaks_table}: no '# {missing[0]}' line among its header lines")
-    return ["" if values.get(key, "-") == "-" else values[key] for _, key, _, _ in COLUMNS]
+    return ["" if values.get(key, "-") in ("-", "undefined") else values[key] for _, key, _, _ in COLUMNS]
 
 
 def write_mqc(peaks_table, name, out_path):

@@ -1,17 +1,41 @@
 """The cohort's sample sheet: a TSV with a header naming the columns name,
-chip, control and genome (others are ignored).  Several files in one cell,
-separated by commas, are pooled.  Relative paths are taken from the sheet's
-own directory, so a sheet travels with its data.  The genome is a sizes file
-when it names an existing file or holds a '/', otherwise a genome name the
-caller knows."""
+chip, control and genome, optionally columns of settings (SETTINGS, and
+`args`), others ignored.  Several files in one cell, separated by commas, are
+pooled.  Relative paths are taken from the sheet's own directory, so a sheet
+travels with its data.  The genome is a sizes file when it names an existing
+file or holds a '/', otherwise a genome name the caller knows.
+
+Settings come from the workflow's config for every sample and from the
+sheet's columns of the same names per sample; a sample's non-empty cell
+wins.  `args` holds any other options of `brenvik call`, split as a shell
+would split them but never run through one."""
 
 import csv
 import os
 import re
+import shlex
 from dataclasses import dataclass
 
 COLUMNS = ("name", "chip", "control", "genome")
 NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")  # becomes a directory and file names
+
+# Settings by config key and column name: the option, and what its value is
+# ("value" as written, "path" a file, "flag" yes/no).  The caller judges values.
+SETTINGS = {
+    "fdr": ("--fdr", "value"),
+    "fragment_length": ("--fragment-length", "value"),
+    "blacklist": ("--blacklist", "path"),
+    "mappable": ("--mappable", "path"),
+    "format": ("--format", "value"),
+    "min_mapq": ("--min-mapq", "value"),
+    "max_duplicates": ("--max-duplicates", "value"),
+    "window_size": ("--window-size", "value"),
+    "seed": ("--seed", "value"),
+    "tracks": ("--tracks", "value"),
+    "swap_check": ("--swap-check", "flag"),
+}
+EXTRA = "args"
+FLAG_WORDS = {"yes": True, "true": True, "1": True, "no": False, "false": False, "0": False}
 
 
 @dataclass(frozen=True)
@@ -21,6 +45,8 @@ class Sample:
     control: tuple
     genome: str       # a genome name, or "" when sizes is given
     sizes: str        # a chrom-sizes path, or ""
+    options: tuple = ()  # brenvik call's words for the sample's settings
+    files: tuple = ()    # the files those settings name
 
 
 def _paths(cell, base):
@@ -28,10 +54,51 @@ def _paths(cell, base):
     return tuple(os.path.normpath(os.path.join(base, p)) for p in paths)
 
 
-def read_sample_sheet(path, reserved=()):
+def settings_words(cells, base, where):
+    """The options of the settings in CELLS (SETTINGS' keys and EXTRA), in
+    SETTINGS' order then EXTRA's words, and the files they name; paths are
+    taken from BASE.  ValueError starts with WHERE."""
+    words, files = [], []
+    for key, (option, kind) in SETTINGS.items():
+        value = str(cells.get(key, "")).strip()
+        if not value:
+            continue
+        if kind == "flag":
+            if value.lower() not in FLAG_WORDS:
+                raise ValueError(f"{where}: {key} must be yes or no, not '{value}'")
+            words += [option] if FLAG_WORDS[value.lower()] else []
+        elif kind == "path":
+            files.append(os.path.normpath(os.path.join(base, value)))
+            words += [option, files[-1]]
+        else:
+            words += [option, value]
+    try:
+        words += shlex.split(str(cells.get(EXTRA, "") or ""))
+    except ValueError as e:
+        raise ValueError(f"{where}: {EXTRA} '{cells[EXTRA]}': {e}")
+    return words, files
+
+
+def merged_settings(defaults, cells):
+    """The config's settings with a sample's non-empty cells over them; the
+    extra words of both, the sample's last (a later option wins)."""
+    merged = {k: v for k, v in defaults.items() if k in SETTINGS}
+    merged.update({k: v for k, v in cells.items() if k in SETTINGS and str(v or "").strip()})
+    merged[EXTRA] = " ".join(str(x) for x in (defaults.get(EXTRA) or "", cells.get(EXTRA) or "") if x)
+    return merged
+
+
+def read_sample_sheet(path, reserved=(), defaults=None):
     """Samples by name, in the sheet's order; ValueError names the sheet and
-    line.  Reserved names are the output directory's own entries."""
+    line.  Reserved names are the output directory's own entries; DEFAULTS,
+    the config's settings, whose paths are taken from the current directory."""
     base = os.path.dirname(os.path.abspath(path))
+    defaults = dict(defaults or {})
+    # The config's own paths, made absolute here, are left alone below.
+    settings_words(defaults, os.getcwd(), "config")
+    for key, (_, kind) in SETTINGS.items():
+        if kind == "path" and str(defaults.get(key, "")).strip():
+            defaults[key] = os.path.abspath(str(defaults[key]).strip())
     samples = {}
     with open(path, newline="", encoding="utf-8") as sheet:
         rows = csv.DictReader(sheet, delimiter="\t")
@@ -50,6 +117,8 @@ def read_sample_sheet(path, reserved=()):
             for column in COLUMNS[1:]:
                 if not cells[column]:
                     raise ValueError(f"{where}: no {column} for sample '{cells['name']}'")
+            sheet_settings = {c: row.get(c) or "" for c in list(SETTINGS) + [EXTRA]}
+            options, files = settings_words(merged_settings(defaults, sheet_settings), base, where)
             genome = cells["genome"]
             as_file = os.path.join(base, genome)
             is_sizes = "/" in genome or os.path.isfile(as_file)
@@ -59,6 +128,8 @@ def read_sample_sheet(path, reserved=()):
                 control=_paths(cells["control"], base),
                 genome="" if is_sizes else genome,
                 sizes=os.path.normpath(as_file) if is_sizes else "",
+                options=tuple(options),
+                files=tuple(files),
             )
     if not samples:
         raise ValueError(f"sample sheet {path}: no samples")
@@ -73,4 +144,4 @@ def call_arguments(sample, outdir, threads):
     for control in sample.control:
         args += ["-c", control]
     args += ["-g", sample.genome] if sample.genome else ["--chrom-sizes", sample.sizes]
-    return args + ["-n", sample.name, "--outdir", outdir, "--threads", str(threads)]
+    return args + list(sample.options) + ["-n", sample.name, "--outdir", outdir, "--threads", str(threads)]

@@ -8,8 +8,10 @@ same_bytes <- function(a, b) identical(readBin(a, "raw", file.size(a)), readBin(
 
 test_that("the command judges every value, and its message naming the value is the R error", {
   error_cases <- list(
-    list(list(fdr = 0), "--fdr must be"),
-    list(list(format = "vcf"), "'vcf'"),
+    list(list(fdr = 0), "'fdr' must be"),
+    list(list(format = "vcf"), "'format' must be one of 'auto', 'bam', 'bampe'"),
+    list(list(chrom_sizes = NULL), "give 'genome' or 'chrom_sizes'"),
+    list(list(genome = "hg19"), "give 'genome' or 'chrom_sizes', not both"),
     list(list(chip = file.path(tempdir(), "absent.bed")), "absent.bed"),
     list(list(chip = character(0)), "'chip' must name one or more files"),
     list(list(fragment_length = c(100, 200)), "'fragment_length' must be a single value"))

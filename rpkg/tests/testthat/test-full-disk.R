@@ -45,6 +45,27 @@ test_that("brenvik_run onto a disk too small fails naming the file it could not 
     expect_true(any(grepl(file, failed, fixed = TRUE)), label = paste("a failure while writing", file))
 })
 
+test_that("brenvik_call onto a disk that fills while the tracks are written says the disk is full", {
+  skip_if_not(mounted, "cannot mount a tmpfs (needs root)")
+  call <- function(outdir, ...) brenvik_call(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"),
+                                             chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir,
+                                             tracks = TRUE, verbose = FALSE, ...)
+  # The most the call holds at once: its files and the run directory beside them until the end.
+  kept <- file.path(fixture, "kept")
+  suppressWarnings(call(kept, keep_run = TRUE))
+  needs <- sum(file.size(list.files(kept, recursive = TRUE, full.names = TRUE))) %/% 1024
+  outdir <- file.path(disk, "out")
+  for (short in c(8, 64, 512, 1024)) { # the tracks are the call's last writes
+    kb <- 4L * ((needs - short) %/% 4L)
+    expect_true(resize(kb), label = sprintf("resizing the tmpfs to %d kB", kb))
+    message <- error_of(suppressWarnings(call(outdir)))
+    what <- sprintf("the error on %d kB", kb)
+    expect_match(message, paste0("^track ", outdir, "/.*_(chip|control)\\.bw: cannot be written: No space left on device$"),
+                 label = what)
+    expect_identical(list.files(outdir, all.files = TRUE, no.. = TRUE), ".brenvik", label = sprintf("left on %d kB", kb))
+  }
+})
+
 test_that("a full temporary directory keeps the engine's error; a read-only outdir is named", {
   skip_if_not(mounted, "cannot mount a tmpfs (needs root)")
   expect_true(resize(4L))
@@ -69,7 +90,8 @@ test_that("a full temporary directory keeps the engine's error; a read-only outd
     message <- error_of(brenvik_call(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"),
                                      chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir,
                                      verbose = FALSE))
-    expect_match(message, paste0("--outdir ", outdir, ".*Read-only file system"), label = paste("brenvik_call into", outdir))
+    expect_match(message, paste0("^cannot (write into|create) 'outdir' ", outdir, ": Read-only file system"),
+                 label = paste("brenvik_call into", outdir))
   }
 })
 

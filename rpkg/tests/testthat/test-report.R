@@ -55,3 +55,17 @@ test_that("plot draws every picture, or the ones asked for, into one image", {
     expect_gt(file.size(png_file), 5000, label = paste(which, collapse = " "))
   }
 })
+
+test_that("the log, the table and the plots give the cross-correlation scores alike, undefined ones too", {
+  # The demo's reads: NSC has no background above 0 to divide by, RSC is defined.
+  data <- brenvik_simulate(tempfile("report-scores-"), seed = 1)
+  call <- brenvik_call(data$chip, data$control, chrom_sizes = data$chrom_sizes, outdir = tempfile("report-scores-"),
+                       verbose = FALSE)
+  scores <- attr(call, "run")[c("nsc", "rsc")]
+  log <- readLines(attr(call, "run")$files$log)
+  logged <- Filter(length, regmatches(log, regexec("NSC ([^,]+), RSC ([^)]+)\\)", log)))[[1L]][2:3]
+  expect_identical(c(scores$nsc, logged[[1L]], brenvik:::quality_text(scores$nsc)), rep("undefined", 3L))
+  expect_true(is.numeric(scores$rsc) && scores$rsc > 0)
+  expect_equal(as.numeric(logged[[2L]]), scores$rsc, tolerance = 1e-3)
+  expect_identical(brenvik:::quality_text(scores$rsc), sprintf("%.2f", scores$rsc))
+})

@@ -3,11 +3,16 @@
 # mounted) sized from far too small to just enough.  Each run either succeeds
 # with the same files as on a roomy disk, or fails with an error that names
 # the file it could not write, leaving nothing that looks finished and no lock.
-# Last, the disk read-only.
-# Usage: full_disk_test.sh BRENVIK SIMDATA
+# Last, the disk read-only.  Options after SIMDATA go to each call (--tracks:
+# the disk also fills while the tracks are written; a hang counts as a failure).
+# Usage: full_disk_test.sh BRENVIK SIMDATA [CALL OPTION...]
 set -u
 brenvik=$1
 simdata=$2
+shift 2
+options=("$@")
+tracks=""
+case " ${options[*]-} " in *" --tracks "*) tracks="x_chip.bw x_control.bw" ;; esac
 tmp=$(mktemp -d)
 disk=$tmp/disk
 mkdir "$disk"
@@ -22,11 +27,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
 call() {
-  "$brenvik" call -t "$tmp/sim/chip.bed.gz" -c "$tmp/sim/control.bed.gz" --chrom-sizes "$tmp/sim/genome.chrom.sizes" \
-    -n x --outdir "$1" > /dev/null 2> "$tmp/err"
+  timeout 120 "$brenvik" call -t "$tmp/sim/chip.bed.gz" -c "$tmp/sim/control.bed.gz" \
+    --chrom-sizes "$tmp/sim/genome.chrom.sizes" -n x --outdir "$1" ${options[@]+"${options[@]}"} > /dev/null 2> "$tmp/err"
 }
 call "$tmp/roomy" || { echo "the run on a roomy disk failed: $(cat "$tmp/err")"; exit 1; }
-finished="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run"
+finished="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run $tracks"
 
 # A run on a disk of $1 kB: 0 when it succeeded as on the roomy disk.
 on_disk_of() {
@@ -34,7 +39,7 @@ on_disk_of() {
   mount -o remount,size="$1"k "$disk" || { fail "cannot resize the tmpfs to $1 kB"; return 1; }
   local out=$disk/out
   if call "$out"; then
-    for f in x_peaks.narrowPeak x_summits.bed; do
+    for f in x_peaks.narrowPeak x_summits.bed $tracks; do
       cmp -s "$tmp/roomy/$f" "$out/$f" || fail "$1 kB: the run succeeded with another $f"
     done
     return 0
@@ -63,11 +68,16 @@ while [ $((high - low)) -gt 4 ]; do
   mid=$(((low + high) / 8 * 4))
   if on_disk_of "$mid"; then high=$mid; else low=$mid; fi
 done
-for less in 4 8 12 16 20 24 32 64 128 1024; do
+# With tracks the bisection ends in their writing, and the sizes below reach
+# back into the first track's last writes; the other stages have their own run.
+more=""
+[ -n "$tracks" ] && more="1536 2048 2560 3072 4096 6144"
+for less in 4 8 12 16 20 24 28 32 36 40 44 48 52 56 64 128 1024 $more; do
   on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
 done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
-for stage in "_run.tmp-" "x_peaks.narrowPeak" "x_peaks.tsv" ".brenvik-tmp-staged/.brenvik"; do
+stages="_run.tmp- x_peaks.narrowPeak x_peaks.tsv .brenvik-tmp-staged/.brenvik"
+for stage in ${tracks:-$stages}; do
   grep -qF "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
 done
 

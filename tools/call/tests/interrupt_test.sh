@@ -21,6 +21,8 @@ printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/g.sizes"
 head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
 head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
 head -n 300000 "$tmp/sim/chip.bed" > "$tmp/half_chip.bed"
+# Copies of the same reads: a scan long enough to be caught in the middle.
+for _ in 1 2 3 4 5 6; do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
 mkfifo "$tmp/fifo"
 
 # Live processes (zombies aside) whose command line holds $1.
@@ -42,7 +44,7 @@ while IFS='|' read -r stage input said how; do
   # terminal; the swapped pair's check keeps the scan long enough to be caught.
   setsid "$brenvik" call -t "$tmp/$input" -c "$tmp/sim/control.bed" -f bed --chrom-sizes "$tmp/g.sizes" -n x \
     --threads 2 --swap-check --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
-  for _ in $(seq 100); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done
+  for _ in $(seq 600); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done  # a sanitizer build on a busy machine is slow
   grep -qF -- "$said" "$tmp/err" || fail "$what: never said '$said': $(tail -n 3 "$tmp/err")"
   sleep 0.3
   pids=$(naming "$out")
@@ -70,11 +72,11 @@ preparing|fifo|#1 ChIP reads from|TERM
 preparing|fifo|#1 ChIP reads from|Ctrl-C
 preparing|fifo|#1 ChIP reads from|KILL
 preparing|fifo|#1 ChIP reads from|parent
-scanning|sim/chip.bed|#2 candidate regions|TERM
-scanning|sim/chip.bed|#2 candidate regions|INT
-scanning|sim/chip.bed|#2 candidate regions|Ctrl-C
-scanning|sim/chip.bed|#2 candidate regions|KILL
-scanning|sim/chip.bed|#2 candidate regions|parent
+scanning|deep_chip.bed|#2 candidate regions|TERM
+scanning|deep_chip.bed|#2 candidate regions|INT
+scanning|deep_chip.bed|#2 candidate regions|Ctrl-C
+scanning|deep_chip.bed|#2 candidate regions|KILL
+scanning|deep_chip.bed|#2 candidate regions|parent
 ROWS
 
 # Ctrl-C (timeout's SIGINT) at moments spread over the preparation and the

@@ -44,11 +44,35 @@ bool covers(const std::vector<Region>& regions, int position)
     return false;
 }
 
-// A window holding nothing but one pile of reads: random placement of so few
-// reads never reaches the lowest threshold, so the simulated mean never falls
-// and the engine's own rule chooses no threshold; the pile must still come
-// out as a region.
-TEST(ContigScan, ASparseWindowWithAPileStillGetsAThreshold)
+struct ThresholdCase {
+    int reads;
+    double mappable;
+    int expected;
+};
+
+// Rows at the mean + 3 SD bound and on each side of it, the floor and the
+// ceiling of the range (fragment length 250, thresholds 2 to 12).
+TEST(ContigScan, AWindowsThresholdIsTheLowestAboveItsBackground)
+{
+    const ThresholdCase cases[] = {
+        {0, 100000, 2},      // no reads: the lowest threshold
+        {10, 0, 2},          // nothing mappable
+        {40, 100000, 2},     // mean 0.1: 1.05 rounds up to 2
+        {400, 100000, 4},    // mean 1: exactly 4
+        {401, 100000, 5},    // just above it
+        {399, 100000, 4},    // just below it
+        {1600, 100000, 10},  // mean 4: 4 + 6
+        {400, 50000, 7},     // half the bases mappable: mean 2, 6.24
+        {4000, 100000, 12},  // mean 10, 19.5: the highest threshold
+    };
+    for (const ThresholdCase& c : cases)
+        EXPECT_EQ(backgroundThreshold(c.reads, c.mappable, 250, 2, 12), c.expected)
+            << c.reads << " reads on " << c.mappable << " bases";
+}
+
+// A window holding nothing but one pile of reads: its background is the
+// lowest threshold, and the pile comes out as a region.
+TEST(ContigScan, ASparseWindowWithAPileGetsARegion)
 {
     TempDir dir;
     std::string chip, control;
@@ -56,14 +80,13 @@ TEST(ContigScan, ASparseWindowWithAPileStillGetsAThreshold)
     for (int p = 5000; p < 300000; p += 20000) control += bedLine("chr1", p, false);
     RunContigs run = prepared(dir, chip, control, 300000);
     ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
-    EXPECT_GE(scan.windows_threshold_fallback, 1);
     EXPECT_TRUE(covers(scan.regions, 150050));
 }
 
 // A deep window, its reads spread evenly but for one pile: random reads at
-// this depth cover it end to end at the low thresholds, so a simulation
-// counts no region there; a threshold taken there would make the whole
-// window one region.  The pile must come out on its own.
+// this depth cover it end to end at the low thresholds, and a threshold
+// taken there would make the whole window one region.  The pile must come
+// out on its own.
 TEST(ContigScan, ADeepWindowGetsAThresholdAboveItsBackground)
 {
     TempDir dir;

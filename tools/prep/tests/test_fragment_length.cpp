@@ -119,8 +119,8 @@ TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
     EXPECT_NEAR(run.fragment_length, 230, 23);
     EXPECT_GT(std::stod(run.manifest.at("rsc")), 0.0);
     // The fixture's reads lie only in its fragments, so the background
-    // correlation is 0 and NSC has no ratio: it is left out, not shown as 0.
-    EXPECT_EQ(run.manifest.count("nsc"), 0u);
+    // correlation is 0 and NSC has no ratio: it says so, not 0.
+    EXPECT_EQ(run.manifest.at("nsc"), "undefined");
     // The profile recorded for the plots: every shift from 1 in order, its
     // broad top (means over 41 shifts) at the fragment length.
     std::istringstream pairs(run.manifest.at("cross_correlation"));

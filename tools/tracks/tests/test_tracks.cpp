@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -157,6 +162,60 @@ TEST(BigWigTrack, HasZoomLevelsForAWholeChromosome)
     bwClose(bw);
 }
 
+// A genome whose order is not the names' order, with more contigs than a
+// node of the name tree holds and more blocks than a node of the block index
+// holds, so both trees need a level above their leaves.
+TEST(BigWigTrack, ManyContigsAndBlocksReadBackByName)
+{
+    TempDir dir;
+    std::string path = dir.path("many.bw");
+    constexpr uint32_t LONG = 30000000, SCAFFOLDS = 600;
+    std::vector<TrackContig> contigs = {{"chrLong", LONG}};
+    for (uint32_t i = 0; i < SCAFFOLDS; i++) contigs.push_back({"scaffold_" + std::to_string(i * 7919 % SCAFFOLDS), 1000 + i});
+    auto valueAt = [](uint32_t start) { return float(start / 100 % 7 + 1); };
+    std::vector<TrackRun> runs;
+    for (uint32_t start = 0; start < LONG; start += 100) runs.push_back({start, start + 50, valueAt(start)});
+    auto track = TrackWriter::open(path, TrackFormat::BigWig, contigs);
+    track->add(0, runs);
+    for (uint32_t i = 0; i < SCAFFOLDS; i++) track->add(i + 1, {{i % 100, i % 100 + 10, float(i + 1)}});
+    track->close();
+
+    bwInit(1 << 17);
+    bigWigFile_t* bw = bwOpen(path.c_str(), nullptr, "r");
+    ASSERT_NE(bw, nullptr);
+    ASSERT_EQ(bw->cl->nKeys, static_cast<int64_t>(contigs.size()));
+    for (size_t i = 0; i < contigs.size(); i++) {
+        ASSERT_EQ(bw->cl->chrom[i], contigs[i].name);
+        ASSERT_EQ(bw->cl->len[i], contigs[i].length);
+    }
+    for (uint32_t from : {0u, LONG / 2 + 30, LONG - 1000}) {  // the first, a middle and the last leaf of the index
+        bwOverlappingIntervals_t* got = bwGetValues(bw, "chrLong", from, from + 1000, 1);
+        ASSERT_NE(got, nullptr) << from;
+        for (uint32_t b = 0; b < 1000; b++) {
+            uint32_t x = from + b;
+            float want = x % 100 < 50 ? valueAt(x - x % 100) : 0;
+            ASSERT_EQ(std::isnan(got->value[b]) ? 0 : got->value[b], want) << "chrLong base " << x;
+        }
+        bwDestroyOverlappingIntervals(got);
+    }
+    for (uint32_t i = 0; i < SCAFFOLDS; i++) {
+        const TrackContig& c = contigs[i + 1];
+        bwOverlappingIntervals_t* got = bwGetOverlappingIntervals(bw, c.name.c_str(), 0, c.length);
+        ASSERT_NE(got, nullptr) << c.name;
+        ASSERT_EQ(got->l, 1u) << c.name;
+        EXPECT_EQ(got->start[0], i % 100);
+        EXPECT_EQ(got->end[0], i % 100 + 10);
+        EXPECT_EQ(got->value[0], float(i + 1)) << c.name;
+        bwDestroyOverlappingIntervals(got);
+    }
+    // The mean served from the zoom levels.
+    double* average = bwStats(bw, "chrLong", 0, LONG, 1, mean);
+    ASSERT_NE(average, nullptr);
+    EXPECT_NEAR(*average, 4.0, 0.01);
+    free(average);
+    bwClose(bw);
+}
+
 struct BadInput {
     const char* name;
     std::function<void(TrackWriter&)> misuse;
@@ -216,6 +275,50 @@ TEST(TrackWriter, LeavesNoFileWhenDroppedUnclosed)
     }
 }
 
+// A file size limit stands in for a full disk (a write past it fails with
+// EFBIG): at each limit below the track's size, whether it is reached while
+// the runs stream out or while the file is completed, the write ends in an
+// error naming the file and the cause, and leaves no file.
+TEST(TrackWriter, AFailedWriteNamesTheFileAndItsCauseAndLeavesNoFile)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::vector<TrackRun> runs;  // values that do not compress away, so the file is several megabytes
+    for (uint32_t start = 0; start < 30000000; start += 100) runs.push_back({start, start + 50, float(start % 9973) / 7});
+    for (TrackFormat format : {TrackFormat::BigWig, TrackFormat::BedGraphGz}) {
+        TempDir dir;
+        const std::string path = dir.path(std::string("limited.") + extension(format));
+        auto write = [&] {
+            auto track = TrackWriter::open(path, format, {{"chr1", 30000000}});
+            track->add(0, runs);
+            track->close();
+        };
+        write();
+        const uint64_t size = std::filesystem::file_size(path);
+        ASSERT_GT(size, 2u << 20) << "the track must outgrow the writers' buffers";
+        for (uint64_t limit : {uint64_t{0}, uint64_t{63}, size / 3, size / 2, size - 4, size - 1, size}) {
+            rlimit lower = unlimited;
+            lower.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+            std::string error;
+            try {
+                write();
+            } catch (const TrackError& e) {
+                error = e.what();
+            }
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            if (limit == size) {
+                EXPECT_EQ(error, "") << "the track fits in its own size";
+                continue;
+            }
+            EXPECT_EQ(error.rfind("track " + path + ": ", 0), 0u) << limit << ": " << error;
+            EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << limit << ": " << error;
+            EXPECT_FALSE(std::filesystem::exists(path)) << limit;
+        }
+    }
+}
+
 TEST(TrackOpen, RefusesAPathItCannotCreateOrABadContigTable)
 {
     for (TrackFormat format : {TrackFormat::BigWig, TrackFormat::BedGraphGz}) {
@@ -223,7 +326,7 @@ TEST(TrackOpen, RefusesAPathItCannotCreateOrABadContigTable)
         std::string missing = dir.path("no/such/dir/t.out");
         EXPECT_THROW(
             try { TrackWriter::open(missing, format, fixtureContigs()); } catch (const TrackError& e) {
-                EXPECT_EQ(std::string(e.what()), "track " + missing + ": cannot be created");
+                EXPECT_EQ(std::string(e.what()), "track " + missing + ": cannot be created: No such file or directory");
                 throw;
             },
             TrackError);

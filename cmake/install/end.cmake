@@ -1,0 +1,35 @@
+# Last step of the install: the manifest, in the prefix beside the parts.
+# Lines are "f<TAB>path" for each file and "d<TAB>path" for each directory the
+# install made, paths relative to the prefix, so a staged (DESTDIR) or moved
+# prefix uninstalls alike.
+set(lines "")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${BRENVIK_ROOT}/${BRENVIK_MANIFEST}")
+# CMake lists the files it installed without DESTDIR, the R package's are
+# listed with it.
+foreach(file ${CMAKE_INSTALL_MANIFEST_FILES})
+  string(FIND "${file}" "${BRENVIK_ROOT}/" at)
+  if(at EQUAL 0)
+    file(RELATIVE_PATH relative "${BRENVIK_ROOT}" "${file}")
+  else()
+    file(RELATIVE_PATH relative "${CMAKE_INSTALL_PREFIX}" "${file}")
+  endif()
+  list(APPEND lines "f\t${relative}")
+endforeach()
+foreach(tree ${BRENVIK_OWN_TREES})
+  list(APPEND BRENVIK_MADE_DIRS "${tree}")
+  file(GLOB_RECURSE below LIST_DIRECTORIES true "${BRENVIK_ROOT}/${tree}/*")
+  foreach(path ${below})
+    if(IS_DIRECTORY "${path}")
+      file(RELATIVE_PATH relative "${BRENVIK_ROOT}" "${path}")
+      list(APPEND BRENVIK_MADE_DIRS "${relative}")
+    endif()
+  endforeach()
+endforeach()
+foreach(dir ${BRENVIK_MADE_DIRS})
+  list(APPEND lines "d\t${dir}")
+endforeach()
+list(REMOVE_DUPLICATES lines)
+list(SORT lines)
+string(REPLACE ";" "\n" text "${lines}")
+file(WRITE "${BRENVIK_ROOT}/${BRENVIK_MANIFEST}" "${text}\n")
+message(STATUS "Manifest: ${BRENVIK_ROOT}/${BRENVIK_MANIFEST}")

@@ -1,0 +1,49 @@
+# `make install` / `cmake --install`: the command, the tools and libraries it
+# and the R package run, the R package, the workflow, the docs, the manual
+# pages and the bash completion, in the layout of cmake/layout.cmake.  The
+# install writes its own manifest into the prefix, from which
+# cmake/install/uninstall.cmake removes exactly what it put there.
+set(BRENVIK_MANIFEST ${BRENVIK_INSTALL_PARTS}/install-manifest.txt)
+# The shared directories the files go into (a prefix's bin, share/man/man1):
+# removed on uninstall only when this install made them.
+set(BRENVIK_SHARED_DESTINATIONS ${BRENVIK_INSTALL_BIN} ${BRENVIK_INSTALL_RLIB} ${BRENVIK_INSTALL_MAN}
+    ${BRENVIK_INSTALL_COMPLETION} ${BRENVIK_INSTALL_PARTS} ${BRENVIK_INSTALL_DATA} ${BRENVIK_INSTALL_DOC})
+# Directories wholly ours: every directory below them goes on uninstall once empty.
+set(BRENVIK_OWN_TREES ${BRENVIK_INSTALL_PARTS} ${BRENVIK_INSTALL_DATA} ${BRENVIK_INSTALL_DOC}
+    ${BRENVIK_INSTALL_RLIB}/brenvik)
+
+install(CODE "set(BRENVIK_MANIFEST \"${BRENVIK_MANIFEST}\")
+set(BRENVIK_SHARED_DESTINATIONS \"${BRENVIK_SHARED_DESTINATIONS}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/begin.cmake\")")
+
+install(TARGETS brenvik RUNTIME DESTINATION ${BRENVIK_INSTALL_BIN})
+install(TARGETS brenvik-prep brenvik-simdata RUNTIME DESTINATION ${BRENVIK_INSTALL_PARTS})
+install(TARGETS brenvik_core brenvik_main LIBRARY DESTINATION ${BRENVIK_INSTALL_PARTS})
+
+# The package without a copy of the engine: it runs the installed command
+# and the parts beside it.
+install(CODE "set(BRENVIK_RPKG_SOURCE \"${PROJECT_SOURCE_DIR}/rpkg\")
+set(BRENVIK_R \"${R_EXECUTABLE}\")
+set(BRENVIK_RPKG_LIBRARY \"${BRENVIK_INSTALL_RLIB}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/rpkg.cmake\")")
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/workflow DESTINATION ${BRENVIK_INSTALL_DATA}
+        PATTERN __pycache__ EXCLUDE PATTERN .snakemake EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/call.md DESTINATION ${BRENVIK_INSTALL_DOC})
+
+# brenvik-call(1) is made from `brenvik call --help`, so it lists every option
+# the command takes; brenvik(1) is written by hand.
+set(CALL_MANPAGE ${CMAKE_BINARY_DIR}/man/brenvik-call.1)
+add_custom_command(OUTPUT ${CALL_MANPAGE}
+                   COMMAND ${PROJECT_SOURCE_DIR}/tools/manpage/call-manpage.sh $<TARGET_FILE:brenvik>
+                           ${PROJECT_SOURCE_DIR}/docs/man/brenvik-call.1.tail ${CALL_MANPAGE}
+                   DEPENDS brenvik ${PROJECT_SOURCE_DIR}/tools/manpage/call-manpage.sh
+                           ${PROJECT_SOURCE_DIR}/docs/man/brenvik-call.1.tail
+                   COMMENT "brenvik-call(1) from brenvik call --help")
+add_custom_target(manpages ALL DEPENDS ${CALL_MANPAGE})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/brenvik.1 ${CALL_MANPAGE} DESTINATION ${BRENVIK_INSTALL_MAN})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/brenvik.bash DESTINATION ${BRENVIK_INSTALL_COMPLETION}
+        RENAME brenvik)
+
+install(CODE "set(BRENVIK_OWN_TREES \"${BRENVIK_OWN_TREES}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/end.cmake\")")
