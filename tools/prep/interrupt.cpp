@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pthread.h>
@@ -14,8 +15,19 @@
 
 namespace {
 
-std::atomic<bool> stopping{false};
+std::atomic<bool> stopping{false}, quitting{false};
 std::atomic<long> watched_parent{0};
+std::thread* watcher = nullptr;  // of the process that started it
+pid_t watcher_pid = 0;
+
+// A normal exit ends the watcher first, so no thread outlives main.
+void endWatch()
+{
+    if (watcher == nullptr || getpid() != watcher_pid) return;  // a forked child has no watcher thread
+    quitting.store(true);
+    pthread_kill(watcher->native_handle(), SIGTERM);  // wakes it at once
+    watcher->join();
+}
 
 sigset_t stopSignals()
 {
@@ -93,10 +105,13 @@ void startInterruptWatch(const std::string& program)
     // One that comes before anything is registered still ends the process.
     sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([program, set] {
+    watcher_pid = getpid();
+    std::atexit(endWatch);
+    watcher = new std::thread([program, set] {
         const timespec tick = {0, 50 * 1000 * 1000};
         for (;;) {
             int signal = sigtimedwait(&set, nullptr, &tick);
+            if (quitting.load()) return;  // the work is done: a stop now would only make its end look failed
             if (signal < 0 && !parentGone(watched_parent.load())) continue;
             stopping.store(true);
             std::lock_guard<std::recursive_mutex> hold(stopLock());
@@ -106,7 +121,7 @@ void startInterruptWatch(const std::string& program)
             std::fprintf(stderr, "%s: %s; removed what it had written\n", program.c_str(), cause(signal));
             _exit(signal == SIGINT ? 130 : 143);
         }
-    }).detach();
+    });
 }
 
 // When the watched process is our own parent, its death is signalled at

@@ -154,7 +154,7 @@ RunDir::RunDir(const std::string& target) : target_(trimmed(target))
         throw PrepError("cannot create " + parent.string() + ": " + ec.message());
     removeLeftovers(target_);
     temp_ = makeTemp(target_, BUILDING);
-    on_stop_ = std::make_unique<StopCleanup>([this] { abandon(); });
+    on_stop_ = std::make_unique<StopCleanup>([this] { stop(); });
 }
 
 RunDir::~RunDir()
@@ -172,6 +172,16 @@ void RunDir::abandon() const
     std::vector<char> name(aside.begin(), aside.end());
     name.push_back('\0');
     removeWhileWritten(temp_, mkdtemp(name.data()) != nullptr ? name.data() : temp_ + ".stopped");
+}
+
+// A stop just after the commit still takes away what this run made.
+void RunDir::stop()
+{
+    if (committed_) {
+        temp_ = target_;
+        committed_ = false;
+    }
+    abandon();
 }
 
 void RunDir::commit()

@@ -18,7 +18,7 @@ public:
     // directory (its manifest starts with the magic line) holding only what
     // brenvik-prep wrote, so a mistyped --outdir never replaces a user's own
     // directory, nor results put inside a run directory.  Until destroyed, a
-    // stop signal removes the temporary directory.
+    // stop signal removes the temporary directory (or the committed one).
     explicit RunDir(const std::string& target);
     ~RunDir();  // removes the temporary directory unless committed
     RunDir(const RunDir&) = delete;
@@ -30,6 +30,7 @@ public:
 
 private:
     void abandon() const;
+    void stop();
 
     std::string target_, temp_;
     bool committed_ = false;

@@ -113,7 +113,7 @@ for delay in 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.05; do
     0) [ -f "$tmp/stopped/manifest.tsv" ] || fail "after $delay s: finished without a manifest" ;;
     # Silent only when stopped before it began (during the program's loading).
     130) [ ! -s "$tmp/err" ] || grep -qF "interrupted (SIGINT)" "$tmp/err" || fail "after $delay s: said $(cat "$tmp/err")"
-         [ -e "$tmp/stopped" ] && fail "after $delay s: left the run directory" ;;
+         [ -e "$tmp/stopped" ] && fail "after $delay s: left the run directory, saying $(cat "$tmp/err")" ;;
     *) fail "after $delay s: exit status $got: $(tail -n 1 "$tmp/err")" ;;
   esac
   ls -d "$tmp"/stopped.* > /dev/null 2>&1 && fail "after $delay s: left $(ls -d "$tmp"/stopped.*)"
