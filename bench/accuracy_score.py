@@ -91,9 +91,11 @@ def truth_summary(truth):
 def score(calls, truth, contigs):
     """Counts and rates of one call set; see format_table for their meaning."""
     hit_by = {}  # planted feature -> strongest call on it (by -log10 p)
+    summit_on = set()  # planted features holding the summit of a call
     true_calls = 0
     artefact_calls = {k: 0 for k in ARTEFACTS}
     for chrom, start, end, summit, p in calls:
+        summit_on.update(overlapping(truth, chrom, summit, summit + 1))
         hits = overlapping(truth, chrom, start, end)
         planted = [x for x in hits if x.kind in PLANTED]
         if planted:
@@ -112,6 +114,13 @@ def score(calls, truth, contigs):
         return sum(1 for x in selected if x in hit_by) / len(selected) if selected else float("nan")
 
     distances = [abs(hit_by[x][0] - x.centre) for x in planted if x.kind == "sharp" and x in hit_by]
+    # Close pairs (sharp regions whose truth intervals touch), both found: told
+    # apart when each holds a call's summit of its own.
+    pairs = [(a, b) for _s, features in truth.values() for a, b in zip(features, features[1:])
+             if a.kind == b.kind == "sharp" and a.end == b.start and a in hit_by and b in hit_by]
+    apart = sum(1 for a, b in pairs if a in summit_on and b in summit_on)
+    widths = [end - start for _c, start, end, _s, _p in calls]
+    planted_widths = [x.end - x.start for x in planted if x.kind == "sharp"]
     return {
         "calls": n,
         "precision": true_calls / n if n else float("nan"),
@@ -124,6 +133,10 @@ def score(calls, truth, contigs):
         "recall_third": [recall(x for x in planted if x.third == t) for t in (1, 2, 3)],
         "artefacts": artefact_calls,
         "summit_bp": statistics.median(distances) if distances else float("nan"),
+        "pairs_found": len(pairs),
+        "pairs_apart": apart / len(pairs) if pairs else float("nan"),
+        "width_bp": statistics.median(widths) if widths else float("nan"),
+        "planted_width_bp": statistics.median(planted_widths) if planted_widths else float("nan"),
         "foreign_contigs": len({c[0] for c in calls} - contigs),
     }
 
@@ -152,6 +165,9 @@ ROWS = [  # label, how to get the figure from a score
     ("calls in bumps", lambda r: r["artefacts"]["bump"]),
     ("calls in pileups", lambda r: r["artefacts"]["pileup"]),
     ("summit distance bp", lambda r: fmt(r["summit_bp"], 0)),
+    ("close pairs told apart", lambda r: r.get("pairs_apart", float("nan"))),
+    ("median width bp", lambda r: fmt(r.get("width_bp", float("nan")), 0)),
+    ("  planted sharp", lambda r: fmt(r.get("planted_width_bp", float("nan")), 0)),
     ("in the other's calls", lambda r: r.get("shared", float("nan"))),
     ("wall time s", lambda r: fmt(r["seconds"], 1)),
 ]
@@ -169,7 +185,9 @@ ASSEMBLY_ROWS = [
 LEGEND = """precision: calls overlapping a planted region / calls; observed FDR: calls overlapping none / calls;
 recall: planted regions overlapped by a call (thirds by strength within sharp and broad); calls in an
 artefact: calls on a gain, bump or pileup and on no planted region; summit distance: median over hit
-sharp regions of |summit of the strongest call on it - planted centre|; in the other's calls: calls
+sharp regions of |summit of the strongest call on it - planted centre|; close pairs told apart: of the
+pairs of touching sharp regions both hit, those where each holds a call's summit; median width: of the
+calls, and of the planted sharp regions; in the other's calls: calls
 overlapping a call of the other caller / calls."""
 
 

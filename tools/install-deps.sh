@@ -10,7 +10,7 @@ packages="cmake make g++ clang libclang-rt-14-dev pkg-config r-base-core r-base-
   pandoc time dpkg-dev r-cran-processx r-cran-testthat r-cran-knitr r-cran-rmarkdown r-cran-xml2
   r-bioc-genomicranges r-bioc-rtracklayer r-bioc-bioccheck"
 [ "${1:-}" = bench ] && packages="$packages macs linux-perf"
-[ "${1:-}" = install ] && packages="cmake make g++ pkg-config r-base-core libhts-dev libbigwig-dev zlib1g-dev
+[ "${1:-}" = install ] && packages="cmake make g++ pkg-config r-base-core libhts-dev zlib1g-dev
   r-cran-processx dpkg-dev"
 missing=""
 for p in $packages; do

@@ -73,6 +73,20 @@ class ScoreTest(unittest.TestCase):
                 ("chrC", 0, 100, 0, 1.0)]
         self.assertEqual(score.share_with(mine, others), 2 / 4)
 
+    def test_close_pairs_are_apart_when_each_holds_a_summit_of_its_own(self):
+        # Three pairs of touching sharp regions; the third has one member unfound.
+        truth = {"chrP": ([0, 300, 10000, 10300, 20000, 20300], [
+            score.Feature(0, 300, "sharp", 1, 150), score.Feature(300, 600, "sharp", 1, 450),
+            score.Feature(10000, 10300, "sharp", 1, 10150), score.Feature(10300, 10600, "sharp", 1, 10450),
+            score.Feature(20000, 20300, "sharp", 1, 20150), score.Feature(20300, 20600, "sharp", 1, 20450)])}
+        calls = [("chrP", 50, 550, 200, 9.0),        # one call over the first pair, one summit
+                 ("chrP", 10000, 10600, 10100, 9.0),  # the second pair: the same region,
+                 ("chrP", 10000, 10600, 10500, 8.0),  # a summit on each member
+                 ("chrP", 20000, 20200, 20100, 9.0)]
+        r = score.score(calls, truth, {"chrP"})
+        self.assertEqual((r["pairs_found"], r["pairs_apart"]), (2, 1 / 2))
+        self.assertEqual((r["width_bp"], r["planted_width_bp"]), (550, 300))
+
     def test_summit_is_the_middle_when_the_offset_is_minus_one(self):
         self.assertEqual(self.calls[2][3], 12500)
 

@@ -3,11 +3,11 @@
 # command checks every setting, owns the output directory and writes every
 # result file, so R and the shell give the same files for the same inputs.
 
-brenvik_call <- function(chip, control, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
+brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, pvalue = NULL,
                          seed = NULL, threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
                          min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
-                         verbose = TRUE) {
+                         call_summits = FALSE, verbose = TRUE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
@@ -29,7 +29,7 @@ call_arguments <- function(a) {
     value
   }
   a$format <- check_format(a$format)
-  args <- c("call", "-t", files(a$chip, "chip"), "-c", files(a$control, "control"),
+  args <- c("call", "-t", files(a$chip, "chip"), if (!is.null(a$control)) c("-c", files(a$control, "control")),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
   valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
               fragment_length = "--fragment-length", fdr = "--fdr", pvalue = "--pvalue", seed = "--seed", threads = "--threads",
@@ -46,6 +46,7 @@ call_arguments <- function(a) {
   if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
   if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
   if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
+  if (check_flag(a$call_summits, "call_summits")) args <- c(args, "--call-summits")
   c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
 }
 

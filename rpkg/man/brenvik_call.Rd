@@ -8,16 +8,20 @@ significance. The command writes its files into \code{outdir}; for the same
 inputs and seed R and the shell give byte-identical files.
 }
 \usage{
-brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
+brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik",
              genome = NULL, chrom_sizes = NULL, format = "auto",
              fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, verbose = TRUE)
+             keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
+             verbose = TRUE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
-    BED (plain or gzipped). Several paths of one sample are pooled.}
+    BED (plain or gzipped). Several paths of one sample are pooled.
+    \code{control = NULL} calls the ChIP alone: its own flanks and
+    genome-wide density are the background, which cannot correct
+    copy-number gains or open-chromatin bias (the table's header says so).}
   \item{outdir}{directory of the results. It must be new, empty, or one that
     brenvik wrote before; files of your own in it are never overwritten.}
   \item{name}{prefix of the result files, \code{NAME_peaks.narrowPeak} and
@@ -57,6 +61,8 @@ brenvik_call(chip, control, outdir = tempfile("brenvik-"), name = "brenvik",
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
+  \item{call_summits}{a row per maximum of a peak that the reads support,
+    each with its own summit and the same region.}
   \item{verbose}{show the command's progress.}
 }
 \details{

@@ -35,7 +35,7 @@ outside=$(grep -vE '^/(usr/?.*)?$' <<< "$files")
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',|' '\n\n' <<< "$depends" | awk '{ print $1 }')
-for package in libhts3 libbigwig0 zlib1g libstdc++6 r-base-core r-cran-processx; do
+for package in libhts3 zlib1g libstdc++6 r-base-core r-cran-processx; do
   grep -qxF "$package" <<< "$names" || fail "the package does not depend on $package: $depends"
 done
 grep -q -- '-dev$' <<< "$names" && fail "the package depends on a development package: $depends"

@@ -19,6 +19,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
+    "                        [--close-pairs N]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -29,7 +30,8 @@ const char* const USAGE =
     "  --reads N           ChIP reads (fragments when paired) [2000000]\n"
     "  --control-reads N   control reads [as --reads]\n"
     "  --seed N            [1]\n"
-    "  --strong            planted strengths from the top third of their range only\n";
+    "  --strong            planted strengths from the top third of their range only\n"
+    "  --close-pairs N     also N pairs of sharp regions side by side per Mb [0]\n";
 
 int64_t wholeNumber(const char* option, const char* text, int64_t least)
 {
@@ -60,6 +62,7 @@ Options parse(int argc, char** argv)
                                   {"seed", required_argument, nullptr, 's'},
                                   {"paired", no_argument, nullptr, 'p'},
                                   {"strong", no_argument, nullptr, 'S'},
+                                  {"close-pairs", required_argument, nullptr, 'P'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -74,6 +77,7 @@ Options parse(int argc, char** argv)
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
         case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
+        case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
         }

@@ -112,6 +112,17 @@ void placePlanted(const BenchSettings& s, double mb, Random& random, Placer& pla
             out.push_back(Feature{contig, start, start + 2 * reach, Kind::Sharp, logBetween(random, SHARP_STRENGTH, s.strength_floor), 0,
                                   start + reach, spread, 0});
     }
+    for (int64_t i = 0, n = std::llround(s.close_pairs_per_mb * mb); i < n; i++) {
+        double spread[2] = {between(random, SHARP_SPREAD), between(random, SHARP_SPREAD)};
+        int64_t reach[2];
+        for (int k = 0; k < 2; k++) reach[k] = std::llround(2.0 * spread[k] + s.fragment_mean / 2.0);
+        if (!placer.place(random, 2 * (reach[0] + reach[1]), contig, start)) continue;
+        for (int k = 0; k < 2; k++) {
+            out.push_back(Feature{contig, start, start + 2 * reach[k], Kind::Sharp,
+                                  logBetween(random, SHARP_STRENGTH, s.strength_floor), 0, start + reach[k], spread[k], 0});
+            start += 2 * reach[k];
+        }
+    }
 }
 
 // Thirds by rank of strength within each planted kind.

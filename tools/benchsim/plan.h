@@ -51,6 +51,9 @@ struct BenchSettings {
     double strength_floor = 0.0;
     // Features per Mb of genome.
     double sharp_per_mb = 6.5, broad_per_mb = 1.6, gains_per_mb = 0.1, bumps_per_mb = 0.5, pileups_per_mb = 0.33;
+    // Pairs of sharp regions side by side (their truth intervals touch, the
+    // centres a fragment length or two apart), per Mb: can a caller tell them apart?
+    double close_pairs_per_mb = 0;
 };
 
 struct Plan {

@@ -24,6 +24,7 @@
 #include "prep.h"
 #include "run_contigs.h"
 #include "rundir.h"
+#include "self_background.h"
 #include "text.h"
 #include "worker_pool.h"
 
@@ -76,9 +77,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
 {
     PrepOptions p;
     p.chip = chip[0];
-    p.control = control[0];
+    p.control = control.empty() ? std::string() : control[0];
     p.more_chip.assign(chip.begin() + 1, chip.end());
-    p.more_control.assign(control.begin() + 1, control.end());
+    if (!control.empty()) p.more_control.assign(control.begin() + 1, control.end());
     p.outdir = dir;
     p.genome = o.genome;
     p.chrom_sizes = o.chrom_sizes;
@@ -162,6 +163,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
 {
     const Names n(o.name);
     const int threads = threadsToUse(o);
+    const bool no_control = o.control.empty();
+    const bool swap_check = o.swap_check && !no_control;  // there is no pair to swap without a control
     watchParent(o.parent_pid);
     OutputDir out(o.outdir, n.all(), unwrittenEntries);
     AbandonOnExit on_exit(out);
@@ -171,21 +174,26 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
 
     progress.line("#1 preparing the reads into " + out.final(n.run) +
-                  (o.swap_check ? ", and with ChIP and control swapped for the check" : ""));
+                  (swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
-    prep.control_signal = o.swap_check;  // the swapped pair from the same directory
+    prep.control_signal = swap_check;  // the swapped pair from the same directory
     RunContigs run = prepare(prep, progress.stream());
     for (const std::string& w : run.warnings) progress.warning(w);
+    if (no_control)
+        progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
+                                  "cannot correct copy-number gains or open-chromatin bias") +
+                      (o.swap_check ? "; the swapped-pair check does not apply" : ""));
     RunContigs swapped;
-    if (o.swap_check) swapped = swappedRun(run);
+    if (swap_check) swapped = swappedRun(run);
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
-                  (o.swap_check ? ", and of the swapped pair" : ""));
+                  (swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
+    settings.call_summits = o.call_summits;
     std::vector<const RunContigs*> runs = {&run};
-    if (o.swap_check) runs.push_back(&swapped);
+    if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
@@ -194,14 +202,14 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
     const double correlation = forward.figures.correlation();
-    bool alike = correlation >= ALIKE_CORRELATION || o.chip == o.control;
+    bool alike = !no_control && (correlation >= ALIKE_CORRELATION || o.chip == o.control);
     if (alike)
         progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
 
     const Cutoff cutoff = cutoffOf(o);
     Scored forward_scores = score(forward, cutoff, threads);
-    const size_t swapped_calls = o.swap_check ? score(pairs[1], cutoff, threads).passing : 0;
+    const size_t swapped_calls = swap_check ? score(pairs[1], cutoff, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<Call> peaks;
@@ -215,7 +223,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const size_t calls = forward_scores.passing;
     progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " + std::to_string(peaks.size()) +
                   " reported");
-    if (o.swap_check)
+    if (swap_check)
         progress.line("check: " + std::to_string(swapped_calls) + " calls with ChIP and control swapped (" +
                       (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
                       " % of the forward calls; an estimate of the false ones)");
@@ -230,7 +238,13 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"cross_correlation", run.cross_correlation});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + shortestNumber(forward.background().tests) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
-                                        " bp); Poisson against the local control"});
+                                        " bp); Poisson against the " +
+                                        (no_control ? "ChIP's own flanks (no control)" : "local control")});
+    if (no_control)
+        header.push_back({"background", "no control: the ChIP's flanks (" + std::to_string(SELF_FLANKS[0]) + " and " +
+                                            std::to_string(SELF_FLANKS[1]) +
+                                            " bp) and genome-wide density; copy-number gains and open-chromatin "
+                                            "bias are not corrected"});
     header.push_back({"chip_reads", std::to_string(run.chip_reads)});
     header.push_back({"control_reads", std::to_string(run.control_reads)});
     header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});
@@ -244,7 +258,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"calls_at_fdr", callsOverGrid(forward_scores.scores)});
     header.push_back({"frip", shortestNumber(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0)});
     header.push_back({"chip_control_correlation", shortestNumber(correlation)});
-    header.push_back({"swapped_calls", o.swap_check ? std::to_string(swapped_calls) : "-"});
+    header.push_back({"swapped_calls", swap_check ? std::to_string(swapped_calls) : no_control ? "not applicable (no control)" : "-"});
     header.push_back({"warnings", std::to_string(progress.warnings())});
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
     HeaderContigs contigs;

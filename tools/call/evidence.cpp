@@ -79,8 +79,8 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
                        int64_t contig_length, int L)
 {
     Evidence e;
-    e.start = region.start;
-    e.stop = region.stop;
+    e.start = e.peak_start = region.start;
+    e.stop = e.peak_stop = region.stop;
     e.forward = chip.overlapping(chip.forward, region.start, region.stop, L);
     e.reverse = chip.overlapping(chip.reverse, region.start, region.stop, L);
     e.chip = e.forward + e.reverse;

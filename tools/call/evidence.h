@@ -16,7 +16,8 @@ extern const int CONTROL_WIDENINGS[4];
 
 struct Evidence {
     int contig = 0;        // index in the run's contig list
-    int start = 0, stop = 0;  // 0-based, inclusive
+    int start = 0, stop = 0;  // 0-based, inclusive: the region counted
+    int peak_start = 0, peak_stop = 0;  // the extent reported, within it (where its pileup holds)
     int64_t chip = 0, forward = 0, reverse = 0;  // capped fragments over the region
     int64_t piled = 0;       // most starts of the larger strand within an eighth of a fragment length
     int64_t span = 0;        // positions a fragment start can take and still overlap

@@ -19,7 +19,7 @@
 const char* const BRENVIK_VERSION = "0.2.0";
 
 const char* const CALL_USAGE =
-    "Usage: brenvik call -t CHIP [CHIP...] -c CONTROL [CONTROL...] [--outdir DIR] [options]\n"
+    "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] [--outdir DIR] [options]\n"
     "\n"
     "Calls peaks from the aligned reads of a ChIP sample against its control and\n"
     "writes NAME_peaks.narrowPeak, NAME_summits.bed, NAME_peaks.tsv and NAME.log\n"
@@ -27,7 +27,10 @@ const char* const CALL_USAGE =
     "\n"
     "Options:\n"
     "  -t, --chip FILE...        ChIP reads: BAM, SAM, CRAM or BED (required)\n"
-    "  -c, --control FILE...     control reads, same formats (required)\n"
+    "  -c, --control FILE...     control reads, same formats; without one the\n"
+    "                            ChIP's own flanks (5 and 25 kb) and genome-wide\n"
+    "                            density are the background, which cannot correct\n"
+    "                            copy-number gains or open-chromatin bias\n"
     "  -n, --name NAME           prefix of the output files [brenvik]\n"
     "  --outdir DIR              output directory [the current directory]\n"
     "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
@@ -50,6 +53,8 @@ const char* const CALL_USAGE =
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
     "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --call-summits            a line per maximum of a peak that the reads\n"
+    "                            support, each with its own summit [one per peak]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
@@ -101,7 +106,7 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -149,6 +154,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
         } else if (arg == "--swap-check") {
             o.swap_check = true;
+        } else if (arg == "--call-summits") {
+            o.call_summits = true;
         } else if (arg == "--chip" || arg == "--control") {
             std::vector<std::string>& files = arg == "--chip" ? o.chip : o.control;
             // every following word up to the next option is a file of the sample
@@ -162,7 +169,6 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
     }
     if (o.chip.empty()) throw CallError("-t/--chip FILE is required");
-    if (o.control.empty()) throw CallError("-c/--control FILE is required");
     if (o.outdir.empty()) throw CallError("--outdir must name a directory, not ''");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
     checkFormat(o.format);
@@ -179,7 +185,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
         return s;
     };
     return {{"chip", joined(o.chip)},
-            {"control", joined(o.control)},
+            {"control", o.control.empty() ? "-" : joined(o.control)},
             {"name", o.name},
             {"outdir", o.outdir},
             {"genome", o.genome.empty() ? "-" : o.genome},
@@ -196,6 +202,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"min_mapq", std::to_string(o.min_mapq)},
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
+            {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"}};
 }

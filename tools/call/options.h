@@ -23,6 +23,7 @@ struct CallOptions {
     int max_duplicates = 1;  // reads counted per position and strand
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     bool keep_run = false;
+    bool call_summits = false;  // a line per supported maximum of a peak
     bool swap_check = false;  // the swapped pair's calls as an empirical check, on request: it doubles the work
     long parent_pid = 0;     // stop when this process is gone (0: no watch)
 };

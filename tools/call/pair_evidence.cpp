@@ -7,6 +7,9 @@
 
 #include "brenvik.h"
 #include "failure.h"
+#include "peak_shape.h"
+#include "self_background.h"
+#include "summit_calls.h"
 #include "worker_pool.h"
 
 namespace {
@@ -59,21 +62,31 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     const long double library_ratio =
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
     ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
-    if (!scan.slope_usable) {
+    if (!scan.slope_usable && run.has_control) {
         out.figures.slope_fallbacks = 1;
         out.warning = contig.name + ": the control regression slope is " +
                       (std::isnan(static_cast<double>(scan.slope)) ? "undefined" : "not positive") +
                       "; the library-size ratio scales its control instead";
     }
-    for (const Region& r : scan.regions) {
-        if (blacklisted(contig, r)) {
-            out.figures.blacklisted++;
-            continue;
+    const int L = run.fragment_length;
+    for (const Region& scanned : scan.regions)
+        for (const Part& part : resolveRegion(scanned, chip.all, L)) {
+            if (blacklisted(contig, part.counted)) {
+                out.figures.blacklisted++;
+                continue;
+            }
+            Evidence e = measureRegion(part.counted, chip, control, contig.length, L);
+            e.peak_start = std::min(part.extent.start, e.summit);  // the summit, a highest point, lies within
+            e.peak_stop = std::max(part.extent.stop, e.summit);
+            if (!run.has_control) useFlanksAsControl(e, chip, contig.length, L);
+            e.contig = static_cast<int>(c);
+            if (!s.call_summits) {
+                out.candidates.push_back(e);
+                continue;
+            }
+            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L))
+                out.candidates.push_back(line);
         }
-        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
-        e.contig = static_cast<int>(c);
-        out.candidates.push_back(e);
-    }
     return out;
 }
 
@@ -125,8 +138,10 @@ Background PairEvidence::background() const
 {
     Background b;
     const PairFigures& f = figures;
-    b.library_ratio = f.control_fragments > 0 ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
-    b.control_density = f.mappable_bases > 0 ? f.control_fragments / f.mappable_bases : 0;
+    // Without a control the ChIP's own fragments are the background, one for one.
+    const double background_fragments = self_background ? f.chip_fragments : f.control_fragments;
+    b.library_ratio = f.control_fragments > 0 && !self_background ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
+    b.control_density = f.mappable_bases > 0 ? background_fragments / f.mappable_bases : 0;
     b.tests = f.mappable_bases / BASES_PER_TEST;
     return b;
 }
@@ -150,6 +165,7 @@ std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& 
         for (ContigEvidence& e : by_contig[r]) {
             if (r == 0 && !e.warning.empty()) progress.warning(e.warning);
             pairs[r].figures.add(e.figures);
+            pairs[r].self_background = !runs[r]->has_control;
             pairs[r].candidates.insert(pairs[r].candidates.end(), e.candidates.begin(), e.candidates.end());
         }
     return pairs;

@@ -31,6 +31,7 @@ struct PairFigures {
 struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
     PairFigures figures;
+    bool self_background = false;  // no control: the ChIP's flanks and density are the background
 
     Background background() const;
 };
@@ -38,6 +39,7 @@ struct PairEvidence {
 struct EvidenceSettings {
     int max_duplicates = 1;
     int threads = 1;  // worker processes
+    bool call_summits = false;  // a line per supported maximum of a candidate
     ScanSettings scan;
 };
 

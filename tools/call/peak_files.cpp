@@ -87,10 +87,10 @@ void writeNarrowPeak(const std::string& path, const std::string& name, const std
     Output out(path);
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\t%d\n", p.contig->c_str(), p.evidence.start,
-                p.evidence.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score), number(p.score.enrichment).c_str(),
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\t%d\n", p.contig->c_str(), p.evidence.peak_start,
+                p.evidence.peak_stop + 1, peakName(name, i).c_str(), scoreColumn(p.score), number(p.score.enrichment).c_str(),
                 number(minusLog10(p.score.log10_p)).c_str(), number(minusLog10(p.score.log10_q)).c_str(),
-                p.evidence.summit - p.evidence.start);
+                p.evidence.summit - p.evidence.peak_start);
     });
     out.close();
 }
@@ -120,7 +120,7 @@ void writePeakTable(const std::string& path, const std::string& name, const std:
         const Call& p = peaks[i];
         const Evidence& e = p.evidence;
         appendf(text, "%s\t%d\t%d\t%s\t%d\t%s\t%s\t%s\t%d\t%lld\t%lld\t%lld\t%s\t%s\t%lld\n",
-                p.contig->c_str(), e.start, e.stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
+                p.contig->c_str(), e.peak_start, e.peak_stop + 1, peakName(name, i).c_str(), scoreColumn(p.score),
                 number(p.score.enrichment).c_str(), number(minusLog10(p.score.log10_p)).c_str(),
                 number(minusLog10(p.score.log10_q)).c_str(), e.summit, static_cast<long long>(e.chip),
                 static_cast<long long>(e.forward), static_cast<long long>(e.reverse), number(p.score.lambda).c_str(),

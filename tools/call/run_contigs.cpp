@@ -86,6 +86,7 @@ RunContigs readRunContigs(const std::string& dir)
     run.cross_correlation = quality("cross_correlation");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
+    run.has_control = !prepared.control.empty();
     if (run.window_size <= 0 || run.fragment_length <= 0)
         throw CallError(layout::file(dir, layout::MANIFEST) + ": window size and fragment length must be positive");
     for (const PreparedContig& p : prepared.contigs) {

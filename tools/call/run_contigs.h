@@ -29,6 +29,7 @@ struct RunContigs {
     std::string cross_correlation;       // its profile as "shift:value" pairs, "-" unless estimated
     int window_size = 0;
     int64_t chip_reads = 0, control_reads = 0;
+    bool has_control = true;  // prepared without one: the control files are empty
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>

@@ -37,7 +37,7 @@ Genome chooseGenome(const PrepOptions& o, bool chip_aligned, bool control_aligne
     if (!o.genome.empty()) return builtinGenome(o.genome);
     if (!o.chrom_sizes.empty()) return genomeFromSizesFile(o.chrom_sizes);
     if (chip_aligned) return genomeFromHeader(o.chip);
-    if (control_aligned) return genomeFromHeader(o.control);
+    if (control_aligned && !o.control.empty()) return genomeFromHeader(o.control);
     throw PrepError("BED input carries no contig lengths: give --genome or --chrom-sizes");
 }
 
@@ -91,8 +91,10 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
                      static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
 }
 
+// No first file (a run without a control): no files.
 std::vector<std::string> sampleFiles(const std::string& first, const std::vector<std::string>& more)
 {
+    if (first.empty()) return {};
     std::vector<std::string> files = {first};
     files.insert(files.end(), more.begin(), more.end());
     return files;
@@ -129,6 +131,7 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         else readBedReads(path, genome, files);
     }
     files.close();
+    if (paths.empty()) return layout;  // no control: its files stay empty
     if (layout.paired) {
         std::fprintf(log, "  paired-end: %" PRId64 " fragments, median length %" PRId64 "\n", layout.fragments,
                      layout.median_fragment_length);
@@ -353,7 +356,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
 PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 {
     PrepOptions o = given;  // the fragment length may come from the reads
-    bool chip_aligned = isAligned(o, o.chip), control_aligned = isAligned(o, o.control);
+    bool chip_aligned = isAligned(o, o.chip), control_aligned = !o.control.empty() && isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int64_t longest = 0;
     for (const Contig& c : genome.contigs()) longest = std::max(longest, c.length);
@@ -385,7 +388,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;
 
-    std::fprintf(log, "#2 control reads from %s\n", joined(control_files).c_str());
+    std::fprintf(log, "#2 control reads from %s\n", control_files.empty() ? "(none)" : joined(control_files).c_str());
     std::fflush(log);
     // Each signal track is written while the other's reads are still used:
     // the ChIP's beside the control's reading, the control's beside the loop below.

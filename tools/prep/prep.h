@@ -9,7 +9,7 @@
 #include "prepared.h"
 
 struct PrepOptions {
-    std::string chip, control, outdir;
+    std::string chip, control, outdir;  // control empty: a run without one (its files stay empty)
     std::vector<std::string> more_chip, more_control;  // further files pooled with chip, control
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
     int fragment_length = 0;             // 0: from the reads (pairs' median, or estimated)

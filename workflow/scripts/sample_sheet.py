@@ -1,9 +1,10 @@
 """The cohort's sample sheet: a TSV with a header naming the columns name,
 chip, control and genome, optionally columns of settings (SETTINGS, and
 `args`), others ignored.  Several files in one cell, separated by commas, are
-pooled.  Relative paths are taken from the sheet's own directory, so a sheet
-travels with its data.  The genome is a sizes file when it names an existing
-file or holds a '/', otherwise a genome name the caller knows.
+pooled; an empty control cell calls the ChIP alone.  Relative paths are
+taken from the sheet's own directory, so a sheet travels with its data.  The
+genome is a sizes file when it names an existing file or holds a '/',
+otherwise a genome name the caller knows.
 
 Settings come from the workflow's config for every sample and from the
 sheet's columns of the same names per sample; a sample's non-empty cell
@@ -114,7 +115,7 @@ def read_sample_sheet(path, reserved=(), defaults=None):
                 raise ValueError(f"{where}: name '{cells['name']}' is taken by the workflow's own output")
             if cells["name"] in samples:
                 raise ValueError(f"{where}: sample '{cells['name']}' appears twice")
-            for column in COLUMNS[1:]:
+            for column in ("chip", "genome"):
                 if not cells[column]:
                     raise ValueError(f"{where}: no {column} for sample '{cells['name']}'")
             sheet_settings = {c: row.get(c) or "" for c in list(SETTINGS) + [EXTRA]}

@@ -98,3 +98,11 @@ test_that("the swapped pair's check runs on request and estimates the false call
   expect_true(same_bytes(run$files$narrowpeak, attr(checked, "run")$files$narrowpeak),
               label = "the check leaves the calls as they are")
 })
+
+test_that("without a control the ChIP alone is called, and the record says so", {
+  alone <- brenvik_call(sim$chip, chrom_sizes = sim$chrom_sizes, verbose = FALSE, outdir = tempfile("call-alone-"))
+  expect_gt(nrow(alone), nrow(result) / 2)
+  run <- attr(alone, "run")
+  expect_match(run$background, "no control", fixed = TRUE)
+  expect_match(run$swapped_calls, "not applicable", fixed = TRUE)
+})

@@ -35,7 +35,6 @@ while IFS='|' read -r what status message args; do
   ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
 done <<ROWS
 missing ChIP file|1|$tmp/none.bed|call -t "$tmp/none.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
-no control|1|-c/--control FILE is required|call -t "$chip" --chrom-sizes "$sizes" --outdir "$tmp/bad"
 empty outdir|1|--outdir must name a directory, not ''|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir ""
 fdr out of range|1|--fdr must be a number above 0 and at most 1, not '0'|call -t "$chip" -c "$control" --fdr 0 --outdir "$tmp/bad"
 seed not a number|1|--seed must be a whole number|call -t "$chip" -c "$control" --seed x --outdir "$tmp/bad"
@@ -168,6 +167,46 @@ grep -qF "ChIP and control look alike" "$tmp/err" || fail "no warning that ChIP 
 "$brenvik" call -t "$control" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/swap" 2> /dev/null ||
   fail "swapped: exit status $?"
 [ "$(wc -l < "$tmp/swap/x_peaks.narrowPeak")" -le $((peaks / 100)) ] || fail "the swapped pair gives over 1 % of the calls"
+
+# --call-summits: the same regions, a line per supported maximum, each summit
+# inside its region and distinct from the other lines' of the region.
+call -n x --call-summits --outdir "$tmp/summits" 2> /dev/null || fail "--call-summits: exit status $?"
+cut -f1-3 "$tmp/summits/x_peaks.narrowPeak" | uniq > "$tmp/summit_regions"
+cut -f1-3 "$tmp/a/x_peaks.narrowPeak" | cmp -s - "$tmp/summit_regions" || fail "--call-summits changed the regions"
+awk -F'\t' '$10 < 0 || $2 + $10 >= $3 || seen[$1 FS $2 FS $3 FS $10]++ { bad = 1 } END { exit bad }' \
+  "$tmp/summits/x_peaks.narrowPeak" || fail "--call-summits: a summit outside its region, or given twice"
+grep -q "^# call_summits	1" "$tmp/summits/x_peaks.tsv" || fail "--call-summits: not in the header"
+# Two sites 235 bp apart on 200-bp fragments: one region with a shallow dip,
+# which --call-summits reports with a summit on each site.
+mkdir "$tmp/two"
+printf 'chrT\t50000\n' > "$tmp/two/sizes"
+awk 'BEGIN { for (i = 0; i < 500; i++) { p = (i * 7919) % 49000; print "chrT\t" p "\t" p + 50 "\tb\t0\t" (i % 2 ? "+" : "-") }
+             for (k = 0; k < 2; k++) for (i = 0; i < 60; i++) { m = 20000 + 235 * k + (i * 37) % 120 - 60
+               if (i % 2 == 0) print "chrT\t" m - 100 "\t" m - 50 "\ts\t0\t+"; else print "chrT\t" m + 50 "\t" m + 100 "\ts\t0\t-" } }' \
+  > "$tmp/two/chip.bed"
+awk 'BEGIN { for (i = 0; i < 500; i++) { p = (i * 6007 + 13) % 49000; print "chrT\t" p "\t" p + 50 "\tb\t0\t" (i % 2 ? "+" : "-") } }' \
+  > "$tmp/two/control.bed"
+for summits in "" --call-summits; do
+  "$brenvik" call -t "$tmp/two/chip.bed" -c "$tmp/two/control.bed" --chrom-sizes "$tmp/two/sizes" --fragment-length 200 \
+    -n x --outdir "$tmp/two/out$summits" $summits 2> /dev/null || fail "two sites $summits: exit status $?"
+done
+[ "$(wc -l < "$tmp/two/out/x_peaks.narrowPeak")" -eq 1 ] || fail "two close sites: not one region"
+awk -F'\t' '{ s = $2 + $10; if (s > 19960 && s < 20060) a++; if (s > 20180 && s < 20290) b++ } END { exit !(NR == 2 && a == 1 && b == 1) }' \
+  "$tmp/two/out--call-summits/x_peaks.narrowPeak" ||
+  fail "--call-summits: not a summit on each of two close sites: $(cut -f1-3,10 "$tmp/two/out--call-summits/x_peaks.narrowPeak")"
+
+# Without a control: the ChIP's own background finds the planted regions, and
+# the log and header say what it cannot correct; the swapped pair does not apply.
+"$brenvik" call -t "$chip" --chrom-sizes "$sizes" -n x --swap-check --outdir "$tmp/alone" 2> "$tmp/err" ||
+  fail "no control: exit status $? $(cat "$tmp/err")"
+grep -qF "no control: the background is the ChIP's own" "$tmp/alone/x.log" || fail "no control: the log does not say so"
+grep -qF "the swapped-pair check does not apply" "$tmp/alone/x.log" || fail "no control: the swapped pair said to apply"
+grep -q "^# background	no control: .*copy-number gains" "$tmp/alone/x_peaks.tsv" || fail "no control: not in the header"
+grep -q "^# swapped_calls	not applicable" "$tmp/alone/x_peaks.tsv" || fail "no control: a swapped count in the header"
+grep -q "warning" "$tmp/err" && fail "no control: a warning: $(grep warning "$tmp/err")"
+bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/alone/x_peaks.narrowPeak" > "$tmp/found" 2> /dev/null &&
+  [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
+  fail "no control: fewer than 80 % of the planted regions found"
 
 # Ownership: a directory of the user's (by default the current one), a
 # user's file named like an output, results put inside a kept run directory,
