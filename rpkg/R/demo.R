@@ -38,11 +38,11 @@ brenvik_demo <- function(outdir = file.path(tempdir(), "brenvik-demo"), seed = 1
   plots <- character(0)
   if (plot) {
     plots <- c(summary = file.path(outdir, "summary.png"), region = file.path(outdir, "top_region.png"))
-    png(plots[["summary"]], width = 1000, height = 450)
+    png(plots[["summary"]], width = 900, height = 1000)
     plot(result)
     dev.off()
     if (nrow(result)) {
-      png(plots[["region"]], width = 1000, height = 450)
+      png(plots[["region"]], width = 1000, height = 500)
       brenvik_plot_region(result)
       dev.off()
     } else plots <- plots["summary"]

@@ -1,7 +1,9 @@
-# The pictures of a result, one plot each: regions per chromosome, their
+# The pictures of a result, one plot each: regions per contig, their
 # p-values and widths from the table itself; the strands' cross-correlation
 # and the calls at each FDR cut-off from the record a call writes in its
-# table's header.  A picture whose data the result lacks is left out.
+# table's header.  A picture whose data the result lacks is left out.  Each
+# has a `data` step that gathers what it shows and a `draw` step that draws
+# only that, so what a picture shows can be checked without reading pixels.
 
 # "key:value" pairs joined by commas, as the header records a profile or a
 # grid, as x and y; NULL for "-" (not measured) or a missing record.
@@ -18,71 +20,138 @@ quality_text <- function(value) {
   if (length(value) != 1L || !is.finite(value) || value <= 0) "undefined" else sprintf("%.2f", value)
 }
 
-panel_chromosomes <- function(x, ...) {
-  counts <- table(factor(x$chr, levels = chromosome_order(x$chr, result_contigs(x))))
-  barplot(counts, las = 2L, cex.names = 0.7, main = "Regions per chromosome", ylab = "regions", col = "steelblue",
-          ...)
+# The sample a result is of: the call's name, else its directory's.
+result_sample <- function(x) {
+  run <- attr(x, "run")
+  if (is.character(run$name) && length(run$name) == 1L && nzchar(run$name)) return(run$name)
+  if (is.character(run$outdir) && length(run$outdir) == 1L && nzchar(run$outdir)) return(basename(run$outdir))
+  ""
 }
 
-panel_p_values <- function(x, ...) {
-  # On a log scale: strong data put every p-value in the first bin of a linear one.
-  # Underflowed p-values are drawn with the most significant finite ones.
-  p <- x$neg_log10_p[!is.na(x$neg_log10_p)]
+# The title over a picture, and the sample under it.
+panel_title <- function(d) {
+  graphics::title(main = d$title, line = 2)
+  graphics::mtext(d$sample, side = 3L, line = 0.7, cex = 0.8)
+}
+
+# Room above the data for a legend: the top of the axis, a third above the highest value.
+headroom <- function(top) if (is.finite(top) && top > 0) top * 1.35 else 1
+
+data_chromosomes <- function(x) {
+  counts <- table(factor(x$chr, levels = chromosome_order(x$chr, result_contigs(x))))
+  list(title = "Regions per contig", sample = result_sample(x), counts = counts)
+}
+
+draw_chromosomes <- function(d, ...) {
+  barplot(d$counts, las = 2L, cex.names = 0.7, ylab = "regions", col = "steelblue", ...)
+  panel_title(d)
+}
+
+# On a log scale: strong data put every p-value in the first bin of a linear
+# one.  Underflowed p-values are drawn with the most significant finite ones.
+# The cut-off is the weakest region called at the run's FDR.
+data_p_values <- function(x) {
+  keep <- !is.na(x$neg_log10_p)
+  p <- x$neg_log10_p[keep]
   finite <- is.finite(p)
   p[!finite] <- if (any(finite)) max(p[finite]) else underflow_neg_log10
-  hist(p, breaks = 20L, main = "p-values of the regions", xlab = "-log10 p-value", ylab = "regions",
-       col = "grey80", ...)
+  fdr <- suppressWarnings(as.numeric(attr(x, "run")$fdr))
+  called <- if (length(fdr) == 1L && is.finite(fdr) && fdr > 0 && !is.null(x$neg_log10_q))
+    x$neg_log10_q[keep] >= -log10(fdr) - 1e-9 else rep(FALSE, length(p))
+  breaks <- pretty(range(p), n = 20L)
+  if (length(breaks) < 2L) breaks <- range(p) + c(-0.5, 0.5)
+  counts <- graphics::hist(p, breaks = breaks, plot = FALSE)$counts
+  list(title = "p-values of the regions", sample = result_sample(x), values = p, breaks = breaks,
+       xlim = range(breaks), ylim = c(0, headroom(max(counts))), fdr = if (any(called)) fdr,
+       cutoff = if (any(called)) min(p[called]))
 }
 
-panel_widths <- function(x, ...) {
+draw_p_values <- function(d, ...) {
+  hist(d$values, breaks = d$breaks, xlim = d$xlim, ylim = d$ylim, main = NULL, xlab = "-log10 p-value",
+       ylab = "regions", col = "grey80", ...)
+  if (!is.null(d$cutoff)) {
+    abline(v = d$cutoff, col = "firebrick", lty = 2L, lwd = 2)
+    legend("topright", sprintf("weakest call at FDR %s", format(d$fdr)), lty = 2L, lwd = 2, col = "firebrick",
+           bty = "n", cex = 0.8)
+  }
+  panel_title(d)
+}
+
+data_widths <- function(x) {
   widths <- x$end - x$start
-  hist(widths, breaks = 30L, main = "Widths of the regions", xlab = "width (bp)", ylab = "regions", col = "grey80",
-       ...)
-  middle <- stats::median(widths)
-  abline(v = middle, col = "firebrick", lty = 2L, lwd = 2)
-  legend("topright", sprintf("median %s bp", format(middle)), lty = 2L, lwd = 2, col = "firebrick", bty = "n")
+  breaks <- pretty(range(widths), n = 30L)
+  if (length(breaks) < 2L) breaks <- range(widths) + c(-0.5, 0.5)
+  counts <- graphics::hist(widths, breaks = breaks, plot = FALSE)$counts
+  list(title = "Widths of the regions", sample = result_sample(x), values = widths, breaks = breaks,
+       ylim = c(0, headroom(max(counts))), median = stats::median(widths))
 }
 
-panel_cross_correlation <- function(x, ...) {
+draw_widths <- function(d, ...) {
+  hist(d$values, breaks = d$breaks, ylim = d$ylim, main = NULL, xlab = "width (bp)", ylab = "regions",
+       col = "grey80", ...)
+  abline(v = d$median, col = "firebrick", lty = 2L, lwd = 2)
+  legend("topright", sprintf("median %s bp", format(d$median)), lty = 2L, lwd = 2, col = "firebrick", bty = "n",
+         cex = 0.8)
+  panel_title(d)
+}
+
+data_cross_correlation <- function(x) {
   run <- attr(x, "run")
   profile <- header_pairs(run$cross_correlation)
-  plot(profile$x, profile$y, type = "l", col = "grey30", main = "Cross-correlation of the strands",
-       xlab = "shift of the reverse strand (bp)", ylab = "correlation of 5' end counts", ...)
-  fragment <- run$fragment_length_used
-  abline(v = fragment, col = "firebrick", lty = 2L, lwd = 2)
-  legend("topright", c(sprintf("fragment length %s bp", fragment),
-                       sprintf("NSC %s, RSC %s", quality_text(run$nsc), quality_text(run$rsc))),
-         lty = c(2L, NA), lwd = c(2, NA), col = c("firebrick", NA), bty = "n")
+  low <- min(profile$y)
+  list(title = "Strand cross-correlation", sample = result_sample(x), profile = profile,
+       ylim = c(low, low + headroom(max(profile$y) - low)), fragment = run$fragment_length_used,
+       scores = sprintf("NSC %s, RSC %s", quality_text(run$nsc), quality_text(run$rsc)))
 }
 
-panel_fdr <- function(x, ...) {
+draw_cross_correlation <- function(d, ...) {
+  plot(d$profile$x, d$profile$y, type = "l", col = "grey30", ylim = d$ylim, xlab = "shift of the reverse strand (bp)",
+       ylab = "correlation of 5' ends", ...)
+  abline(v = d$fragment, col = "firebrick", lty = 2L, lwd = 2)
+  legend("topright", c(sprintf("fragment length %s bp", d$fragment), d$scores), lty = c(2L, NA), lwd = c(2, NA),
+         col = c("firebrick", NA), bty = "n", cex = 0.8)
+  panel_title(d)
+}
+
+# Calls span orders of magnitude from the strictest cut-off to every
+# candidate at 1; a log scale shows both ends unless some count is 0.
+data_fdr <- function(x) {
   run <- attr(x, "run")
   grid <- header_pairs(run$calls_at_fdr)
-  # Calls span orders of magnitude from the strictest cut-off to every
-  # candidate at 1; a log scale shows both ends unless some count is 0.
-  scale <- if (all(grid$y > 0)) "xy" else "x"
-  plot(grid$x, grid$y, log = scale, type = "b", pch = 19L, col = "grey30", xaxt = "n",
-       main = "Calls against the FDR cut-off", xlab = "",
-       ylab = if (scale == "xy") "calls (log scale)" else "calls", ...)
-  axis(1L, at = grid$x, labels = vapply(grid$x, format, ""), las = 2L, cex.axis = 0.8)
-  last <- nrow(grid)
-  if (grid$x[last] == 1) text(grid$x[last], grid$y[last], "every candidate", pos = 2L, cex = 0.8)
+  log_y <- all(grid$y > 0)
+  list(title = "Calls against the FDR cut-off", sample = result_sample(x), grid = grid,
+       log = if (log_y) "xy" else "x", ylim = if (log_y) c(min(grid$y), max(grid$y) * 4) else c(0, headroom(max(grid$y))),
+       labels = ifelse(grid$x == 1, "1 (all)", vapply(grid$x, format, "")), fdr = run$fdr, calls = run$calls)
+}
+
+draw_fdr <- function(d, ...) {
+  plot(d$grid$x, d$grid$y, log = d$log, ylim = d$ylim, type = "b", pch = 19L, col = "grey30", xaxt = "n", xlab = "",
+       ylab = if (d$log == "xy") "calls (log scale)" else "calls", ...)
+  axis(1L, at = d$grid$x, labels = d$labels, las = 2L, cex.axis = 0.7)
   title(xlab = "FDR cut-off (highest q-value called)", line = 3.5)
-  abline(v = run$fdr, col = "firebrick", lty = 2L, lwd = 2)
-  points(run$fdr, run$calls, col = "firebrick", pch = 1L, cex = 2, lwd = 2)
-  legend("topleft", sprintf("cut-off of this call %s: %s calls", format(run$fdr), format(run$calls)), lty = 2L,
-         lwd = 2, col = "firebrick", bty = "n")
+  abline(v = d$fdr, col = "firebrick", lty = 2L, lwd = 2)
+  points(d$fdr, d$calls, col = "firebrick", pch = 1L, cex = 2, lwd = 2)
+  legend("topleft", sprintf("this call: %s at FDR %s", format(d$calls), format(d$fdr)), lty = 2L, lwd = 2,
+         col = "firebrick", bty = "n", cex = 0.8)
+  panel_title(d)
 }
 
 result_panels <- list(
-  chromosomes = list(draw = panel_chromosomes, has = function(x, run) nrow(x) > 0L),
-  p_values = list(draw = panel_p_values, has = function(x, run) nrow(x) > 0L),
-  widths = list(draw = panel_widths, has = function(x, run) nrow(x) > 0L),
-  cross_correlation = list(draw = panel_cross_correlation,
+  chromosomes = list(data = data_chromosomes, draw = draw_chromosomes, has = function(x, run) nrow(x) > 0L),
+  p_values = list(data = data_p_values, draw = draw_p_values, has = function(x, run) nrow(x) > 0L),
+  widths = list(data = data_widths, draw = draw_widths, has = function(x, run) nrow(x) > 0L),
+  cross_correlation = list(data = data_cross_correlation, draw = draw_cross_correlation,
                            has = function(x, run) !is.null(header_pairs(run$cross_correlation)) &&
                              is.numeric(run$fragment_length_used)),
-  fdr = list(draw = panel_fdr, has = function(x, run) !is.null(header_pairs(run$calls_at_fdr)) &&
+  fdr = list(data = data_fdr, draw = draw_fdr, has = function(x, run) !is.null(header_pairs(run$calls_at_fdr)) &&
                is.numeric(run$fdr) && is.numeric(run$calls)))
+
+# Draws one picture of a result; gives what it drew.
+draw_panel <- function(x, panel, ...) {
+  d <- result_panels[[panel]]$data(x)
+  result_panels[[panel]]$draw(d, ...)
+  invisible(d)
+}
 
 # The names of the pictures a result has the data for.
 available_panels <- function(x) {

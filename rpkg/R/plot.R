@@ -26,9 +26,10 @@ plot.brenvik_result <- function(x, which = NULL, ...) {
     graphics::title(main = "No regions were scored")
     return(invisible(x))
   }
-  old <- par(mfrow = c(ceiling(length(which) / 3), min(length(which), 3L)), mar = c(5, 4, 3, 1))
+  # Two columns at most, so titles and legends keep their room at a page's width.
+  old <- par(mfrow = c(ceiling(length(which) / 2), min(length(which), 2L)), mar = c(5, 4, 4, 1))
   on.exit(par(old))
-  for (panel in which) result_panels[[panel]]$draw(x, ...)
+  for (panel in which) draw_panel(x, panel, ...)
   invisible(x)
 }
 
@@ -129,17 +130,28 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   control <- control_steps(rundir, stem, start, end, fragment_length)
   control$y <- control$y * scale
   peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
-  top <- max(1, chip$y, control$y)
-  plot(NA, xlim = c(start, end), ylim = c(-0.12 * top, top), xlab = sprintf("%s position", chr),
-       ylab = "coverage", main = sprintf("%s:%d-%d", chr, start, end), ...)
-  polygon(step_outline(chip), col = "#4682B480", border = "steelblue")
-  lines(control$x, control$y, type = "s", col = "darkorange", lwd = 2)
-  if (nrow(peaks)) rect(pmax(peaks$start, start), -0.1 * top, pmin(peaks$end, end), -0.02 * top,
-                        col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
-  summits <- peaks$summit[!is.na(peaks$summit)]
-  if (length(summits)) points(summits, rep(-0.01 * top, length(summits)), pch = 25L, bg = "black", cex = 0.8)
-  legend("topright", c("ChIP", sprintf("control (x %.2g)", scale), "regions"), bty = "n",
-         fill = c("#4682B480", NA, "firebrick"), border = c("steelblue", NA, NA),
-         lty = c(NA, 1, NA), col = c(NA, "darkorange", NA), lwd = c(NA, 2, NA))
-  invisible(peaks)
+  d <- list(title = sprintf("%s:%s-%s", chr, format(start, big.mark = ",", scientific = FALSE),
+                            format(end, big.mark = ",", scientific = FALSE)),
+            sample = result_sample(result), chr = chr, xlim = c(start, end), chip = chip, control = control,
+            scale = scale, peaks = peaks, summits = peaks$summit[!is.na(peaks$summit)],
+            legend = c("ChIP pileup", sprintf("control at ChIP depth (x %.2g)", scale), "called regions", "summits"))
+  draw_region(d, ...)
+  invisible(structure(peaks, drawn = d))
+}
+
+# The region's picture: coverage above the axis, the calls and their summits
+# under it, the legend in the room left above the data.
+draw_region <- function(d, ...) {
+  top <- max(1, d$chip$y, d$control$y)
+  plot(NA, xlim = d$xlim, ylim = c(-0.12 * top, headroom(top)), xlab = sprintf("%s position", d$chr),
+       ylab = "coverage", ...)
+  polygon(step_outline(d$chip), col = "#4682B480", border = "steelblue")
+  lines(d$control$x, d$control$y, type = "s", col = "darkorange", lwd = 2)
+  if (nrow(d$peaks)) rect(pmax(d$peaks$start, d$xlim[1]), -0.1 * top, pmin(d$peaks$end, d$xlim[2]), -0.02 * top,
+                          col = "firebrick", border = "firebrick") # a border keeps narrow regions visible
+  if (length(d$summits)) points(d$summits, rep(-0.01 * top, length(d$summits)), pch = 25L, bg = "black", cex = 0.8)
+  legend("top", d$legend, ncol = 2L, bty = "n", cex = 0.8, lty = c(NA, 1, NA, NA), lwd = c(NA, 2, NA, NA),
+         col = c("steelblue", "darkorange", "firebrick", "black"), pch = c(22L, NA, 15L, 25L),
+         pt.bg = c("#4682B480", NA, NA, "black"), pt.cex = c(2, NA, 2, 1))
+  panel_title(d)
 }

@@ -10,7 +10,7 @@ brenvik_report <- function(outdir, name = NULL) {
   paths <- file.path(normalizePath(outdir), paste0(prefix, "_", panels, ".png"))
   for (i in seq_along(panels)) {
     png(paths[[i]], width = report_png$width, height = report_png$height, res = report_png$res)
-    tryCatch(result_panels[[panels[[i]]]]$draw(result), finally = dev.off())
+    tryCatch(draw_panel(result, panels[[i]]), finally = dev.off())
   }
   stats::setNames(paths, panels)
 }

@@ -3,16 +3,18 @@
 \alias{plot.brenvik_result}
 \title{Plots of a result}
 \description{
-\code{plot} draws a genome-wide summary, side by side: regions per
-chromosome, the histogram of their p-values (as -log10 p) and of their
-widths with the median marked; for a result of \code{\link{brenvik_call}}
+\code{plot} draws a genome-wide summary, two pictures a row, each titled
+with the sample's name: regions per contig, the histogram of their p-values
+(as -log10 p) with the weakest region called at the run's FDR marked, and of
+their widths with the median marked; for a result of \code{\link{brenvik_call}}
 also the cross-correlation of the strands over the shift between them with
 the fragment length marked (when it was estimated from the reads), and the
 number of calls at FDR cut-offs from 0.00001 to 1 with the call's own
 cut-off marked. \code{\link{brenvik_report}} writes each as a PNG file.
 \code{brenvik_plot_region} draws the ChIP
 coverage and the control coverage (scaled to the ChIP's read count) over
-one region, with the result's regions under it and their summits marked.
+one region, with the result's regions under it and their summits marked,
+and a legend for each mark.
 }
 \usage{
 \method{plot}{brenvik_result}(x, which = NULL, ...)
@@ -36,7 +38,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
   \item{\dots}{graphical parameters.}
 }
 \value{\code{plot} returns \code{x}, \code{brenvik_plot_region} the regions
-  drawn, invisibly.}
+  drawn, invisibly, with what was drawn (coverage steps, scale, summits,
+  legend) as attribute \code{"drawn"}.}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "plot-example"))
 peaks <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes,

@@ -96,6 +96,62 @@ snakemake -s "$snakefile" -n --config samples=data/sheet.tsv outdir=out brenvik=
   fail "another cohort FDR should rerun beta and gamma only: $(grep -A3 '^rule call:' changed.log)"
 [ "$(awk -F'\t' 'NR > 1' "$rows" | wc -l)" = 3 ] || fail "the report has not exactly the three samples: $(cat "$rows")"
 
+# The report's sections that compare the samples, as MultiQC parsed and drew
+# them (its data files), against each sample's own table.
+python3 - "$tmp/out" <<'CHECK' || fail "the report's comparison sections"
+import json, math, os, sys
+out = sys.argv[1]
+data = os.path.join(out, "multiqc", "cohort_multiqc_report_data")
+report = open(os.path.join(out, "multiqc", "cohort_multiqc_report.html"), encoding="utf-8").read()
+def header(name):
+    with open(os.path.join(out, name, name + "_peaks.tsv")) as t:
+        return dict(l[2:].rstrip("\n").split("\t", 1) for l in t if l.startswith("# ") and "\t" in l)
+def plot_rows(plot, key=float):
+    with open(os.path.join(data, f"multiqc_brenvik_{plot}_plot.txt")) as t:
+        lines = [l.rstrip("\n").split("\t") for l in t]
+    return {r[0]: dict(zip(map(key, lines[0][1:]), map(float, r[1:]))) for r in lines[1:]}
+def section(name):
+    return json.load(open(os.path.join(out, "multiqc", f"brenvik_{name}_mqc.yaml")))
+problems = []
+samples = {n: header(n) for n in ("alpha", "beta", "gamma")}
+# Cross-correlation: the samples whose length was estimated, each marked at it.
+profiles = plot_rows("cross_correlation")
+if sorted(profiles) != ["alpha", "gamma"]:
+    problems.append(f"profiles of {sorted(profiles)}, not alpha and gamma (beta's length was given)")
+marks = sorted((b["from"] + b["to"]) / 2 for b in section("cross_correlation")["pconfig"]["xPlotBands"])
+if marks != sorted(float(samples[n]["fragment_length_used"]) for n in ("alpha", "gamma")):
+    problems.append(f"fragment lengths marked at {marks}")
+for n in profiles:
+    recorded = dict(map(float, p.split(":")) for p in samples[n]["cross_correlation"].split(","))
+    top = max(recorded.values())
+    if profiles[n].keys() != recorded.keys() or any(abs(profiles[n][x] - y / top) > 1e-9 for x, y in recorded.items()):
+        problems.append(f"{n}: the profile drawn is not the one recorded, over its highest")
+# Calls against the cut-off: every sample's grid below 1, the cut-offs used marked.
+grids = plot_rows("fdr")
+for n, h in samples.items():
+    recorded = {-math.log10(float(x)): math.log10(1 + float(y))
+                for x, y in (p.split(":") for p in h["calls_at_fdr"].split(",")) if float(x) < 1}
+    if grids.get(n).keys() != recorded.keys() or any(abs(grids[n][x] - y) > 1e-9 for x, y in recorded.items()):
+        problems.append(f"{n}: calls against the cut-off {grids.get(n)}, recorded {recorded}")
+cuts = sorted(round((b["from"] + b["to"]) / 2, 6) for b in section("fdr")["pconfig"]["xPlotBands"])
+if cuts != [1.0, 2.0]:
+    problems.append(f"cut-offs marked at -log10 {cuts}, not 1 (alpha's 0.1) and 2 (the cohort's 0.01)")
+# FRiP: the share in peaks, in percent.
+frips = plot_rows("frip", key=str)
+for n, h in samples.items():
+    if abs(frips[n]["in_peaks"] - 100 * float(h["frip"])) > 1e-6:
+        problems.append(f"{n}: FRiP drawn {frips[n]}, recorded {h['frip']}")
+# alpha and beta have no warnings; gamma's log says what its blacklist dropped.
+warned = section("warnings")["data"]
+if warned.count("<td>none</td>") != 2 or "<th>gamma</th><td>ChIP: " not in warned or "reads dropped (blacklist)" not in warned:
+    problems.append(f"the warnings: {warned}")
+for title in ("strand cross-correlation", "calls against the FDR cut-off", "fragments in peaks"):
+    if f"Brenvik: {title}" not in report:
+        problems.append(f"no section '{title}' in the report")
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+CHECK
+
 # A rerun finds everything up to date and touches nothing.
 find out -type f ! -name '*.lock' -printf '%p %T@\n' | sort > before
 workflow data/sheet.tsv out > second.log 2>&1 || fail "the rerun exited with $?"
@@ -145,6 +201,34 @@ printf 'name\tchip\tgenome\nok\tx\thg19\n' > data/bad.tsv
 workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet without a control column ran"
 grep -qF "sample sheet data/bad.tsv: no column 'control'" bad.log || fail "missing column: $(tail -5 bad.log)"
 
+# The warnings a reviewer is shown per sample, from its table and its log.
+python3 - "$source_dir/workflow/scripts" <<'CHECK' || fail "the warnings of a sample"
+import sys
+sys.path.insert(0, sys.argv[1])
+from mqc_cohort import sample_warnings
+sound = {"calls": "120", "fdr": "0.05", "frip": "0.12", "nsc": "1.8", "rsc": "1.2"}
+log = ["[2026-01-01 10:00:00] #2 candidate regions of 25 contigs"]
+# what | header changed | log lines added | warnings expected, each as its start
+cases = [
+    ("sound", {}, [], []),
+    ("reads on 1 of 25 contigs", {}, ["[2026-01-01 10:00:01] warning: 24 of 25 contigs hold no ChIP read: nothing "
+                                     "called there"], ["24 of 25 contigs hold no ChIP read"]),
+    ("ChIP like control", {}, ["[t] warning: ChIP and control look alike (correlation 0.9990)"],
+     ["ChIP and control look alike"]),
+    ("low FRiP", {"frip": "0.004"}, [], ["FRiP 0.004 is below 0.01"]),
+    ("low NSC and RSC", {"nsc": "1.01", "rsc": "0.5"}, [], ["NSC 1.01 is below 1.05", "RSC 0.5 is below 0.8"]),
+    ("scores not measured or undefined", {"nsc": "undefined", "rsc": "-"}, [], []),
+    ("no calls", {"calls": "0", "frip": "0"}, [], ["no calls at FDR 0.05", "FRiP 0 is below 0.01"]),
+]
+bad = 0
+for what, changed, lines, expected in cases:
+    got = sample_warnings({**sound, **changed}, log + lines)
+    if len(got) != len(expected) or not all(g.startswith(e) for g, e in zip(got, expected)):
+        print(f"{what}: {got}")
+        bad += 1
+sys.exit(bad)
+CHECK
+
 # A peak table without the figures the report needs is refused naming it.
 printf '# version\t1\nchrom\n' > short_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" short_peaks.tsv s s_mqc.tsv 2> err && fail "short table accepted"
@@ -155,7 +239,12 @@ grep -qF "short_peaks.tsv: no '# calls' line" err || fail "short table: $(cat er
 printf '# calls\t3\n# frip\t0.2\n# fragment_length_used\t150\n# nsc\tundefined\n# rsc\t-\n# chip_fragments\t9\n' > given_peaks.tsv
 printf '# chip_duplicates_capped\t0\ncontig\tstart\n' >> given_peaks.tsv
 python3 "$source_dir/workflow/scripts/mqc_table.py" given_peaks.tsv g g_mqc.tsv || fail "given table refused"
-[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
+[ "$(tail -n 1 g_mqc.tsv)" = "$(printf 'g\t3\t0.2\t150\t\t\t\t9\t0\t')" ] || fail "given table's row: $(tail -n 1 g_mqc.tsv)"
+
+# Run from a checkout, Snakemake's own state is no untracked file of it.
+if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$source_dir" check-ignore -q .snakemake/log || fail "a run from the checkout leaves .snakemake/ untracked"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "cohort workflow: all checks passed"

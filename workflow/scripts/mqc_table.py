@@ -20,14 +20,16 @@ COLUMNS = [
 
 SECTION = """# id: 'brenvik_calls'
 # section_name: 'Brenvik peak calls'
-# description: 'Calls at the run''s FDR, fraction of ChIP fragments in peaks (FRiP), fragment length, cross-correlation scores (NSC, RSC, when the fragment length was estimated), reads, fragments and duplicates capped away, per sample.'
+# description: 'Calls at the run''s FDR, fraction of ChIP fragments in peaks (FRiP), fragment length, cross-correlation scores (NSC, RSC, when the fragment length was estimated), reads, fragments and duplicates capped away, and the warnings listed above, per sample.'
 # plot_type: 'table'
 # pconfig:
 #     id: 'brenvik_calls_table'
 #     namespace: 'Brenvik'
 # headers:
 """ + "".join(f"#     '{column}':\n#         format: '{shown}'\n#         placement: {10 * (i + 1)}\n"
-          for i, (column, _, _, shown) in enumerate(COLUMNS))  # in this order, not the alphabet's
+          for i, (column, _, _, shown) in enumerate(COLUMNS)) + (  # in this order, not the alphabet's
+    f"#     'Warnings':\n#         format: '{{:,.0f}}'\n#         placement: {10 * (len(COLUMNS) + 1)}\n"
+    "#         scale: 'OrRd'\n#         min: 0\n")
 
 
 def header_values(path):
@@ -51,11 +53,12 @@ def mqc_row(peaks_table):
     return ["" if values.get(key, "-") in ("-", "undefined") else values[key] for _, key, _, _ in COLUMNS]
 
 
-def write_mqc(peaks_table, name, out_path):
-    row = mqc_row(peaks_table)
+def write_mqc(peaks_table, name, out_path, warnings=None):
+    """The sample's row; WARNINGS, their number when known."""
+    row = mqc_row(peaks_table) + ["" if warnings is None else str(warnings)]
     with open(out_path, "w", encoding="utf-8") as out:
         out.write(SECTION)
-        out.write("\t".join(["Sample"] + [column for column, _, _, _ in COLUMNS]) + "\n")
+        out.write("\t".join(["Sample"] + [column for column, _, _, _ in COLUMNS] + ["Warnings"]) + "\n")
         out.write("\t".join([name] + row) + "\n")
 
 

@@ -12,20 +12,25 @@ test_that("control and ChIP coverage are the steps of the run directory's files"
                    label = "signal coverage from change points, height in force at the start first")
 })
 
-test_that("the summary and region plots draw into non-empty images", {
+test_that("the region plot draws the coverage, the control at the ChIP's depth, the calls and a legend for each mark", {
   f <- coverage_fixture()
   result <- brenvik_read_results(f$result_dir)
   empty <- brenvik:::new_result(brenvik:::read_report(write_lines_to(tempfile(), character(0))), list())
-  chr1_result <- brenvik:::new_result(result[result$chr == "chr1", ], list(rundir = f$rundir))
-  draws <- list(summary = function() plot(result), empty = function() plot(empty),
-                region = function() brenvik_plot_region(chr1_result, flank = 100))
-  for (what in names(draws)) {
-    png_file <- tempfile(fileext = ".png")
-    png(png_file, width = 600, height = 300)
-    draws[[what]]()
-    dev.off()
-    expect_gt(file.size(png_file), 1000, label = paste("size of the", what, "plot"))
-  }
+  chr1_result <- brenvik:::new_result(cbind(result[result$chr == "chr1", ], summit = c(1050L, 5050L)),
+                                      list(rundir = f$rundir, name = "s1"))
+  grDevices::pdf(NULL)
+  d <- attr(brenvik_plot_region(chr1_result, chr = "chr1", start = 0, end = 1200), "drawn")
+  drew_nothing <- tryCatch({ plot(empty); TRUE }, error = function(e) FALSE)
+  grDevices::dev.off()
+  expect_true(drew_nothing, label = "a result without regions draws a notice")
+  expect_identical(d$title, "chr1:0-1,200")
+  expect_identical(d$sample, "s1")
+  expect_identical(d$scale, 2, label = "4 ChIP reads kept against 2 control reads")
+  expect_identical(max(d$control$y), 2, label = "one control fragment at a time, at the ChIP's depth")
+  expect_identical(vapply(c(950, 1050), function(x) height_at(d$chip, x), 0), c(2, 5))
+  expect_identical(d$peaks$start, 1000L, label = "the call inside the window, not the one at 5000")
+  expect_identical(d$summits, 1050L)
+  expect_identical(d$legend, c("ChIP pileup", "control at ChIP depth (x 2)", "called regions", "summits"))
   expect_error_starting(brenvik_plot_region(empty, rundir = f$rundir), "'chr' is needed")
   expect_error_starting(brenvik_plot_region(data.frame(x = 1)), "'result' must be a result")
 })

@@ -46,14 +46,44 @@ test_that("pictures without their data are left out, and asking for one says why
   expect_error_starting(brenvik_report(empty_dir), sprintf("'%s' holds no finished result", empty_dir))
 })
 
-test_that("plot draws every picture, or the ones asked for, into one image", {
-  for (which in list(NULL, c("widths", "fdr"), "cross_correlation")) {
-    png_file <- tempfile(fileext = ".png")
-    png(png_file, width = 900, height = 600)
-    plot(result, which = which)
-    dev.off()
-    expect_gt(file.size(png_file), 5000, label = paste(which, collapse = " "))
-  }
+# Each picture drawn on a device that keeps nothing: what it drew, and the
+# axes it left.
+drawn <- function(x, panel) {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  d <- brenvik:::draw_panel(x, panel)
+  list(d = d, usr = par("usr"))
+}
+
+test_that("each picture draws the call's own figures, names the sample and keeps its data inside the axes", {
+  contigs <- utils::read.delim(sim$chrom_sizes, header = FALSE)$V1
+  pictures <- lapply(stats::setNames(all_panels, all_panels), function(p) drawn(result, p))
+  for (p in all_panels) expect_identical(pictures[[p]]$d$sample, "s1", label = paste("the sample named in", p))
+  counts <- pictures$chromosomes$d$counts
+  expect_identical(names(counts), contigs, label = "contigs in the genome's order")
+  expect_identical(as.vector(counts), as.vector(table(factor(result$chr, levels = contigs))))
+  p <- pictures$p_values
+  expect_identical(p$d$values, result$neg_log10_p)
+  expect_true(p$usr[1] <= min(p$d$values) && p$usr[2] >= max(p$d$values), label = "the p-value axis holds every region")
+  expect_identical(p$d$cutoff, min(result$neg_log10_p[result$neg_log10_q >= -log10(run$fdr)]),
+                   label = "the cut-off at the weakest call")
+  expect_identical(pictures$widths$d$median, stats::median(result$end - result$start))
+  cc <- pictures$cross_correlation$d
+  expect_identical(cc$profile, brenvik:::header_pairs(run$cross_correlation))
+  expect_identical(cc$fragment, run$fragment_length_used)
+  expect_true(pictures$cross_correlation$usr[4] > max(cc$profile$y) * 1.2, label = "room for the legend above the curve")
+  fdr <- pictures$fdr$d
+  expect_identical(fdr$grid$y[fdr$grid$x == fdr$fdr], as.numeric(fdr$calls), label = "the call marked on its grid")
+})
+
+test_that("underflowed p-values are drawn with the strongest finite ones, inside the axis", {
+  f <- coverage_fixture()
+  engine_result <- brenvik_read_results(f$result_dir) # an engine report: p of 0 and of 1.5e-400
+  p <- drawn(engine_result, "p_values")
+  expect_equal(p$d$values, c(400 - log10(1.5), 400 - log10(1.5), -log10(0.1875), 0))
+  expect_true(p$usr[1] <= 0 && p$usr[2] >= max(p$d$values))
+  expect_null(p$d$cutoff, label = "no FDR, no cut-off")
+  expect_identical(p$d$sample, "result", label = "an engine result is named by its directory")
 })
 
 test_that("the log, the table and the plots give the cross-correlation scores alike, undefined ones too", {
