@@ -44,7 +44,7 @@ constexpr const char* MAPPABLE = "mappable.bed";
 // Every name brenvik-prep writes at the top of a run directory, and its
 // folders of per-contig files with their suffix: anything else in one was
 // put there by someone else (a results folder, notes), never to be removed.
-constexpr const char* TOP_FILES[] = {MANIFEST, CONTIGS, MAPPABILITY, CONTIG_MAPPABILITY, BLACKLIST};
+constexpr const char* TOP_FILES[] = {MANIFEST, CONTIGS, MAPPABILITY, CONTIG_MAPPABILITY, BLACKLIST, MAPPABLE};
 struct ContigFolder {
     const char* name;
     const char* suffix;
