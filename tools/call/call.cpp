@@ -28,6 +28,7 @@
 #include "prep.h"
 #include "replicates.h"
 #include "run_contigs.h"
+#include "rundir.h"
 #include "self_background.h"
 #include "text.h"
 #include "worker_pool.h"
@@ -61,7 +62,7 @@ pid_t owner = 0;
 
 void abandonOnExit()
 {
-    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
+    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->release();
 }
 
 struct AbandonOnExit {
@@ -197,9 +198,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
     if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
     if (o.replicates) names.push_back(idrPairsName(o.name));
-    OutputDir out(o.outdir, names);
+    watchParent(o.parent_pid);
+    OutputDir out(o.outdir, names, unwrittenEntries);
     AbandonOnExit on_exit(out);
-    startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
     progress.logTo(log);

@@ -12,7 +12,7 @@ struct CallOptions {
     bool replicates = false;  // each -t one replicate: the reproducible set by IDR
     double idr = 0.05;        // with replicates: the largest global IDR kept
     std::string name = "brenvik";
-    std::string outdir;
+    std::string outdir = ".";  // where the user stands; files of theirs stay untouched
     std::string genome, chrom_sizes;  // at most one; neither: the alignment header
     std::string format = "auto";
     int fragment_length = 0;  // 0: from the reads (the pairs, or the strands' cross-correlation)
