@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "configuration.h"
 #include "scan.h"
 
 namespace {
@@ -29,7 +30,7 @@ void configure()
     MAX_GAP = 200;
     MIN_THRESH = 2;
     MAX_THRESH = 12;
-    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
+    deriveConfiguration();
 }
 
 // Reads uniquely aligned at random positions, in no particular order, as an

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/unit/reference_simulation.h"
+#include "configuration.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void configure(const Scenario& s)
     STOP = -1;
     MIN_THRESH = s.min_thresh;
     MAX_THRESH = s.max_thresh;
-    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
+    deriveConfiguration();
     N_SIMS = s.n_sims;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "brenvik.h"
+#include "configuration.h"
 #include "pipeline.h"
 
 #ifdef BRENVIK_LOG_REDIRECT
@@ -45,9 +46,7 @@ void intake(BRENVIK_ENTRY_PARAMS)
     FINAL = *l_FINAL;
     MIN_THRESH = *l_MIN_THRESH;
     MAX_THRESH = *l_MAX_THRESH;
-    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
-    N_CHRS = MAX_CNUM - MIN_CNUM + 1;
-    N_BINS = (W_PER_C * W_SIZE) / (BIN_SIZE != 0 ? BIN_SIZE : 1); // BIN_SIZE 0 is refused below
+    deriveConfiguration();
     FILENAME_LENGTH = *l_FILENAME_LENGTH;
     START = *l_START;
     STOP = *l_STOP;

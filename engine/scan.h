@@ -65,10 +65,16 @@ private:
     bool drained_;     // the stream has reported its end
 };
 
+// The first base of a read's fragment of `length` bases: a forward read's own
+// start; a reverse read's fragment ends at the read's last base.
+inline int fragmentStart(char strand, int pos, const char* sequence, int length)
+{
+    return strand == 'F' ? pos : pos + (int)strlen(sequence) - length;
+}
+
 // The aligned-read readers' loop over `in` to its end: each accepted read's
-// start goes to store(start); a line that holds no forward or reverse read is
-// skipped with `error` on standard output.  A reverse read is moved so that a
-// fragment of READ_LENGTH bases from its start ends at the read's last base.
+// fragment start (READ_LENGTH bases) goes to store(start); a line that holds
+// no forward or reverse read is skipped with `error` on standard output.
 template <class Store>
 void forEachReadStart(FILE* in, const char* error, Store store)
 {
@@ -82,7 +88,7 @@ void forEachReadStart(FILE* in, const char* error, Store store)
             beside::notice(error);
             continue;
         }
-        store(strand == 'F' ? pos : pos + (int)strlen(sequence) - READ_LENGTH);
+        store(fragmentStart(strand, pos, sequence, READ_LENGTH));
         scanner.skipLine();
     }
 }

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "configuration.h"
+
 FILE* streamOf(const std::string& content)
 {
     FILE* f = tmpfile();
@@ -17,12 +19,7 @@ std::string restOf(FILE* in)
     return rest;
 }
 
-void deriveConfig()
-{
-    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
-    N_CHRS = MAX_CNUM - MIN_CNUM + 1;
-    N_BINS = (W_PER_C * W_SIZE) / BIN_SIZE;
-}
+void deriveConfig() { deriveConfiguration(); }
 
 void setTestConfig()
 {

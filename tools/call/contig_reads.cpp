@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "failure.h"
 #include "scan.h"
@@ -38,8 +37,8 @@ ContigReads readContigReads(const std::string& path, int fragment_length, int ma
         char strand;
         while (!scanner.atEnd()) {
             if (scanner.scanAlignedRecord(sequence, &pos, &strand) == 3 && (strand == 'F' || strand == 'R')) {
-                if (strand == 'F') reads.forward.push_back(pos);
-                else reads.reverse.push_back(pos + static_cast<int>(std::strlen(sequence)) - fragment_length);
+                (strand == 'F' ? reads.forward : reads.reverse)
+                    .push_back(fragmentStart(strand, pos, sequence, fragment_length));
             }
             scanner.skipLine();
         }

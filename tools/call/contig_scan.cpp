@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "brenvik.h"
+#include "configuration.h"
 #include "failure.h"
 #include "scan.h"
 
@@ -43,7 +44,6 @@ void closeInput(FILE* in, const std::string& path)
 void configure(const RunContig& contig, int window_size, int fragment_length, int highest, const ScanSettings& s)
 {
     MIN_CNUM = MAX_CNUM = 1;  // one row: the contig
-    N_CHRS = 1;
     READ_LENGTH = fragment_length;
     MAX_GAP = s.max_gap;
     MAX_COUNT = s.max_count;
@@ -58,8 +58,7 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
     // One past the highest signal: the top threshold then holds no region, so
     // every window has a threshold to fall back on.
     MAX_THRESH = std::max(highest + 1, s.min_thresh);
-    N_THRESHES = MAX_THRESH - MIN_THRESH + 1;
-    N_BINS = (W_PER_C * W_SIZE) / BIN_SIZE;
+    deriveConfiguration();
 }
 
 }  // namespace

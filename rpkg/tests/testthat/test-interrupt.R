@@ -12,8 +12,7 @@ skip_if(Sys.which("kill") == "", "needs the kill command to signal a process gro
 work <- tempfile("interrupt-")
 dir.create(work)
 
-# Reads on chr1 (6 Mb) and chr2 (4 Mb), a tenth piled on peaks when given:
-# enough that scanning the candidates takes seconds with one worker.
+# Reads on chr1 (6 Mb) and chr2 (4 Mb), a tenth piled on peaks when given.
 reads_bed <- function(path, n, peaks = integer(0)) {
   start <- as.integer(stats::runif(n, 0, 9.9e6))
   k <- if (length(peaks)) n %/% 10L else 0L
@@ -28,6 +27,9 @@ set.seed(7)
 sizes <- write_lines_to(file.path(work, "g.sizes"), c("chr1\t6000000", "chr2\t4000000"))
 chip <- reads_bed(file.path(work, "chip.bed"), 1e6, peaks = seq(100000L, 9800000L, by = 50000L))
 control <- reads_bed(file.path(work, "control.bed"), 1e6)
+# Copies of the same reads: a scan long enough to be caught in the middle.
+deep_chip <- file.path(work, "deep-chip.bed")
+stopifnot(file.copy(chip, deep_chip), all(file.append(deep_chip, rep(chip, 5L))))
 small_chip <- reads_bed(file.path(work, "small-chip.bed"), 20000, peaks = seq(100000L, 9800000L, by = 500000L))
 small_control <- reads_bed(file.path(work, "small-control.bed"), 20000)
 # A preparation reading from a pipe nobody writes to stays in its first stage.
@@ -106,7 +108,7 @@ stages <- list(
     rerun = function(outdir) brenvik_call(small_chip, small_control, chrom_sizes = sizes, outdir = outdir, name = "x",
                                           fragment_length = 100, fdr = 1, verbose = FALSE)),
   "call, scanning candidates" = list(
-    fun = "brenvik_call", args = function(outdir) call_args(outdir, chip), said = "#2 candidate regions"),
+    fun = "brenvik_call", args = function(outdir) call_args(outdir, deep_chip), said = "#2 candidate regions"),
   "engine run" = list(
     fun = "brenvik_run", args = function(outdir) list(rundir, outdir = outdir, n_sims = 2000, seed = 1),
     said = "brenvik: scoring chromosomes",
