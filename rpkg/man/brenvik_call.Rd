@@ -14,6 +14,7 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
+             allow_beyond_contig = FALSE, assay = NULL,
              verbose = TRUE)
 }
 \arguments{
@@ -61,8 +62,17 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
+  \item{assay}{\code{"chip"} (\code{NULL}), \code{"atac"} (each read's 5'
+    end, or both ends of a pair, as a Tn5 insertion in a 200-bp window,
+    duplicate insertions removed) or \code{"cutandrun"} (CUT&RUN and
+    CUT&Tag: pairs as their fragments, duplicates kept, the IgG control
+    optional).}
   \item{call_summits}{a row per maximum of a peak that the reads support,
     each with its own summit and the same region.}
+  \item{allow_beyond_contig}{drop the reads that lie past their contig's end
+    and go on. Without it, more than 0.1 \% of a sample's reads there is an
+    error: the reads were aligned to another assembly than \code{genome} or
+    \code{chrom_sizes} describes.}
   \item{verbose}{show the command's progress.}
 }
 \details{

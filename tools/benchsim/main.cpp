@@ -31,7 +31,12 @@ const char* const USAGE =
     "  --control-reads N   control reads [as --reads]\n"
     "  --seed N            [1]\n"
     "  --strong            planted strengths from the top third of their range only\n"
-    "  --close-pairs N     also N pairs of sharp regions side by side per Mb [0]\n";
+    "  --close-pairs N     also N pairs of sharp regions side by side per Mb [0]\n"
+    "  --assay A           atac: pairs with the nucleosomal ladder of lengths, no\n"
+    "                      gains or bumps (no control would show them);\n"
+    "                      cutandtag: pairs, planted regions 10x as strong over a\n"
+    "                      sparse background, 30 % of the fragments duplicated,\n"
+    "                      a control of a tenth of the reads (IgG)\n";
 
 int64_t wholeNumber(const char* option, const char* text, int64_t least)
 {
@@ -49,6 +54,7 @@ struct Options {
     int scaffolds = 0;
     bool paired = false;
     int64_t control_reads = -1;
+    double control_share = 1;  // of the ChIP reads, unless --control-reads
     BenchSettings settings;
 };
 
@@ -63,6 +69,7 @@ Options parse(int argc, char** argv)
                                   {"paired", no_argument, nullptr, 'p'},
                                   {"strong", no_argument, nullptr, 'S'},
                                   {"close-pairs", required_argument, nullptr, 'P'},
+                                  {"assay", required_argument, nullptr, 'A'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -77,6 +84,23 @@ Options parse(int argc, char** argv)
         case 's': o.settings.seed = static_cast<uint64_t>(wholeNumber("--seed", optarg, 0)); break;
         case 'p': o.paired = true; break;
         case 'S': o.settings.strength_floor = 2.0 / 3.0; break;
+        case 'A':
+            if (std::string(optarg) == "atac") {
+                o.paired = o.settings.ladder = true;
+                o.settings.fragment_mean = 100;  // the planted regions' reach: ends of short fragments
+                o.settings.read_length = 30;     // shorter than the shortest fragments
+                // Gains and bumps stand for what a control shares with the
+                // ChIP; an ATAC library has none to show them.
+                o.settings.gains_per_mb = o.settings.bumps_per_mb = 0;
+            } else if (std::string(optarg) == "cutandtag") {
+                o.paired = true;
+                o.settings.signal_boost = 10;
+                o.settings.duplicate_share = 0.3;
+                o.control_share = 0.1;
+            } else {
+                throw std::runtime_error(std::string("--assay must be atac or cutandtag, not '") + optarg + "'");
+            }
+            break;
         case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
@@ -84,7 +108,8 @@ Options parse(int argc, char** argv)
     }
     if (o.outdir.empty() || optind < argc) throw std::runtime_error("--outdir DIR is required");
     if (o.sizes.empty() == (o.scaffolds == 0)) throw std::runtime_error("give one of --chrom-sizes FILE and --scaffolds N");
-    o.settings.control_reads = o.control_reads > 0 ? o.control_reads : o.settings.chip_reads;
+    o.settings.control_reads = o.control_reads > 0 ? o.control_reads
+                                                   : std::max<int64_t>(1, std::llround(o.control_share * o.settings.chip_reads));
     return o;
 }
 

@@ -208,7 +208,8 @@ Plan planData(const BenchSettings& s, Random& random)
     // planted fragments (which scale with it) and the pileups are taken out.
     double planted_kb = 0.0;
     int64_t pileups = 0;
-    for (const Feature& f : plan.features) {
+    for (Feature& f : plan.features) {
+        if (f.kind == Kind::Sharp || f.kind == Kind::Broad) f.strength *= s.signal_boost;
         if (f.kind == Kind::Sharp) planted_kb += f.strength;
         if (f.kind == Kind::Broad) planted_kb += f.strength * static_cast<double>(f.end - f.start) / 1000.0;
         if (f.kind == Kind::Pileup) pileups += f.fragments;

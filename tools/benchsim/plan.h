@@ -54,6 +54,13 @@ struct BenchSettings {
     // Pairs of sharp regions side by side (their truth intervals touch, the
     // centres a fragment length or two apart), per Mb: can a caller tell them apart?
     double close_pairs_per_mb = 0;
+    // ATAC: fragment lengths from the nucleosomal ladder (free DNA, one, two,
+    // three nucleosomes) instead of fragment_mean and fragment_sd.
+    bool ladder = false;
+    // CUT&Tag: planted strengths this many times their range (so the
+    // background is sparse beside them), and a share of the ChIP fragments
+    // copied one to three more times.
+    double signal_boost = 1, duplicate_share = 0;
 };
 
 struct Plan {

@@ -7,8 +7,19 @@ namespace {
 
 constexpr int64_t SHORTEST_FRAGMENT = 150, LONGEST_FRAGMENT = 400;
 
+// Free DNA, mono-, di- and tri-nucleosomal fragments: share, mean, sd.
+constexpr double LADDER[4][3] = {{0.55, 70, 20}, {0.30, 200, 25}, {0.11, 390, 30}, {0.04, 580, 35}};
+constexpr int64_t SHORTEST_LADDER = 30, LONGEST_LADDER = 1000;
+
 int64_t fragmentLength(const BenchSettings& s, Random& random)
 {
+    if (s.ladder) {
+        double u = random.uniform();
+        size_t rung = 0;
+        while (rung + 1 < 4 && u > LADDER[rung][0]) u -= LADDER[rung++][0];
+        int64_t length = std::llround(LADDER[rung][1] + LADDER[rung][2] * random.normal());
+        return std::clamp(length, std::max<int64_t>(SHORTEST_LADDER, s.read_length), LONGEST_LADDER);
+    }
     int64_t length = std::llround(s.fragment_mean + s.fragment_sd * random.normal());
     return std::clamp(length, std::max<int64_t>(SHORTEST_FRAGMENT, s.read_length), LONGEST_FRAGMENT);
 }
@@ -59,6 +70,14 @@ std::vector<Fragment> drawChip(const BenchSettings& s, const Plan& plan, Random&
             Fragment copy{f.contig, f.start, f.start + fragmentLength(s, random), false};
             out.insert(out.end(), static_cast<size_t>(f.fragments), copy);
         }
+    }
+    if (s.duplicate_share > 0) {  // copies beside the reads' own count, as PCR adds them
+        const size_t drawn = out.size();
+        for (size_t i = 0; i < drawn; i++)
+            if (random.uniform() < s.duplicate_share) {
+                const Fragment copy = out[i];  // out grows below
+                out.insert(out.end(), static_cast<size_t>(1 + random.below(3)), copy);
+            }
     }
     return out;
 }

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "assay.h"
 #include "brenvik.h"
 #include "chunks.h"
 #include "coverage_tracks.h"
 #include "failure.h"
+#include "held_warnings.h"
 #include "interrupt.h"
 #include "outdir.h"
 #include "pair_evidence.h"
@@ -82,24 +84,31 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.outdir = dir;
     p.genome = o.genome;
     p.chrom_sizes = o.chrom_sizes;
-    p.fragment_length = o.fragment_length;
+    const AssayModel assay = assayModel(o.assay, o.fragment_length);
+    p.fragment_length = assay.fragment_length;
+    p.insertion_window = assay.insertion_window;
     p.window_size = o.window_size;
     p.mappable = o.mappable;
     p.blacklist = o.blacklist;
     p.min_mapq = o.min_mapq;
     p.format = o.format;
+    p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
     return p;
 }
 
-RunContigs prepare(const PrepOptions& p, FILE* log)
+RunContigs prepare(const PrepOptions& p, Progress& progress)
 {
+    HeldWarnings warnings;
     try {
-        runPrep(p, log, log);
+        runPrep(p, progress.stream(), warnings.get());
     } catch (const std::exception& e) {
+        std::fflush(progress.stream());
+        warnings.passOn(progress);
         throw CallError(e.what());
     }
-    std::fflush(log);
+    std::fflush(progress.stream());
+    warnings.passOn(progress);
     return readRunContigs(p.outdir);
 }
 
@@ -176,8 +185,13 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
     prep.control_signal = swap_check;  // the swapped pair from the same directory
-    RunContigs run = prepare(prep, progress.stream());
+    RunContigs run = prepare(prep, progress);
     for (const std::string& w : run.warnings) progress.warning(w);
+    if (o.assay == "atac")
+        progress.line("assay atac: " + std::to_string(run.chip_reads) + " Tn5 insertions (each 5' end, +4/-5), each in a " +
+                      std::to_string(run.fragment_length) + "-bp window; duplicate insertions removed; the two of a "
+                      "pair count as one event in the tests");
+    if (o.assay == "cutandrun") progress.line("assay cutandrun: pairs as their fragments; duplicates kept");
     if (no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
                                   "cannot correct copy-number gains or open-chromatin bias") +
@@ -194,9 +208,13 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
+    for (PairEvidence& p : pairs) p.dispersion = assayModel(o.assay, o.fragment_length).dispersion;
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
+    if (forward.figures.unmappable > 0 || forward.figures.cut_to_mappable > 0)
+        progress.line(std::to_string(forward.figures.unmappable) + " candidate regions lie outside the mappable ones: not "
+                      "reported; " + std::to_string(forward.figures.cut_to_mappable) + " cut to their mappable part");
     if (forward.figures.contigs_without_chip > 0)
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
@@ -235,6 +253,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"nsc", run.nsc});
     header.push_back({"rsc", run.rsc});
     header.push_back({"cross_correlation", run.cross_correlation});
+    header.push_back({"fragment_sizes", run.fragment_sizes});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + shortestNumber(forward.background().tests) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the " +

@@ -1,6 +1,7 @@
 #include "evidence.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
@@ -91,4 +92,28 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);
     e.summit_control = localControl(control, static_cast<int64_t>(e.summit) - L + 1, e.summit, contig_length, L);
     return e;
+}
+
+std::vector<Region> mappableParts(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable)
+{
+    std::vector<Region> parts;
+    auto it = std::upper_bound(mappable.begin(), mappable.end(), std::make_pair<int64_t, int64_t>(region.start, INT64_MAX));
+    if (it != mappable.begin()) --it;  // the interval starting at or before the region may reach into it
+    for (; it != mappable.end() && it->first <= region.stop; ++it) {
+        const int64_t a = std::max<int64_t>(it->first, region.start), b = std::min<int64_t>(it->second - 1, region.stop);
+        if (a <= b) parts.push_back({static_cast<int>(a), static_cast<int>(b)});
+    }
+    return parts;
+}
+
+bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
+                     const ContigReads& chip, const ContigReads& control, int64_t contig_length, int L, Evidence& best)
+{
+    bool found = false;
+    for (const Region& part : mappableParts(region, mappable)) {
+        Evidence e = measureRegion(part, chip, control, contig_length, L);
+        if (!found || e.summit_height > best.summit_height) best = e;
+        found = true;
+    }
+    return found;
 }

@@ -34,4 +34,15 @@ double localControl(const ContigReads& control, int64_t first, int64_t last, int
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
                        int64_t contig_length, int fragment_length);
 
+// The parts of `region` inside the sorted, disjoint [start, end) intervals
+// of `mappable`, in order.
+std::vector<Region> mappableParts(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable);
+
+// A candidate as it may be called where a mappable set was given: its
+// mappable part with the highest summit (the first of equal ones), measured
+// as a region of its own; false when no base of it is mappable.
+bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
+                     const ContigReads& chip, const ContigReads& control, int64_t contig_length, int fragment_length,
+                     Evidence& best);
+
 #endif

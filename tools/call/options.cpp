@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "assay.h"
 #include "failure.h"
 #include "prep.h"
 #include "text.h"
@@ -49,10 +50,20 @@ const char* const CALL_USAGE =
     "                            readers; the results do not depend on it\n"
     "                            [all cores the process may use]\n"
     "  --window-size N           window width of the background threshold [100000]\n"
-    "  --mappable BED            mappable regions [the whole genome]\n"
+    "  --mappable BED            mappable regions: no call outside them, reads\n"
+    "                            there dropped [the whole genome]\n"
     "  --blacklist BED           regions where no peak is reported [none]\n"
     "  --min-mapq N              lowest mapping quality kept, alignments [0]\n"
-    "  --max-duplicates N        reads counted per position and strand [1]\n"
+    "  --assay A                 chip, atac or cutandrun [chip]:\n"
+    "                            atac: each read's 5' end, or both ends of a\n"
+    "                            pair, as a Tn5 insertion (+4/-5) in a window of\n"
+    "                            200 bp (--fragment-length) around it; duplicate\n"
+    "                            insertions removed (one per position and strand)\n"
+    "                            cutandrun (CUT&RUN, CUT&Tag): pairs as their\n"
+    "                            fragments; duplicates kept; the IgG control\n"
+    "                            optional\n"
+    "  --max-duplicates N        reads counted per position and strand [1; all\n"
+    "                            with --assay cutandrun]\n"
     "  --call-summits            a line per maximum of a peak that the reads\n"
     "                            support, each with its own summit [one per peak]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
@@ -61,6 +72,9 @@ const char* const CALL_USAGE =
     "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
     "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
+    "  --allow-beyond-contig     drop reads past their contig's end and go on;\n"
+    "                            without it more than 0.1 % of a sample's reads\n"
+    "                            there (reads of another assembly) are an error\n"
     "  --help, --version\n";
 
 namespace {
@@ -106,7 +120,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
 {
     // Words from here on, "--option=value" split, read as argv from 1.
     std::vector<std::string> words = splitInlineValues(
-        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits"});
+        given_argc, given_argv, {"--help", "--version", "--keep-run", "--swap-check", "--call-summits",
+                             "--allow-beyond-contig"});
     words.insert(words.begin(), given_argc > 0 ? given_argv[0] : "call");
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
@@ -132,6 +147,7 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         {"--blacklist", [&](const char* v) { o.blacklist = v; }},
         {"--min-mapq", [&](const char* v) { o.min_mapq = wholeNumber("--min-mapq", v, 0, 255); }},
         {"--max-duplicates", [&](const char* v) { o.max_duplicates = wholeNumber("--max-duplicates", v, 1, 1000000); }},
+        {"--assay", [&](const char* v) { o.assay = lowercase(v); }},
         {"--parent-pid", [&](const char* v) { o.parent_pid = wholeNumber("--parent-pid", v, 1, 2147483647); }},
     };
     const std::map<std::string, std::string> short_names = {{"-t", "--chip"}, {"-c", "--control"}, {"-n", "--name"},
@@ -146,6 +162,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
         if (arg == "--keep-run") {
             o.keep_run = true;
+        } else if (arg == "--allow-beyond-contig") {
+            o.allow_beyond_contig = true;
         } else if (arg == "--tracks") {
             // the format may be left out, as a flag
             bool named = i + 1 < argc && argv[i + 1][0] != '-';
@@ -172,6 +190,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
     if (o.outdir.empty()) throw CallError("--outdir DIR is required");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
     checkFormat(o.format);
+    checkAssay(o.assay);
+    if (o.max_duplicates == 0) o.max_duplicates = assayModel(o.assay, o.fragment_length).max_duplicates;
     if (o.name.empty() || o.name.find('/') != std::string::npos || o.name[0] == '.')
         throw CallError("-n/--name must be a plain file name prefix, not '" + o.name + "'");
     return o;
@@ -200,9 +220,11 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"mappable", o.mappable.empty() ? "-" : o.mappable},
             {"blacklist", o.blacklist.empty() ? "-" : o.blacklist},
             {"min_mapq", std::to_string(o.min_mapq)},
+            {"assay", o.assay},
             {"max_duplicates", std::to_string(o.max_duplicates)},
             {"swap_check", o.swap_check ? "1" : "0"},
             {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
-            {"keep_run", o.keep_run ? "1" : "0"}};
+            {"keep_run", o.keep_run ? "1" : "0"},
+            {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
 }

@@ -20,9 +20,11 @@ struct CallOptions {
     double pvalue = 0;  // a p-value cut-off in place of the FDR; 0: none
     unsigned seed = 1;
     int threads = 0;  // at most this many threads in all; 0: one per core the process may run on
-    int max_duplicates = 1;  // reads counted per position and strand
+    std::string assay = "chip";  // chip, atac or cutandrun (assay.h)
+    int max_duplicates = 0;  // reads counted per position and strand; 0: the assay's default
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
     bool keep_run = false;
+    bool allow_beyond_contig = false;  // reads past a contig's end dropped, not an error
     bool call_summits = false;  // a line per supported maximum of a peak
     bool swap_check = false;  // the swapped pair's calls as an empirical check, on request: it doubles the work
     long parent_pid = 0;     // stop when this process is gone (0: no watch)

@@ -75,9 +75,18 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                 out.figures.blacklisted++;
                 continue;
             }
-            Evidence e = measureRegion(part.counted, chip, control, contig.length, L);
-            e.peak_start = std::min(part.extent.start, e.summit);  // the summit, a highest point, lies within
-            e.peak_stop = std::max(part.extent.stop, e.summit);
+            Evidence e;
+            if (!run.masked) {
+                e = measureRegion(part.counted, chip, control, contig.length, L);
+            } else if (!measureMappable(part.counted, contig.mappable_regions, chip, control, contig.length, L, e)) {
+                out.figures.unmappable++;
+                continue;
+            } else if (e.start != part.counted.start || e.stop != part.counted.stop) {
+                out.figures.cut_to_mappable++;
+            }
+            // within the region counted (its mappable part), and the summit, a highest point, within
+            e.peak_start = std::min(std::max(part.extent.start, e.start), e.summit);
+            e.peak_stop = std::max(std::min(part.extent.stop, e.stop), e.summit);
             if (!run.has_control) useFlanksAsControl(e, chip, contig.length, L);
             e.contig = static_cast<int>(c);
             if (!s.call_summits) {
@@ -126,6 +135,7 @@ void PairFigures::add(const PairFigures& o)
     n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, syy += o.syy, sxy += o.sxy;
     slope_fallbacks += o.slope_fallbacks;
     blacklisted += o.blacklisted, contigs_without_chip += o.contigs_without_chip;
+    unmappable += o.unmappable, cut_to_mappable += o.cut_to_mappable;
 }
 
 double PairFigures::correlation() const
@@ -143,6 +153,7 @@ Background PairEvidence::background() const
     b.library_ratio = f.control_fragments > 0 && !self_background ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
     b.control_density = f.mappable_bases > 0 ? background_fragments / f.mappable_bases : 0;
     b.tests = f.mappable_bases / BASES_PER_TEST;
+    b.dispersion = dispersion;
     return b;
 }
 

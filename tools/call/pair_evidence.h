@@ -22,6 +22,8 @@ struct PairFigures {
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;  // ChIP and control counts in 10 kb bins
     int64_t slope_fallbacks = 0;
     int64_t blacklisted = 0;             // candidates dropped for overlapping the blacklist
+    int64_t unmappable = 0;              // candidates without a mappable base: dropped
+    int64_t cut_to_mappable = 0;         // candidates cut to their best mappable part
     int64_t contigs_without_chip = 0;    // nothing to call there
 
     void add(const PairFigures& other);
@@ -32,6 +34,7 @@ struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
     PairFigures figures;
     bool self_background = false;  // no control: the ChIP's flanks and density are the background
+    double dispersion = 1;         // counted units per independent event (Background)
 
     Background background() const;
 };

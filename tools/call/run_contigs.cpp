@@ -35,10 +35,12 @@ void readMappability(const std::string& path, RunContigs& run)
     if (!in.eof()) throw CallError(path + " line " + std::to_string(line + 1) + ": not 'stem window bases'");
 }
 
-void readBlacklist(const std::string& path, RunContigs& run)
+// The regions of `path` into each contig's `member`; false when there is no
+// such file (none was given).
+bool readRegions(const std::string& path, RunContigs& run, std::vector<std::pair<int64_t, int64_t>> RunContig::*member)
 {
     std::ifstream in(path);
-    if (!in) return;  // none was given
+    if (!in) return false;
     std::map<std::string, RunContig*> by_name;
     for (RunContig& c : run.contigs) by_name[c.name] = &c;
     std::string name;
@@ -46,10 +48,11 @@ void readBlacklist(const std::string& path, RunContigs& run)
     while (in >> name >> start >> end) {
         auto it = by_name.find(name);
         if (it == by_name.end()) throw CallError(path + ": no contig " + name);
-        it->second->blacklist.push_back({start, end});
+        (it->second->*member).push_back({start, end});
     }
     if (!in.eof()) throw CallError(path + ": not 'contig start end' lines");
-    for (RunContig& c : run.contigs) std::sort(c.blacklist.begin(), c.blacklist.end());
+    for (RunContig& c : run.contigs) std::sort((c.*member).begin(), (c.*member).end());
+    return true;
 }
 
 void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample, const char* key, RunContigs& run)
@@ -84,6 +87,7 @@ RunContigs readRunContigs(const std::string& dir)
     run.nsc = quality("nsc");
     run.rsc = quality("rsc");
     run.cross_correlation = quality("cross_correlation");
+    run.fragment_sizes = quality("fragment_sizes");
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     run.has_control = !prepared.control.empty();
@@ -104,7 +108,8 @@ RunContigs readRunContigs(const std::string& dir)
         run.contigs.push_back(std::move(c));
     }
     readMappability(layout::file(dir, layout::CONTIG_MAPPABILITY), run);
-    readBlacklist(layout::file(dir, layout::BLACKLIST), run);
+    readRegions(layout::file(dir, layout::BLACKLIST), run, &RunContig::blacklist);
+    run.masked = readRegions(layout::file(dir, layout::MAPPABLE), run, &RunContig::mappable_regions);
     addDrops(prepared.dropped_chip, "ChIP", "chip", run);
     addDrops(prepared.dropped_control, "control", "control", run);
     return run;

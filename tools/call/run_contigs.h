@@ -18,6 +18,7 @@ struct RunContig {
     std::string chip_file, control_file, signal_file;
     std::vector<int64_t> mappable;  // mappable bases per window
     std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
+    std::vector<std::pair<int64_t, int64_t>> mappable_regions;  // [start, end), ascending, when masked: calls lie within
     int64_t chip_reads = 0, control_reads = 0;
 };
 
@@ -27,7 +28,9 @@ struct RunContigs {
     std::string fragment_length_source;  // given, estimated or pairs
     std::string nsc, rsc;                // cross-correlation quality, "-" unless estimated
     std::string cross_correlation;       // its profile as "shift:value" pairs, "-" unless estimated
+    std::string fragment_sizes;          // paired fragments' lengths as "from:count" 10-bp bins, "-" unless paired
     int window_size = 0;
+    bool masked = false;  // a mappable set was given: calls lie within its regions
     int64_t chip_reads = 0, control_reads = 0;
     bool has_control = true;  // prepared without one: the control files are empty
     std::vector<RunContig> contigs;

@@ -82,7 +82,9 @@ Score scoreRegion(const Evidence& e, const Background& b)
     const int64_t fragment_length = e.span - (e.stop - e.start);
     double summit_lambda = expectedChip(e.summit_control, fragment_length, b);
     s.enrichment = foldEnrichment(e.summit_height, summit_lambda, b.library_ratio);
-    double region = log10PoissonUpper(e.chip, s.lambda), summit = log10PoissonUpper(e.summit_height, summit_lambda);
+    const double d = b.dispersion;
+    double region = log10PoissonUpper(static_cast<int64_t>(e.chip / d), s.lambda / d),
+           summit = log10PoissonUpper(static_cast<int64_t>(e.summit_height / d), summit_lambda / d);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;
 }

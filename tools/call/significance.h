@@ -19,6 +19,10 @@ struct Background {
     double library_ratio = 1;    // capped ChIP fragments per capped control fragment
     double control_density = 0;  // capped control fragments per mappable base
     double tests = 1;            // the correction's number of tests
+    // Counted units per independent event: 2 for ATAC insertions, which come
+    // in pairs (a fragment's two ends, mostly in one window); the tests take
+    // counts and expectations in events.
+    double dispersion = 1;
 };
 
 struct Score {

@@ -1,6 +1,8 @@
 #include "bounds.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "failure.h"
 
@@ -29,4 +31,39 @@ void checkMappableSet(const std::string& path, const Regions& regions, const Gen
         if (!normalised(regions[c], genome[c].length).empty()) return;
     throw PrepError("--mappable " + path + ": no region on a contig of the genome (" + genome.label +
                     "), so no base would be mappable");
+}
+
+namespace {
+
+// "name (records), ..." for the first few of them, the most first.
+std::string someNames(const std::map<std::string, int64_t>& names, size_t shown)
+{
+    std::vector<std::pair<int64_t, std::string>> top;
+    for (const auto& [name, n] : names) top.emplace_back(-n, name);
+    std::sort(top.begin(), top.end());
+    std::string text;
+    for (size_t i = 0; i < top.size() && i < shown; i++)
+        text += (i ? ", " : "") + top[i].second + " (" + std::to_string(-top[i].first) + ")";
+    if (top.size() > shown) text += " and " + std::to_string(top.size() - shown) + " more";
+    return text;
+}
+
+}  // namespace
+
+void checkRegionNames(const std::string& option, const std::string& path, const RegionNames& names,
+                      const Genome& genome, FILE* warnings)
+{
+    if (names.elsewhere == 0) return;
+    if (names.on_genome == 0) {
+        std::string ours;  // the genome's first names, to show the naming it uses
+        for (size_t c = 0; c < genome.size() && c < 3; c++) ours += (c ? ", " : "") + genome[c].name;
+        throw PrepError(option + " " + path + ": none of its " + std::to_string(names.elsewhere) +
+                        " regions is on a contig of " + genome.label + " (" + ours + (genome.size() > 3 ? ", ..." : "") +
+                        "); its contigs: " + someNames(names.others, 5));
+    }
+    std::fprintf(warnings,
+                 "brenvik-prep: warning: %s %s: %lld of %lld regions are on contigs not in %s and were passed over: %s\n",
+                 option.c_str(), path.c_str(), static_cast<long long>(names.elsewhere),
+                 static_cast<long long>(names.elsewhere + names.on_genome), genome.label.c_str(),
+                 someNames(names.others, 5).c_str());
 }

@@ -5,6 +5,7 @@
 #define BRENVIK_PREP_BOUNDS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "genome.h"
@@ -22,5 +23,11 @@ void checkWindowGeometry(int window_size, int64_t longest, int chromosomes);
 // Throws naming --mappable and `path` when its regions leave no base of the
 // genome mappable: every window would be empty, and no region could be found.
 void checkMappableSet(const std::string& path, const Regions& regions, const Genome& genome);
+
+// Regions named by contigs the genome lacks mean another naming (1 against
+// chr1) or another assembly: throws naming `option` and `path` when no region
+// is on the genome, warns when some are not.
+void checkRegionNames(const std::string& option, const std::string& path, const RegionNames& names,
+                      const Genome& genome, FILE* warnings);
 
 #endif

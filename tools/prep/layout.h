@@ -15,6 +15,7 @@
 //                     must be able to read
 //   contig_mappability.txt  the same for every contig, for the pipeline
 //   blacklist.bed     the blacklist intervals, when one was given
+//   mappable.bed      the mappable intervals, when they were given
 //
 // A contig's STEM is given by Genome (genome.h).
 #ifndef BRENVIK_PREP_LAYOUT_H
@@ -38,6 +39,7 @@ constexpr const char* SIGNAL_SUFFIX = ".sgr";
 constexpr const char* MAPPABILITY = "mappability.txt";
 constexpr const char* CONTIG_MAPPABILITY = "contig_mappability.txt";
 constexpr const char* BLACKLIST = "blacklist.bed";
+constexpr const char* MAPPABLE = "mappable.bed";
 
 constexpr const char* CONTIGS_HEADER =
     "name\tlength\tmitochondrial\tstem\tchip_reads\tcontrol_reads\tmappable_bases";

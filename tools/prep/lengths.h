@@ -5,6 +5,7 @@
 #ifndef BRENVIK_PREP_LENGTHS_H
 #define BRENVIK_PREP_LENGTHS_H
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -35,6 +36,17 @@ public:
         for (const auto& [length, n] : long_)
             if ((seen += n) * 2 >= total_) return length;
         return 0;
+    }
+
+    // Counts in bins of `bin` lengths from 0, the last bin holding every
+    // length from `up_to` on.
+    std::vector<int64_t> binned(int64_t bin, int64_t up_to) const
+    {
+        std::vector<int64_t> bins(static_cast<size_t>(up_to / bin) + 1, 0);
+        for (size_t l = 0; l < counts_.size(); l++)
+            bins[static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(l), up_to) / bin)] += counts_[l];
+        for (const auto& [length, n] : long_) bins.back() += n;
+        return bins;
     }
 
 private:

@@ -5,13 +5,22 @@
 #include "bed.h"
 #include "text.h"
 
-Regions readRegions(const std::string& path, const Genome& genome)
+Regions readRegions(const std::string& path, const Genome& genome, RegionNames* names)
 {
     Regions regions(genome.size());
     BedReader in(path, genome);
     BedRecord r;
-    while (in.next(r, false))
-        if (r.contig >= 0) regions[static_cast<size_t>(r.contig)].push_back(Interval{r.start, r.end});
+    RegionNames counted;
+    while (in.next(r, false)) {
+        if (r.contig >= 0) {
+            regions[static_cast<size_t>(r.contig)].push_back(Interval{r.start, r.end});
+            counted.on_genome++;
+        } else {
+            counted.elsewhere++;
+            counted.others[std::string(r.name)]++;
+        }
+    }
+    if (names != nullptr) *names = std::move(counted);
     for (size_t c = 0; c < regions.size(); c++) regions[c] = normalised(std::move(regions[c]), genome[c].length);
     return regions;
 }

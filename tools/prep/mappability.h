@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,16 @@ struct Interval {
 };
 using Regions = std::vector<std::vector<Interval>>;  // by contig index
 
+// How the contig names of a regions file met the genome's.
+struct RegionNames {
+    int64_t on_genome = 0, elsewhere = 0;     // records
+    std::map<std::string, int64_t> others;    // records by contig name not in the genome
+};
+
 // The BED3+ regions of the genome's contigs, normalised; those on other
-// contigs are passed over.  Throws naming the file and line for a malformed
-// line.
-Regions readRegions(const std::string& path, const Genome& genome);
+// contigs are passed over (and counted in `names` when given).  Throws naming
+// the file and line for a malformed line.
+Regions readRegions(const std::string& path, const Genome& genome, RegionNames* names = nullptr);
 
 // Sorted, overlaps and neighbours joined, cut to [0, size).
 std::vector<Interval> normalised(std::vector<Interval> regions, int64_t size);

@@ -24,7 +24,8 @@ const char* const USAGE =
     "                          data: the median of the pairs' fragments, or for\n"
     "                          single-end reads the strands' cross-correlation]\n"
     "  --window-size N         window width in bases [100000]\n"
-    "  --mappable BED          mappable regions (default: the whole genome)\n"
+    "  --mappable BED          mappable regions (default: the whole genome); reads\n"
+    "                          whose 5' base lies outside them are dropped\n"
     "  --blacklist BED         regions taken out of the mappable ones; reads\n"
     "                          whose 5' base lies in one are dropped\n"
     "  --min-mapq N            lowest mapping quality kept, alignment input [0]\n"
@@ -32,6 +33,9 @@ const char* const USAGE =
     "                          paired-end alignments, one fragment per proper pair\n"
     "                          (auto finds them from the flags)\n"
     "  --threads N             decompression threads for BAM and CRAM [2]\n"
+    "  --allow-beyond-contig   drop reads past their contig's end and go on; without\n"
+    "                          it more than 0.1 % of a sample's reads there (reads\n"
+    "                          of another assembly) are an error\n"
     "  --help, --version\n";
 
 namespace {
@@ -58,6 +62,7 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
         {"blacklist", required_argument, nullptr, 'b'},   {"min-mapq", required_argument, nullptr, 'q'},
         {"format", required_argument, nullptr, 'F'},      {"threads", required_argument, nullptr, 't'},
         {"help", no_argument, nullptr, 'h'},              {"version", no_argument, nullptr, 'V'},
+        {"allow-beyond-contig", no_argument, nullptr, 'A'},
         {nullptr, 0, nullptr, 0}};
     PrepOptions o;
     help = version = false;
@@ -78,6 +83,7 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
             case 'q': o.min_mapq = intArgument("min-mapq", optarg, 0, 255); break;
             case 'F': o.format = optarg; break;
             case 't': o.threads = intArgument("threads", optarg, 1, 64); break;
+            case 'A': o.allow_beyond_contig = true; break;
             case 'h': help = true; return o;
             case 'V': version = true; return o;
             default:

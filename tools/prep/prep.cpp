@@ -73,9 +73,23 @@ std::string topOutside(const SampleCounts& counts, size_t shown)
 
 // Reads off the genome are never dropped in silence: a share above 1 % is
 // warned of, all of them are an error.
-void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, FILE* warnings)
+void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, bool allow_beyond_contig,
+                FILE* warnings)
 {
     int64_t kept = counts.totalKept(), dropped = counts.totalDropped(), outside = counts.dropped[DROP_NOT_IN_GENOME];
+    const int64_t past_end = counts.dropped[DROP_BEYOND_END];
+    if (!allow_beyond_contig && past_end > BEYOND_CONTIG_SHARE * static_cast<double>(kept + dropped)) {
+        const PastEnd& first = counts.first_past_end;
+        const Contig& contig = genome[static_cast<size_t>(first.contig)];
+        char share[32];
+        std::snprintf(share, sizeof share, "%.2g", 100.0 * static_cast<double>(past_end) / static_cast<double>(kept + dropped));
+        throw PrepError(path + ": " + std::to_string(past_end) + " of " + std::to_string(kept + dropped) + " reads (" +
+                        share + " %) lie past the end of their contig in " + genome.label + ", the first at " +
+                        contig.name + ":" + std::to_string(first.start + 1) + "-" + std::to_string(first.end) + " on " +
+                        contig.name + " of " + std::to_string(contig.length) +
+                        " bases: the reads were aligned to another assembly; give its --genome or --chrom-sizes "
+                        "(--allow-beyond-contig drops such reads and goes on)");
+    }
     if (kept == 0 && outside > 0 && outside == dropped)
         throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
                         "; its contigs: " + topOutside(counts, 5));
@@ -139,7 +153,7 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
             if (layout.dropped[d] > 0)
                 std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
     }
-    checkDrops(joined(paths), genome, files.counts, warnings);
+    checkDrops(joined(paths), genome, files.counts, o.allow_beyond_contig, warnings);
     return layout;
 }
 
@@ -244,8 +258,9 @@ void writeEmptySlots(const std::string& dir, const Genome& genome)
     }
 }
 
-// The blacklist as the run kept it: BED3 in the genome's order.
-void writeBlacklist(const std::string& path, const Genome& genome, const Regions& blacklist)
+// A set of regions as the run kept it (the blacklist, the mappable set):
+// BED3 in the genome's order.
+void writeRegions(const std::string& path, const Genome& genome, const Regions& blacklist)
 {
     OutFile out(path);
     LineBuffer text(out.get());
@@ -312,6 +327,17 @@ std::map<std::string, int64_t> dropsOf(const SampleCounts& counts, const Alignme
     return drops;
 }
 
+// "from:count" pairs of the paired fragments' lengths in 10-bp bins up to
+// 1 kb (the last bin every longer one): the nucleosomal ladder of ATAC.
+std::string fragmentSizes(const LengthHistogram& lengths)
+{
+    std::string text;
+    const std::vector<int64_t> bins = lengths.binned(10, 1000);
+    for (size_t b = 0; b < bins.size(); b++)
+        text += (b ? "," : "") + std::to_string(10 * b) + ":" + std::to_string(bins[b]);
+    return text;
+}
+
 PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
                      const SampleCounts& control, const AlignmentSummary& chip_layout,
                      const AlignmentSummary& control_layout, const FragmentChoice& fragment,
@@ -363,8 +389,16 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     checkWindowGeometry(o.window_size, longest, std::max(1, genome.maxCnum() - genome.minCnum() + 1));
     int windows = windowsOf(longest, o.window_size);
     Regions mappable, blacklist;
-    if (!o.mappable.empty()) checkMappableSet(o.mappable, mappable = readRegions(o.mappable, genome), genome);
-    if (!o.blacklist.empty()) blacklist = readRegions(o.blacklist, genome);
+    RegionNames names;
+    if (!o.mappable.empty()) {
+        mappable = readRegions(o.mappable, genome, &names);
+        checkMappableSet(o.mappable, mappable, genome);
+        checkRegionNames("--mappable", o.mappable, names, genome, warnings);
+    }
+    if (!o.blacklist.empty()) {
+        blacklist = readRegions(o.blacklist, genome, &names);
+        checkRegionNames("--blacklist", o.blacklist, names, genome, warnings);
+    }
 
     RunDir run(o.outdir);
     const std::string dir = run.path();
@@ -378,8 +412,13 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#1 ChIP reads from %s\n", joined(chip_files).c_str());
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
-    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions);
+    const Regions* kept_regions = o.mappable.empty() ? nullptr : &mappable;
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions, kept_regions);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions, kept_regions);
+    if (o.insertion_window > 0) {
+        chip.countInsertions(o.insertion_window);
+        control.countInsertions(o.insertion_window);
+    }
     const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
         return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
     });
@@ -425,10 +464,13 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     map.close();
     contig_map.close();
     writeEmptySlots(dir, genome);
-    if (!o.blacklist.empty()) writeBlacklist(layout::file(dir, layout::BLACKLIST), genome, blacklist);
+    if (!o.blacklist.empty()) writeRegions(layout::file(dir, layout::BLACKLIST), genome, blacklist);
+    if (!o.mappable.empty()) writeRegions(layout::file(dir, layout::MAPPABLE), genome, mappable);
 
     printSummary(log, chip.counts, control.counts);
-    writeRunDescription(dir, describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total));
+    PreparedRun described = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total);
+    if (chip.fragment_lengths.total() > 0) described.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
+    writeRunDescription(dir, described);
     run.commit();
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);

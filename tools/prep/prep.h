@@ -19,7 +19,15 @@ struct PrepOptions {
     std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
     int threads = 2;                     // decompression threads for BAM and CRAM
     bool control_signal = false;         // also the control's signal track (layout.h)
+    int insertion_window = 0;            // > 0: reads as ATAC insertions in windows this wide (insertions.h)
+    bool allow_beyond_contig = false;         // more reads past a contig's end than BEYOND_CONTIG_SHARE: dropped, not an error
 };
+
+// Reads past their contig's end mean the genome is not the one the reads were
+// aligned to; a share above this (of a sample's reads) is an error unless
+// allowed.  A few such reads, as an assembly's patch release may give, pass
+// with a warning.
+constexpr double BEYOND_CONTIG_SHARE = 0.001;
 
 // Parses the command line; throws PrepError with the usage problem.  Sets
 // `help` for --help, `version` for --version.

@@ -61,7 +61,7 @@ void writeManifest(const std::string& path, const PreparedRun& r)
     put(f, "control_fragments", r.control_fragments);
     for (const auto& [reason, n] : r.dropped_chip) put(f, ("dropped_chip_" + reason).c_str(), n);
     for (const auto& [reason, n] : r.dropped_control) put(f, ("dropped_control_" + reason).c_str(), n);
-    for (const char* key : {"nsc", "rsc", "cross_correlation"}) {  // when estimated
+    for (const char* key : {"nsc", "rsc", "cross_correlation", "fragment_sizes"}) {  // when estimated, when paired
         auto it = r.manifest.find(key);
         if (it != r.manifest.end()) put(f, key, it->second);
     }

@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "insertions.h"
 #include "layout.h"
 #include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
-                                         "not_in_genome", "beyond_contig_end", "blacklist"};
+                                         "not_in_genome", "beyond_contig_end", "blacklist", "unmappable"};
 
 int64_t SampleCounts::totalKept() const
 {
@@ -42,8 +43,10 @@ std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
 
 }  // namespace
 
-ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist)
-    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), files_(readPaths(dir, genome)),
+ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist,
+                     const Regions* mappable)
+    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), mappable_(mappable),
+      files_(readPaths(dir, genome)),
       read_ends_(keep_fragments ? genome.size() : 0), fragment_starts_(keep_fragments ? genome.size() : 0),
       fragment_ends_(keep_fragments ? genome.size() : 0)
 {
@@ -60,9 +63,8 @@ void ReadFiles::dropOutside(std::string_view contig_name)
     it->second++;
 }
 
-bool ReadFiles::blacklisted(size_t contig, int64_t pos) const
+bool ReadFiles::inside(const std::vector<Interval>& list, int64_t pos)
 {
-    const std::vector<Interval>& list = (*blacklist_)[contig];
     auto after = std::upper_bound(list.begin(), list.end(), pos,
                                   [](int64_t x, const Interval& r) { return x < r.start; });
     return after != list.begin() && std::prev(after)->end > pos;
@@ -72,11 +74,16 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 {
     // Positions are 32-bit in the engine: the read's end must be one too.
     if (pos >= genome_[c].length || pos + span > INT32_MAX) {
+        if (counts.first_past_end.contig < 0) counts.first_past_end = PastEnd{static_cast<int>(c), pos, pos + span};
         drop(DROP_BEYOND_END);
         return false;
     }
-    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && blacklisted(c, five_prime)) {
+    if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && inside((*blacklist_)[c], five_prime)) {
         drop(DROP_BLACKLIST);
+        return false;
+    }
+    if (mappable_ != nullptr && !inside((*mappable_)[c], five_prime)) {  // no read can map there
+        drop(DROP_UNMAPPABLE);
         return false;
     }
     return true;
@@ -85,6 +92,10 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 {
     size_t c = static_cast<size_t>(contig);
+    if (insertion_window_ > 0) {
+        addInsertion(c, insertionSite(pos, span, reverse), reverse);
+        return;
+    }
     int64_t five_prime = reverse ? pos + span - 1 : pos;
     pace();
     if (!keeps(c, pos, span, five_prime)) return;
@@ -93,11 +104,29 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     read_lengths_.add(span);
 }
 
+// A pseudo-read of one base at the window's edge, kept inside the contig.
+void ReadFiles::addInsertion(size_t c, int64_t site, bool reverse)
+{
+    int64_t five_prime = std::clamp<int64_t>(windowFivePrime(site, insertion_window_, reverse), 0, genome_[c].length - 1);
+    pace();
+    if (!keeps(c, five_prime, 1, five_prime)) return;
+    writeRead(c, five_prime, reverse);
+    if (keep_fragments_) read_ends_[c].add(five_prime, 1, reverse);
+    read_lengths_.add(1);
+}
+
 void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
 {
     size_t c = static_cast<size_t>(contig);
+    if (insertion_window_ > 0) {  // both ends of the fragment
+        fragment_lengths.add(length);
+        addInsertion(c, insertionSite(start, 1, false), false);
+        addInsertion(c, insertionSite(start, length, true), true);
+        return;
+    }
     pace();
     if (!keeps(c, start, length, start)) return;
+    fragment_lengths.add(length);
     writeRead(c, start, false);
     if (keep_fragments_) {
         fragment_starts_[c].push_back(static_cast<int32_t>(start));

@@ -18,12 +18,19 @@
 #include "mappability.h"
 
 enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_NOT_IN_GENOME, DROP_BEYOND_END,
-            DROP_BLACKLIST, N_DROPS };
+            DROP_BLACKLIST, DROP_UNMAPPABLE, N_DROPS };
 extern const char* const DROP_NAMES[N_DROPS];
+
+// The first read that lay past its contig's end, to name in a message.
+struct PastEnd {
+    int contig = -1;  // none yet
+    int64_t start = 0, end = 0;  // 0-based, half-open
+};
 
 struct SampleCounts {
     std::vector<int64_t> kept;  // by contig index
     int64_t dropped[N_DROPS] = {};
+    PastEnd first_past_end;
     std::map<std::string, int64_t, std::less<>> outside;  // reads on contigs not in the genome, by contig
 
     int64_t totalKept() const;
@@ -35,9 +42,10 @@ public:
     // Opens DIR/STEM.txt for every contig.  With `keep_fragments` the reads'
     // 5' ends (and the fragments of pairs) are kept for the fragment length
     // and the signal track.  Reads whose 5' base lies in
-    // `blacklist` (normalised intervals by contig index; null for none) are
-    // dropped.
-    ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist = nullptr);
+    // `blacklist` (normalised intervals by contig index; null for none), or
+    // outside `mappable` (likewise; null: all is mappable), are dropped.
+    ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist = nullptr,
+              const Regions* mappable = nullptr);
 
     // One aligned read on contig `contig` of the genome: 0-based leftmost
     // position and the reference bases it covers.  Reads past the contig's end
@@ -48,6 +56,9 @@ public:
     // kept with its own end for the signal track.  Dropped like a read by
     // that first base.
     void addFragment(int contig, int64_t start, int64_t length);
+    // From here on reads and fragments are taken as ATAC insertions
+    // (insertions.h), each a pseudo-read of a `window`-base fragment.
+    void countInsertions(int window) { insertion_window_ = window; }
     void drop(Drop reason)
     {
         counts.dropped[reason]++;
@@ -70,6 +81,7 @@ public:
     // The ends of a contig's paired-end fragments; empty for single-end reads.
     std::vector<int32_t> takeFragmentEnds(size_t contig) { return std::move(fragment_ends_[contig]); }
     SampleCounts counts;
+    LengthHistogram fragment_lengths;  // of the paired fragments kept
 
 private:
     // Every few thousand reads: the cancel flag's check.
@@ -78,7 +90,7 @@ private:
         if ((++paced_ & 0xfff) == 0 && cancel_ != nullptr && cancel_->load(std::memory_order_relaxed))
             throw PrepError("the reading was cancelled");
     }
-    bool blacklisted(size_t contig, int64_t pos) const;
+    static bool inside(const std::vector<Interval>& list, int64_t pos);
     // Whether a read or fragment of [pos, pos + span) with its 5' base at
     // `five_prime` is kept; counts it as dropped otherwise.
     bool keeps(size_t contig, int64_t pos, int64_t span, int64_t five_prime);
@@ -87,6 +99,7 @@ private:
     const Genome& genome_;
     bool keep_fragments_;
     const Regions* blacklist_;
+    const Regions* mappable_;
     ContigFiles files_;
     std::vector<std::string> tail_;  // by contig: the fields between sequence and position
     std::vector<StrandEnds> read_ends_;
@@ -94,6 +107,8 @@ private:
     std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
     const std::atomic<bool>* cancel_ = nullptr;
     uint64_t paced_ = 0;
+    int insertion_window_ = 0;  // 0: reads as they are
+    void addInsertion(size_t contig, int64_t site, bool reverse);
 };
 
 #endif

@@ -67,6 +67,19 @@ for column in 7 8 9; do  # computed values need about 16 digits; rounding leaves
 done
 [ "$(header library_ratio "$tmp/spaced" | wc -c)" -gt 9 ] || fail "library ratio rounded: $(header library_ratio "$tmp/spaced")"
 
+# The summit agrees everywhere: the summits file is the narrowPeak's start
+# plus its offset, and on the ChIP pileup track it is the highest base of its
+# peak, of the height the table gives.
+zcat "$tmp/spaced/x_chip.bedGraph.gz" | grep -v '^track' | sort -k1,1 -k2,2n > "$tmp/chip.bg"
+grep -vh '^#' "$tmp/spaced/x_peaks.tsv" | tail -n +2 | awk 'BEGIN { OFS = "\t" } { print $1, $9, $9 + 1, $4, $15 }' |
+  sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 | sort -k4,4 > "$tmp/at_summit"
+cut -f1-4 "$tmp/spaced/x_peaks.narrowPeak" | sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 |
+  sort -k4,4 > "$tmp/in_peak"
+join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10 { bad++ } END { exit bad || NR == 0 }' ||
+  fail "a summit off the pileup's top or its height: $(join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10' | head -n 1)"
+paste "$tmp/spaced/x_peaks.narrowPeak" "$tmp/spaced/x_summits.bed" | awk '$2 + $10 != $12 || $4 != $14 { bad = 1 } END { exit bad }' ||
+  fail "the summits file is not the narrowPeak's start plus its offset"
+
 # The header's contigs: name and length as two tab-separated fields, in the
 # genome's order, no escape sequence in sight.
 header contig "$tmp/spaced" | cmp -s - "$sizes" || fail "the contig lines are not the genome's: $(header contig "$tmp/spaced" | head -n 2)"
@@ -76,9 +89,9 @@ grep -qF '\t' "$tmp/spaced/x_peaks.tsv" && fail "a literal \\t in the table: $(g
 odd="$tmp/out dir \$HOME"
 call --outdir "$odd" || fail "odd outdir: $(cat "$tmp/err")"
 recorded=$(header command "$odd")
-mv "$odd" "$tmp/first"
+mv "$odd" "$tmp/first_run"
 sh -c "$recorded" 2> "$tmp/err" || fail "the recorded command fails: $recorded: $(cat "$tmp/err")"
-cmp -s "$tmp/first/x_peaks.narrowPeak" "$odd/x_peaks.narrowPeak" || fail "the recorded command gives other peaks: $recorded"
+cmp -s "$tmp/first_run/x_peaks.narrowPeak" "$odd/x_peaks.narrowPeak" || fail "the recorded command gives other peaks: $recorded"
 
 # A p-value cut-off in place of the FDR: the calls are the candidates at p <= P.
 call --outdir "$tmp/all" --fdr 1 || fail "--fdr 1: $(cat "$tmp/err")"
@@ -94,6 +107,44 @@ done
 [ "$(wc -l < "$tmp/p/x_peaks.narrowPeak")" -gt 0 ] || fail "no call at p <= 1e-5: the check is void"
 call --outdir "$tmp/p" --pvalue 0 && fail "--pvalue 0 accepted"
 grep -qF -- "--pvalue must be a number above 0 and at most 1, not '0'" "$tmp/err" || fail "--pvalue 0: $(cat "$tmp/err")"
+
+# A mappable set of the first half of each contig: no call in the other half,
+# the reads there dropped, half the tests, and the first half's calls kept.
+awk '{ print $1 "\t0\t" int($2 / 2) }' "$sizes" > "$tmp/half.bed"
+awk '{ print $1 "\t" int($2 / 2) "\t" $2 }' "$sizes" > "$tmp/other_half.bed"
+call --outdir "$tmp/masked" --mappable "$tmp/half.bed" || fail "--mappable: $(cat "$tmp/err")"
+[ "$(bedtools intersect -u -a "$tmp/masked/x_peaks.narrowPeak" -b "$tmp/other_half.bed" | wc -l)" -eq 0 ] ||
+  fail "calls in the half declared unmappable"
+[ "$(header dropped_chip_unmappable "$tmp/masked")" -gt 0 ] || fail "no ChIP read dropped as unmappable"
+tests() { header fdr_method "$1" | sed 's/^Benjamini-Hochberg over \([0-9.e+]*\) tests.*/\1/'; }
+awk -v a="$(tests "$tmp/spaced")" -v b="$(tests "$tmp/masked")" 'BEGIN { exit !(b > 0 && (2 * b - a) ^ 2 < 4) }' ||
+  fail "tests with half the genome mappable: $(tests "$tmp/masked") of $(tests "$tmp/spaced")"
+bedtools intersect -u -f 1 -a "$tmp/all/x_peaks.narrowPeak" -b "$tmp/half.bed" | awk '$9 >= 2' | cut -f1-3 > "$tmp/first_half"
+[ "$(bedtools intersect -u -a "$tmp/first_half" -b "$tmp/masked/x_peaks.narrowPeak" | wc -l)" -ge $(($(wc -l < "$tmp/first_half") * 95 / 100)) ] ||
+  fail "the mask lost calls of the mappable half: $(wc -l < "$tmp/masked/x_peaks.narrowPeak") for $(wc -l < "$tmp/first_half")"
+
+# A blacklist named in another convention (1, 2 against chr1, chr2) is an
+# error, as it would take nothing out; a partly matching one, a warning.
+sed 's/^chr//' "$sizes" | awk '{ print $1 "\t0\t1000" }' > "$tmp/numbers.bed"
+call --outdir "$tmp/black" --blacklist "$tmp/numbers.bed" && fail "a blacklist on no contig accepted"
+grep -qF -- "--blacklist $tmp/numbers.bed: none of its" "$tmp/err" || fail "blacklist on no contig: $(cat "$tmp/err")"
+{ echo "chr1	0	1000"; cat "$tmp/numbers.bed"; } > "$tmp/some.bed"
+call --outdir "$tmp/black" --blacklist "$tmp/some.bed" || fail "a partly matching blacklist: $(cat "$tmp/err")"
+grep -qE "warning: --blacklist $tmp/some.bed: [0-9]+ of [0-9]+ regions are on contigs not in" "$tmp/err" ||
+  fail "partly matching blacklist: $(cat "$tmp/err")"
+
+# Another assembly: the ChIP's reads past the end of a shortened chr1 stop the
+# run with the contig and its length named, unless allowed.
+awk 'NR == 1 { $2 = int($2 / 2) } { print $1 "\t" $2 }' "$sizes" > "$tmp/short.sizes"
+short=$(awk 'NR == 1 { print $2 }' "$tmp/short.sizes")
+"$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$tmp/short.sizes" -n x --outdir "$tmp/short" 2> "$tmp/err" &&
+  fail "reads past a contig's end accepted"
+grep -qE "$chip: [0-9]+ of [0-9]+ reads \([0-9.]+ %\) lie past the end of their contig .* on chr1 of $short bases" "$tmp/err" ||
+  fail "past the end: $(cat "$tmp/err")"
+[ -e "$tmp/short/x_peaks.narrowPeak" ] && fail "past the end: a narrowPeak left behind"
+"$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$tmp/short.sizes" -n x --outdir "$tmp/short" \
+  --allow-beyond-contig 2> "$tmp/err" || fail "--allow-beyond-contig: $(cat "$tmp/err")"
+grep -qF "reads dropped (beyond_contig_end)" "$tmp/err" || fail "--allow-beyond-contig: the drop not warned of"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"

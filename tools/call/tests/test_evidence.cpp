@@ -1,6 +1,6 @@
 // A candidate's evidence on small read sets: the summit against the pileup
-// counted base by base, and the fold enrichment on reads laid out so that
-// its value is known.
+// counted base by base, the fold enrichment on reads laid out so that its
+// value is known, and the part of a candidate a mappable set leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,5 +124,42 @@ INSTANTIATE_TEST_SUITE_P(
         EnrichmentCase{"a control much shallower", 20, 50, (55 / 2.5025 + 1) / (2 + 1.0)},
         // nothing expected: a few fragments give a modest figure, not a division by zero
         EnrichmentCase{"no control read", 20, 0, 55 + 1.0}));
+
+// A candidate where a mappable set was given: its best mappable part, or none.
+struct MappableCase {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> mappable;
+    bool kept;
+    Region part;
+};
+
+void PrintTo(const MappableCase& c, std::ostream* os) { *os << c.what; }
+
+class Mappable : public ::testing::TestWithParam<MappableCase> {};
+
+TEST_P(Mappable, ACallLiesInItsBestMappablePart)
+{
+    const MappableCase& c = GetParam();
+    // two piles: 3 fragments over [1000, 1099], 5 over [1300, 1399]
+    const ContigReads chip = readsAt({1000, 1000, 1000, 1300, 1300, 1300, 1300, 1300}), control = readsAt({});
+    const Region region{900, 1500};
+    Evidence e;
+    ASSERT_EQ(measureMappable(region, c.mappable, chip, control, 1000000, L, e), c.kept) << c.what;
+    if (!c.kept) return;
+    EXPECT_EQ(e.start, c.part.start) << c.what;
+    EXPECT_EQ(e.stop, c.part.stop) << c.what;
+    const Evidence alone = measureRegion(c.part, chip, control, 1000000, L);
+    EXPECT_EQ(e.summit, alone.summit) << c.what;
+    EXPECT_EQ(e.chip, alone.chip) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mappable,
+    ::testing::Values(MappableCase{"all mappable", {{0, 1000000}}, true, {900, 1500}},
+                      MappableCase{"mappable from before its start into it", {{0, 1200}}, true, {900, 1199}},
+                      MappableCase{"two parts: the one of the higher summit", {{950, 1150}, {1250, 1450}}, true, {1250, 1449}},
+                      MappableCase{"an interval ending at its first base", {{0, 901}, {5000, 6000}}, true, {900, 900}},
+                      MappableCase{"an interval ending just before it", {{0, 900}, {1501, 2000}}, false, {}},
+                      MappableCase{"no interval on the contig", {}, false, {}}));
 
 }  // namespace

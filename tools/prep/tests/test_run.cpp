@@ -174,6 +174,7 @@ TEST_F(Prep, ReadsAreDroppedByReason)
     // no read kept is refused.
     const std::string kept = "f\t0\tchr1\t5\t60\t4M\t*\t0\t0\tACGT\t*\n";
     options.min_mapq = 10;
+    options.allow_beyond_contig = true;  // the read past the end counted as dropped, not an error
     options.blacklist = tmp.path("blacklist.bed");
     writeText(options.blacklist, "chr1\t110\t111\nchr1\t200\t300\n");  // 0-based base 110 only, then a wider one
     options.control = tmp.path("control.bam");
@@ -293,6 +294,82 @@ TEST_F(Prep, ReadsAllOffTheGenomeAreAnErrorNamingTheirContigs)
                              "; its contigs: 2L (2), 2R (1)");
 }
 
+// Reads past a contig's end mean another assembly: above one in a thousand
+// an error that names the file, a read and the lengths, unless allowed.
+TEST_F(Prep, ReadsPastTheirContigsEndAboveTheBoundAreAnError)
+{
+    struct {
+        int past, total;
+        bool allowed;
+        const char* error;  // empty: the run goes on, the reads past the end dropped
+    } cases[] = {
+        {1, 1000, false, ""},
+        {2, 1000, false, "chip.bed.gz: 2 of 1000 reads (0.2 %) lie past the end of their contig in "},
+        {2, 1000, true, ""},
+        {2, 2, true, "chip.bed.gz: no read kept (2 dropped: unmapped, filtered or off the genome)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.past) + " of " + std::to_string(c.total) + (c.allowed ? ", allowed" : ""));
+        std::string reads;
+        for (int i = 0; i < c.past; i++) reads += "chr1\t" + std::to_string(1000 + i) + "\t" + std::to_string(1036 + i) + "\t.\t0\t+\n";
+        for (int i = c.past; i < c.total; i++) reads += "chr1\t" + std::to_string(i % 900) + "\t" + std::to_string(i % 900 + 36) + "\t.\t0\t-\n";
+        writeGzip(options.chip, reads);
+        fs::remove_all(options.outdir);
+        options.allow_beyond_contig = c.allowed;
+        std::string error = c.error;
+        if (error.empty()) {
+            run();
+            EXPECT_EQ(manifestOf(options.outdir)["dropped_chip_beyond_contig_end"], std::to_string(c.past));
+            continue;
+        }
+        std::string message = errorOf();
+        EXPECT_NE(message.find(error), std::string::npos) << message;
+        if (!c.allowed) {
+            EXPECT_NE(message.find("the first at chr1:1001-1036 on chr1 of 1000 bases"), std::string::npos) << message;
+            EXPECT_NE(message.find("--allow-beyond-contig"), std::string::npos) << message;
+        }
+        EXPECT_FALSE(fs::exists(options.outdir));
+    }
+}
+
+// Names of another convention (1 against chr1) match no contig: a blacklist
+// of them would take nothing out, so it is an error; some names amiss, a
+// warning.
+TEST_F(Prep, RegionFilesOnContigsNotInTheGenomeAreNamed)
+{
+    struct {
+        const char* option;
+        const char* regions;
+        const char* error;
+        const char* warning;
+    } cases[] = {
+        {"--blacklist", "1\t0\t100\n3\t0\t50\n3\t60\t70\n", "none of its 3 regions is on a contig of", ""},
+        {"--blacklist", "chr1\t0\t100\n3\t0\t50\n", "", "1 of 2 regions are on contigs not in"},
+        {"--mappable", "chr1\t0\t1000\nX\t0\t50\n", "", "1 of 2 regions are on contigs not in"},
+        {"--blacklist", "chr1\t0\t100\nchrX\t0\t50\n", "", ""},
+    };
+    writeText(options.control, "chr1\t200\t250\t.\t0\t-\n");  // mappable, and no blacklist near, in every case
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.regions);
+        const std::string path = tmp.path("regions.bed");
+        writeText(path, c.regions);
+        options.blacklist = options.mappable = "";
+        (std::string(c.option) == "--blacklist" ? options.blacklist : options.mappable) = path;
+        if (*c.error != '\0') {
+            std::string message = errorOf();
+            EXPECT_EQ(message.find(std::string(c.option) + " " + path + ": " + c.error), 0u) << message;
+            EXPECT_NE(message.find("(chr1, chr3, chrX); its contigs: 3 (2), 1 (1)"), std::string::npos) << message;
+            continue;
+        }
+        run();
+        if (*c.warning == '\0') {
+            EXPECT_EQ(warnings, "");
+        } else {
+            EXPECT_NE(warnings.find(std::string(c.option) + " " + path + ": " + c.warning), std::string::npos) << warnings;
+        }
+    }
+}
+
 TEST_F(Prep, ThreeThousandScaffoldsEachGetTheirFiles)
 {
     std::string sizes, reads;
@@ -330,7 +407,15 @@ TEST_F(Prep, MappableRegionsLessTheBlacklistShapeTheWindows)
     options.blacklist = tmp.path("blacklist.bed.gz");
     writeText(options.mappable, "chr1\t0\t150\nchrUn_x\t0\t10\nchrX\t250\t400\n");
     writeGzip(options.blacklist, "chr1\t100\t120\tname\nchrX\t0\t10\n");
+    // 5' bases at 10 (kept), 100 (blacklisted), 599 (not mappable); 20 (kept) and chr3's 59 (not mappable)
+    writeGzip(options.chip, "chr1\t10\t46\tr1\t0\t+\nchr1\t100\t136\tr2\t0\t+\nchr1\t500\t600\tr3\t0\t-\n");
+    writeText(options.control, "chr1\t20\t60\t.\t0\t+\nchr3\t10\t60\t.\t0\t-\n");
     run();
+    auto m = manifestOf(options.outdir);
+    EXPECT_EQ(m["chip_reads_kept"], "1");
+    EXPECT_EQ(m["dropped_chip_blacklist"], "1");
+    EXPECT_EQ(m["dropped_chip_unmappable"], "1");
+    EXPECT_EQ(m["dropped_control_unmappable"], "1");
     std::string map = readText(options.outdir + "/mappability.txt");
     for (const char* line : {"chr1\t0\t100\n", "chr1\t1\t30\n", "chr1\t2\t0\n", "chr3\t0\t0\n", "chrX\t0\t0\n",
                              "chrX\t2\t50\n"})
@@ -350,7 +435,7 @@ TEST_F(Prep, BadInputIsNamedAndLeavesNoRunDirectory)
         {"missing file", "none.bed", [](const std::string&) {}, "cannot open "},
         {"empty file", "chip.bed", [](const std::string& p) { writeText(p, ""); }, "chip.bed: no read kept (the file holds no reads)"},
         {"every read dropped", "chip.bed", [](const std::string& p) { writeText(p, "chrUn\t1\t50\t.\t0\t+\nchr1\t5000\t5050\t.\t0\t+\n"); },
-         "chip.bed: no read kept (2 dropped: unmapped, filtered or off the genome)"},
+         "chip.bed: 1 of 2 reads (50 %) lie past the end of their contig"},
         {"non-numeric start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t1\t50\t.\t0\t+\nchr1\t2x\t60\t.\t0\t+\n"); },
          "chip.bed line 2: start (column 2) is not a whole number: '2x'"},
         {"end before start", "chip.bed", [](const std::string& p) { writeText(p, "chr1\t70\t60\t.\t0\t+\n"); },

@@ -1,0 +1,32 @@
+// The assays a call models, and what each changes: how reads become the
+// fragments the pileup counts, and the duplicates kept by default.
+//   chip       reads extended to the fragment length (or pairs as fragments);
+//              duplicates: one per position and strand
+//   atac       each read's 5' end, or both ends of a pair, as a Tn5 insertion
+//              (+4 / -5), counted in a window centred on it (200 bp, or
+//              --fragment-length); duplicates removed as ATAC pipelines do:
+//              one insertion per position and strand
+//   cutandrun  CUT&RUN and CUT&Tag: pairs as the fragments they are;
+//              duplicates kept, as the assays' cut preferences make many
+//              (a pile of copies on one strand is still refused)
+#ifndef BRENVIK_CALL_ASSAY_H
+#define BRENVIK_CALL_ASSAY_H
+
+#include <string>
+
+struct AssayModel {
+    int insertion_window;    // > 0: reads as insertions in windows this wide
+    int fragment_length;     // forced, 0: as given or from the reads
+    int max_duplicates;      // when --max-duplicates is not given
+    double dispersion;       // counted units per independent event: a fragment's two insertions count once
+};
+
+constexpr int ATAC_WINDOW = 200;
+constexpr int ALL_DUPLICATES = 1000000;
+
+// Throws CallError for an assay not listed above.
+void checkAssay(const std::string& assay);
+// `fragment_length` as given (0: none).
+AssayModel assayModel(const std::string& assay, int fragment_length);
+
+#endif

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# brenvik call --assay on simulated libraries: ATAC pairs and single-end ATAC
+# reads without a control, CUT&Tag pairs with duplicates and with or without
+# their IgG.  Each finds the planted regions with few calls elsewhere, and
+# the header records what the assay's model did.
+# Usage: assays_test.sh BRENVIK BENCHSIM
+set -u
+brenvik=$1
+benchsim=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+printf 'chrA\t3000000\nchrB\t2000000\n' > "$tmp/sizes"
+header() { sed -n "s/^# $2	//p" "$1"; }
+# score NARROWPEAK SIMDIR RECALL WHAT [KINDS]: at least RECALL of the planted
+# regions found, and 95 % of the calls on them (or on features of the further
+# KINDS, such as the gains and bumps that only a control shows)
+score() {
+  awk -F'\t' '!/^#/ && ($4 == "sharp" || $4 == "broad") { print $1 "\t" $2 "\t" $3 }' "$2/truth.tsv" > "$tmp/planted.bed"
+  awk -F'\t' -v kinds=" sharp broad ${5:-} " '!/^#/ && index(kinds, " " $4 " ") { print $1 "\t" $2 "\t" $3 }' \
+    "$2/truth.tsv" > "$tmp/allowed.bed"
+  local planted found calls true_calls
+  planted=$(wc -l < "$tmp/planted.bed")
+  found=$(bedtools intersect -u -a "$tmp/planted.bed" -b "$1" | wc -l)
+  calls=$(wc -l < "$1")
+  true_calls=$(bedtools intersect -u -a "$1" -b "$tmp/allowed.bed" | wc -l)
+  awk -v p="$planted" -v f="$found" -v c="$calls" -v t="$true_calls" -v min_recall="$3" \
+    'BEGIN { exit !(c > 0 && f >= min_recall * p && t >= 0.95 * c) }' ||
+    fail "$4: $found of $planted planted found, $true_calls of $calls calls on them"
+}
+
+"$benchsim" --outdir "$tmp/atac" --assay atac --reads 150000 --chrom-sizes "$tmp/sizes" --seed 2 > /dev/null ||
+  { echo "benchsim failed"; exit 1; }
+"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --chrom-sizes "$tmp/sizes" -n a --outdir "$tmp/a" 2> "$tmp/err" ||
+  fail "atac: exit status $? $(cat "$tmp/err")"
+table=$tmp/a/a_peaks.tsv
+score "$tmp/a/a_peaks.narrowPeak" "$tmp/atac" 0.8 "atac"
+[ "$(header "$table" assay)" = atac ] || fail "atac: the header's assay is '$(header "$table" assay)'"
+[ "$(header "$table" fragment_length_used)" = 200 ] || fail "atac: the insertions' window is not 200"
+# two insertions per pair (a few fall off the genome's ends)
+[ "$(header "$table" chip_reads)" -gt 295000 ] || fail "atac: $(header "$table" chip_reads) insertions of 150000 pairs"
+# The ladder: free-DNA fragments outnumber those between the rungs, and so do mononucleosomal ones.
+header "$table" fragment_sizes | tr , '\n' | awk -F: '{ n[$1] = $2 } END { exit !(n[60] > 3 * n[130] && n[190] > 3 * n[130] && n[130] > 0) }' ||
+  fail "atac: no nucleosomal ladder in the fragment sizes: $(header "$table" fragment_sizes | cut -c1-200)"
+awk -v f="$(header "$table" frip)" 'BEGIN { exit !(f > 0 && f < 1) }' || fail "atac: FRiP $(header "$table" frip)"
+# Single-end ATAC: the reads' 5' ends as the insertions.
+bedtools bamtobed -i "$tmp/atac/chip.bam" > "$tmp/atac/reads.bed"
+"$brenvik" call -t "$tmp/atac/reads.bed" --assay atac --chrom-sizes "$tmp/sizes" -n s --outdir "$tmp/s" 2> "$tmp/err" ||
+  fail "single-end atac: exit status $? $(cat "$tmp/err")"
+score "$tmp/s/s_peaks.narrowPeak" "$tmp/atac" 0.8 "single-end atac"
+
+"$benchsim" --outdir "$tmp/cut" --assay cutandtag --reads 100000 --chrom-sizes "$tmp/sizes" --seed 3 > /dev/null ||
+  { echo "benchsim failed"; exit 1; }
+for igg in with without; do
+  control=(); [ "$igg" = with ] && control=(-c "$tmp/cut/control.bam")
+  "$brenvik" call -t "$tmp/cut/chip.bam" "${control[@]}" --assay cutandrun --chrom-sizes "$tmp/sizes" -n c \
+    --outdir "$tmp/c$igg" 2> "$tmp/err" || fail "cutandrun $igg IgG: exit status $? $(cat "$tmp/err")"
+  # without the IgG, the gains and bumps it shares cannot be told from enrichment
+  score "$tmp/c$igg/c_peaks.narrowPeak" "$tmp/cut" 0.8 "cutandrun $igg IgG" "$([ $igg = without ] && echo gain bump)"
+  [ "$(header "$tmp/c$igg/c_peaks.tsv" chip_duplicates_capped)" = 0 ] || fail "cutandrun $igg IgG: duplicates capped"
+done
+
+[ "$failures" -eq 0 ] && echo "assays: all passed" || { echo "assays: $failures failed"; exit 1; }
