@@ -195,8 +195,8 @@ def legend():
     return LEGEND
 
 
-def format_table(table, callers, assemblies=False):
-    rows = ASSEMBLY_ROWS if assemblies else ROWS
+def format_table(table, callers, assemblies=False, rows=None):
+    rows = rows or (ASSEMBLY_ROWS if assemblies else ROWS)
     width = 10
     label_width = max(len(label) for label, _ in rows + [("planted sharp/broad", None)]) + 2
     # One block of columns per scenario, one column per caller in it.
@@ -220,3 +220,97 @@ def format_table(table, callers, assemblies=False):
             if "error" in row[who]:
                 lines.append(f"{row['scenario']} {who}: {row[who]['error']}")
     return "\n".join(lines)
+
+
+# Histone domains: the calls are whole domains, so the figures are about
+# extent as well as presence.
+
+def read_domains(path):
+    """(chrom, start, end) per line of a broadPeak (or any BED)."""
+    calls = []
+    with open(path) as f:
+        for line in f:
+            if not line.strip() or line.startswith(("#", "track", "browser")):
+                continue
+            col = line.split("\t", 3)
+            calls.append((col[0], int(col[1]), int(col[2])))
+    return calls
+
+
+def merged(calls):
+    """{chrom: [(start, end)]}, sorted, overlaps joined, so no base counts twice."""
+    out = {}
+    for chrom, start, end in sorted(calls):
+        spans = out.setdefault(chrom, [])
+        if spans and start <= spans[-1][1]:
+            spans[-1] = (spans[-1][0], max(spans[-1][1], end))
+        else:
+            spans.append((start, end))
+    return out
+
+
+def score_domains(calls, truth):
+    """Precision and recall over domains and over bases, calls per found
+    domain and calls in artefacts; see DOMAIN_LEGEND."""
+    per_domain = {}  # planted domain -> calls on it
+    true_calls = 0
+    artefact_calls = {k: 0 for k in ARTEFACTS}
+    for chrom, start, end in calls:
+        hits = overlapping(truth, chrom, start, end)
+        planted = [x for x in hits if x.kind in PLANTED]
+        true_calls += bool(planted)
+        for x in planted:
+            per_domain[x] = per_domain.get(x, 0) + 1
+        if not planted:
+            for kind in {x.kind for x in hits}:
+                artefact_calls[kind] += 1
+    planted_bases = sum(x.end - x.start for _s, features in truth.values() for x in features if x.kind in PLANTED)
+    called_bases = inside = 0
+    for chrom, spans in merged(calls).items():
+        for start, end in spans:
+            called_bases += end - start
+            inside += sum(min(end, x.end) - max(start, x.start)
+                          for x in overlapping(truth, chrom, start, end) if x.kind in PLANTED)
+    planted = [x for _s, features in truth.values() for x in features if x.kind in PLANTED]
+    counts = list(per_domain.values())
+    n = len(calls)
+    nan = float("nan")
+
+    def recall(selected):
+        selected = list(selected)
+        return sum(1 for x in selected if x in per_domain) / len(selected) if selected else nan
+
+    return {
+        "calls": n,
+        "precision": true_calls / n if n else nan,
+        "recall": recall(planted),
+        "recall_third": [recall(x for x in planted if x.third == t) for t in (1, 2, 3)],
+        "bp_recall": inside / planted_bases if planted_bases else nan,
+        "bp_precision": inside / called_bases if called_bases else nan,
+        "calls_per_domain_median": statistics.median(counts) if counts else nan,
+        "calls_per_domain_mean": statistics.mean(counts) if counts else nan,
+        "artefacts": artefact_calls,
+    }
+
+
+DOMAIN_ROWS = [
+    ("calls", lambda r: r["calls"]),
+    ("precision", lambda r: r["precision"]),
+    ("recall", lambda r: r["recall"]),
+    ("  weakest third", lambda r: r["recall_third"][0]),
+    ("  middle third", lambda r: r["recall_third"][1]),
+    ("  strongest third", lambda r: r["recall_third"][2]),
+    ("bp recall", lambda r: r["bp_recall"]),
+    ("bp precision", lambda r: r["bp_precision"]),
+    ("calls per domain, median", lambda r: fmt(r["calls_per_domain_median"], 1)),
+    ("calls per domain, mean", lambda r: fmt(r["calls_per_domain_mean"], 2)),
+    ("calls in gains", lambda r: r["artefacts"]["gain"]),
+    ("calls in bumps", lambda r: r["artefacts"]["bump"]),
+    ("calls in pileups", lambda r: r["artefacts"]["pileup"]),
+    ("wall time s", lambda r: fmt(r["seconds"], 1)),
+]
+
+DOMAIN_LEGEND = """precision: calls overlapping a planted domain / calls; recall: planted domains overlapped by a call
+(thirds by fold); bp recall: planted bases inside calls / planted bases; bp precision: called bases inside
+planted domains / called bases; calls per domain: calls overlapping each found domain (median, mean);
+calls in an artefact: calls on a gain, bump or pileup and on no planted domain."""

@@ -7,7 +7,8 @@ brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), na
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, pvalue = NULL,
                          seed = NULL, threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
                          min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
-                         call_summits = FALSE, allow_beyond_contig = FALSE, assay = NULL, verbose = TRUE) {
+                         call_summits = FALSE, allow_beyond_contig = FALSE, assay = NULL, verbose = TRUE,
+                         broad = FALSE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
@@ -48,6 +49,7 @@ call_arguments <- function(a) {
   if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
   if (check_flag(a$call_summits, "call_summits")) args <- c(args, "--call-summits")
   if (check_flag(a$allow_beyond_contig, "allow_beyond_contig")) args <- c(args, "--allow-beyond-contig")
+  if (check_flag(a$broad, "broad")) args <- c(args, "--broad")
   c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
 }
 

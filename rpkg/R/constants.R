@@ -67,6 +67,7 @@ peak_table_types <- c(contig = "character", name = "character", start = "integer
 
 # The files of a call named NAME, by kind: NAME followed by these.
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
+                        broadpeak = "_peaks.broadPeak", gappedpeak = "_peaks.gappedPeak",
                         log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",
                         chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz", run = "_run")
 

@@ -21,8 +21,10 @@ read_call <- function(outdir, name) {
   }
   run <- header_values(sub("^# ?", "", comments))
   pushBack(line, con)
+  # the columns of this table only: the domains of a broad call have no summit
+  types <- peak_table_types[names(peak_table_types) %in% strsplit(line, "\t", fixed = TRUE)[[1L]]]
   table <- utils::read.delim(con, quote = "", comment.char = "", na.strings = character(0),
-                             colClasses = peak_table_types, check.names = FALSE)
+                             colClasses = types, check.names = FALSE)
   renamed <- c(contig = "chr", fold_enrichment = "enrichment", minus_log10_p = "neg_log10_p",
                minus_log10_q = "neg_log10_q")
   hit <- names(table) %in% names(renamed)

@@ -15,7 +15,7 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
              keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
              allow_beyond_contig = FALSE, assay = NULL,
-             verbose = TRUE)
+             verbose = TRUE, broad = FALSE)
 }
 \arguments{
   \item{chip, control}{paths of the ChIP and control reads: BAM, SAM, CRAM or
@@ -74,6 +74,13 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     error: the reads were aligned to another assembly than \code{genome} or
     \code{chrom_sizes} describes.}
   \item{verbose}{show the command's progress.}
+  \item{broad}{also call broad domains, as histone marks give them: the
+    result is then the domains (without \code{summit}; columns
+    \code{strong_parts} and \code{strong_bases} count their strong
+    sub-regions), written to \code{NAME_peaks.broadPeak},
+    \code{NAME_peaks.gappedPeak} (the strong sub-regions, and the sharp calls
+    inside a domain, as blocks) and \code{NAME_peaks.tsv}; the sharp calls
+    stay in \code{NAME_peaks.narrowPeak} as without it.}
 }
 \details{
 Every setting is checked by the command before any work starts; a wrong

@@ -35,13 +35,13 @@ for seed in 1 2 3 4; do
 done
 # Paths are taken from the sheet's directory.  Settings per sample: alpha's
 # FDR over the cohort's, beta's fragment length, gamma's blacklist (a path
-# beside the sheet) and an option of the extra words over the cohort's; beta has no control,
-# its ChIP alone is called.
+# beside the sheet), an option of the extra words over the cohort's and the
+# broad mode; beta has no control, its ChIP alone is called.
 printf 'chr1\t0\t1000\n' > data/s3/blacklist.bed
-printf 'name\tchip\tcontrol\tgenome\tfdr\tfragment_length\tblacklist\targs\n' > data/sheet.tsv
-printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\t0.1\t\t\t\n' >> data/sheet.tsv
-printf 'beta\ts2/chip.bed.gz\t\t%s\t\t180\t\t\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
-printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\t\t\ts3/blacklist.bed\t--max-duplicates 2\n' \
+printf 'name\tchip\tcontrol\tgenome\tfdr\tfragment_length\tblacklist\targs\tmode\n' > data/sheet.tsv
+printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\t0.1\t\t\t\t\n' >> data/sheet.tsv
+printf 'beta\ts2/chip.bed.gz\t\t%s\t\t180\t\t\tsharp\n' "$tmp/data/s2/genome.chrom.sizes" >> data/sheet.tsv
+printf 'gamma\ts3/chip.bed.gz,s4/chip.bed.gz\ts3/control.bed.gz\ts3/genome.chrom.sizes\t\t\ts3/blacklist.bed\t--max-duplicates 2\tbroad\n' \
   >> data/sheet.tsv
 
 workflow data/sheet.tsv out > first.log 2>&1 || { fail "the workflow exited with $?"; cat first.log; }
@@ -70,6 +70,8 @@ for name in alpha beta gamma; do
     fail "$name: no row in the report's table"
 done
 grep -qF "s4/chip.bed.gz" out/gamma/gamma_peaks.tsv || fail "gamma: the second ChIP file was not pooled"
+[ -s out/gamma/gamma_peaks.broadPeak ] && [ -s out/gamma/gamma_peaks.gappedPeak ] || fail "gamma: no broad domains in broad mode"
+ls out/alpha out/beta | grep -q 'broadPeak' && fail "a sharp sample has broad domains"
 grep -qx "# control	-" out/beta/beta_peaks.tsv || fail "beta: called with a control its sheet does not name"
 # Each sample's settings as its table records them: the cohort's unless its row sets its own.
 setting() { awk -F'\t' -v k="# $2" '$1 == k { print $2 }' "out/$1/$1_peaks.tsv"; }
@@ -192,6 +194,9 @@ name with a slash|a/b\tx.bed\ty.bed\thg19|line 2: name 'a/b' is not letters
 no ChIP|c\t\ty.bed\thg19|line 2: no chip for sample 'c'
 the report's name|multiqc\tx.bed\ty.bed\thg19|line 2: name 'multiqc' is taken by the workflow's own output
 ROWS
+printf 'name\tchip\tcontrol\tgenome\tmode\nok\tx.bed\ty.bed\thg19\tnarrow\n' > data/bad.tsv
+workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet with an unknown mode ran"
+grep -qF "line 2: mode 'narrow' is not one of sharp, broad" bad.log || fail "unknown mode: $(tail -5 bad.log)"
 printf 'name\tchip\tcontrol\tgenome\tswap_check\nok\tx\ty\thg19\tmaybe\n' > data/bad.tsv
 workflow data/bad.tsv bad > bad.log 2>&1 && fail "a sheet with a flag neither yes nor no ran"
 grep -qF "sample sheet data/bad.tsv line 2: swap_check must be yes or no, not 'maybe'" bad.log ||

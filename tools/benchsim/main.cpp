@@ -19,7 +19,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik-benchsim --outdir DIR (--chrom-sizes FILE | --scaffolds N)\n"
     "                        [--reads N] [--control-reads N] [--seed N] [--paired] [--strong]\n"
-    "                        [--close-pairs N]\n"
+    "                        [--close-pairs N] [--histone]\n"
     "\n"
     "Writes into DIR: chip.bed and control.bed (100-bp single-end reads, BED6), or\n"
     "with --paired chip.bam and control.bam (properly paired mates); truth.tsv\n"
@@ -36,7 +36,10 @@ const char* const USAGE =
     "                      gains or bumps (no control would show them);\n"
     "                      cutandtag: pairs, planted regions 10x as strong over a\n"
     "                      sparse background, 30 % of the fragments duplicated,\n"
-    "                      a control of a tenth of the reads (IgG)\n";
+    "                      a control of a tenth of the reads (IgG)\n"
+    "  --histone           histone-mark domains of 1-100 kb at fold 1.3-4, patchy\n"
+    "                      inside, instead of sharp and broad regions (truth\n"
+    "                      kind broad, strength the domain's fold)\n";
 
 int64_t wholeNumber(const char* option, const char* text, int64_t least)
 {
@@ -70,6 +73,7 @@ Options parse(int argc, char** argv)
                                   {"strong", no_argument, nullptr, 'S'},
                                   {"close-pairs", required_argument, nullptr, 'P'},
                                   {"assay", required_argument, nullptr, 'A'},
+                                  {"histone", no_argument, nullptr, 'H'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     Options o;
@@ -102,6 +106,7 @@ Options parse(int argc, char** argv)
             }
             break;
         case 'P': o.settings.close_pairs_per_mb = static_cast<double>(wholeNumber("--close-pairs", optarg, 0)); break;
+        case 'H': o.settings.histone = true; break;
         case 'h': std::fputs(USAGE, stdout); std::exit(0);
         default: throw std::runtime_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
         }

@@ -12,6 +12,13 @@ constexpr double SHARP_STRENGTH[] = {1.25, 60.0};       // fragments per kb of m
 constexpr double SHARP_SPREAD[] = {20.0, 60.0};         // bp, sd of fragment midpoints
 constexpr double BROAD_LENGTH[] = {2000.0, 20000.0};
 constexpr double BROAD_STRENGTH[] = {0.75, 8.0};        // extra fragments per kb, per kb of mean background
+constexpr double DOMAIN_LENGTH[] = {1000.0, 100000.0};
+constexpr double DOMAIN_FOLD[] = {1.3, 4.0};
+constexpr double PATCH_LENGTH[] = {500.0, 10000.0};
+constexpr double HOLE_CHANCE = 0.2;        // of a patch inside a domain, not at its ends
+constexpr double PATCH_FOLD_SWING = 0.5;   // a patch's excess over background: the domain's, times 1 +- this
+constexpr double SHARP_INSIDE_CHANCE = 0.2;  // of a domain, to hold one sharp peak as well
+constexpr double DOMAINS_PER_MB = 1.2;
 constexpr double GAIN_LENGTH[] = {50000.0, 500000.0};
 constexpr double GAIN_FACTOR[] = {2.0, 4.0};
 constexpr double BUMP_LENGTH[] = {1000.0, 5000.0};
@@ -70,7 +77,7 @@ private:
 
 Feature artefact(Kind kind, int contig, int64_t start, int64_t length, double strength)
 {
-    return Feature{contig, start, start + length, kind, strength, 0, start + length / 2, 0.0, 0};
+    return Feature{contig, start, start + length, kind, strength, 0, start + length / 2, 0.0, 0, {}};
 }
 
 void placeArtefacts(const BenchSettings& s, double mb, Random& random, Placer& placer, std::vector<Feature>& out)
@@ -95,22 +102,65 @@ void placeArtefacts(const BenchSettings& s, double mb, Random& random, Placer& p
     }
 }
 
+// The parts of a histone domain, tiling it; its ends are never holes, so the
+// truth's extent is where the enrichment is.
+std::vector<Patch> patchesOf(const Feature& d, double strength_floor, Random& random)
+{
+    std::vector<Patch> out;
+    for (int64_t at = d.start; at < d.end;) {
+        int64_t end = std::min(d.end, at + static_cast<int64_t>(std::llround(logBetween(random, PATCH_LENGTH))));
+        if (d.end - end < PATCH_LENGTH[0]) end = d.end;
+        bool inside = at > d.start && end < d.end;
+        double extra = inside && random.uniform() < HOLE_CHANCE
+                           ? 0.0
+                           : (d.strength - 1.0) * (1.0 + PATCH_FOLD_SWING * (2.0 * random.uniform() - 1.0));
+        out.push_back(Patch{at, end, extra, 0.0, 0});
+        at = end;
+    }
+    if (random.uniform() < SHARP_INSIDE_CHANCE) {
+        double spread = between(random, SHARP_SPREAD);
+        int64_t centre = d.start + random.below(d.end - d.start);
+        int64_t reach = std::llround(2.0 * spread + 125.0);
+        out.push_back(Patch{std::max(d.start, centre - reach), std::min(d.end, centre + reach),
+                            logBetween(random, SHARP_STRENGTH, std::max(strength_floor, 0.5)), spread, 0});
+    }
+    return out;
+}
+
+void placeDomains(const BenchSettings& s, double mb, Random& random, Placer& placer, std::vector<Feature>& out)
+{
+    int contig;
+    int64_t start;
+    for (int64_t i = 0, n = std::llround(DOMAINS_PER_MB * mb); i < n; i++) {
+        int64_t length = std::llround(logBetween(random, DOMAIN_LENGTH));
+        if (!placer.place(random, length, contig, start)) continue;
+        Feature d{contig, start, start + length, Kind::Broad, logBetween(random, DOMAIN_FOLD, s.strength_floor), 0,
+                  start + length / 2, 0.0, 0, {}};
+        d.patches = patchesOf(d, s.strength_floor, random);
+        out.push_back(d);
+    }
+}
+
 void placePlanted(const BenchSettings& s, double mb, Random& random, Placer& placer, std::vector<Feature>& out)
 {
+    if (s.histone) {
+        placeDomains(s, mb, random, placer, out);
+        return;
+    }
     int contig;
     int64_t start;
     for (int64_t i = 0, n = std::llround(s.broad_per_mb * mb); i < n; i++) {
         int64_t length = std::llround(logBetween(random, BROAD_LENGTH));
         if (placer.place(random, length, contig, start))
             out.push_back(Feature{contig, start, start + length, Kind::Broad, logBetween(random, BROAD_STRENGTH, s.strength_floor), 0,
-                                  start + length / 2, 0.0, 0});
+                                  start + length / 2, 0.0, 0, {}});
     }
     for (int64_t i = 0, n = std::llround(s.sharp_per_mb * mb); i < n; i++) {
         double spread = between(random, SHARP_SPREAD);
         int64_t reach = std::llround(2.0 * spread + s.fragment_mean / 2.0);
         if (placer.place(random, 2 * reach, contig, start))
             out.push_back(Feature{contig, start, start + 2 * reach, Kind::Sharp, logBetween(random, SHARP_STRENGTH, s.strength_floor), 0,
-                                  start + reach, spread, 0});
+                                  start + reach, spread, 0, {}});
     }
     for (int64_t i = 0, n = std::llround(s.close_pairs_per_mb * mb); i < n; i++) {
         double spread[2] = {between(random, SHARP_SPREAD), between(random, SHARP_SPREAD)};
@@ -211,7 +261,8 @@ Plan planData(const BenchSettings& s, Random& random)
     for (Feature& f : plan.features) {
         if (f.kind == Kind::Sharp || f.kind == Kind::Broad) f.strength *= s.signal_boost;
         if (f.kind == Kind::Sharp) planted_kb += f.strength;
-        if (f.kind == Kind::Broad) planted_kb += f.strength * static_cast<double>(f.end - f.start) / 1000.0;
+        if (f.kind == Kind::Broad && f.patches.empty()) planted_kb += f.strength * static_cast<double>(f.end - f.start) / 1000.0;
+        for (const Patch& p : f.patches) planted_kb += p.spread > 0 ? p.extra : p.extra * static_cast<double>(p.end - p.start) / 1000.0;
         if (f.kind == Kind::Pileup) pileups += f.fragments;
     }
     if (pileups >= s.chip_reads) throw std::runtime_error("too few ChIP reads for the pileups: give more reads");
@@ -219,7 +270,12 @@ Plan planData(const BenchSettings& s, Random& random)
     int64_t planted = 0;
     for (Feature& f : plan.features) {
         if (f.kind == Kind::Sharp) f.fragments = std::llround(f.strength * per_kb);
-        if (f.kind == Kind::Broad) f.fragments = std::llround(f.strength * per_kb * static_cast<double>(f.end - f.start) / 1000.0);
+        if (f.kind == Kind::Broad && f.patches.empty()) f.fragments = std::llround(f.strength * per_kb * static_cast<double>(f.end - f.start) / 1000.0);
+        if (!f.patches.empty()) f.fragments = 0;
+        for (Patch& p : f.patches) {  // a sharp peak's strength is per peak, as outside domains
+            p.fragments = std::llround(p.extra * per_kb * (p.spread > 0 ? 1.0 : static_cast<double>(p.end - p.start) / 1000.0));
+            f.fragments += p.fragments;
+        }
         if (f.kind == Kind::Sharp || f.kind == Kind::Broad) planted += f.fragments;
     }
     plan.chip_background = std::max<int64_t>(0, s.chip_reads - pileups - planted);

@@ -20,6 +20,15 @@ struct Contig {
 enum class Kind { Sharp, Broad, Gain, Bump, Pileup };
 const char* kindName(Kind kind);
 
+// A stretch of a histone domain with its own enrichment: a hole (none), a
+// patch of the domain's fold give or take, or a sharp peak inside it.
+struct Patch {
+    int64_t start, end;
+    double extra;        // fragments per kb of mean background, per kb
+    double spread;       // a sharp peak's sd of fragment midpoints; 0: even over the patch
+    int64_t fragments;
+};
+
 struct Feature {
     int contig;
     int64_t start, end;  // the truth interval
@@ -29,6 +38,7 @@ struct Feature {
     int64_t centre;      // sharp: where its fragments centre; others: the middle
     double spread;       // sharp: standard deviation of its fragments' midpoints
     int64_t fragments;   // planted fragments, or a pileup's copies
+    std::vector<Patch> patches;  // histone domains: their parts (strength is then the domain's fold)
 };
 
 // A stretch of even background depth, relative to the genome's mean.
@@ -61,6 +71,10 @@ struct BenchSettings {
     // background is sparse beside them), and a share of the ChIP fragments
     // copied one to three more times.
     double signal_boost = 1, duplicate_share = 0;
+    // Histone marks instead of factor peaks: domains of 1-100 kb at fold
+    // 1.3-4 over the mean background, patchy inside (holes, parts of other
+    // folds, now and then a sharp peak), and no peaks outside them.
+    bool histone = false;
 };
 
 struct Plan {

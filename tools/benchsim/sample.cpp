@@ -43,18 +43,31 @@ void drawBackground(const BenchSettings& s, const Plan& plan, int64_t n, Random&
     }
 }
 
-void drawPlanted(const BenchSettings& s, const Feature& f, Random& random, std::vector<Fragment>& out)
+// `n` fragments centred around `centre` with sd `spread`, or (spread 0)
+// starting evenly over [start, end - their length].
+void drawFragments(const BenchSettings& s, int contig, int64_t start, int64_t end, int64_t centre, double spread,
+                   int64_t n, Random& random, std::vector<Fragment>& out)
 {
-    int64_t contig_length = s.contigs[static_cast<size_t>(f.contig)].length;
-    for (int64_t i = 0; i < f.fragments;) {
+    int64_t contig_length = s.contigs[static_cast<size_t>(contig)].length;
+    for (int64_t i = 0; i < n;) {
         int64_t length = fragmentLength(s, random);
-        int64_t start = f.kind == Kind::Sharp
-                            ? f.centre + std::llround(f.spread * random.normal()) - length / 2
-                            : f.start + random.below(std::max<int64_t>(1, f.end - f.start - length));
-        if (start < 0 || start + length > contig_length) continue;
-        out.push_back(Fragment{f.contig, start, start + length, random.coin()});
+        int64_t at = spread > 0 ? centre + std::llround(spread * random.normal()) - length / 2
+                                : start + random.below(std::max<int64_t>(1, end - start - length));
+        if (at < 0 || at + length > contig_length) continue;
+        out.push_back(Fragment{contig, at, at + length, random.coin()});
         i++;
     }
+}
+
+void drawPlanted(const BenchSettings& s, const Feature& f, Random& random, std::vector<Fragment>& out)
+{
+    if (f.patches.empty()) {
+        drawFragments(s, f.contig, f.start, f.end, f.centre, f.kind == Kind::Sharp ? f.spread : 0.0, f.fragments,
+                      random, out);
+        return;
+    }
+    for (const Patch& p : f.patches)
+        drawFragments(s, f.contig, p.start, p.end, (p.start + p.end) / 2, p.spread, p.fragments, random, out);
 }
 
 }  // namespace

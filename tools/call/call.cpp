@@ -15,6 +15,8 @@
 
 #include "assay.h"
 #include "brenvik.h"
+#include "broad_call.h"
+#include "broad_files.h"
 #include "chunks.h"
 #include "coverage_tracks.h"
 #include "failure.h"
@@ -35,18 +37,18 @@ namespace {
 constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
-    std::string peaks, summits, table, log, run;
+    std::string peaks, summits, table, log, run, broad_peaks, gapped_peaks;
     TrackPaths bigwig, bedgraph;
     explicit Names(const std::string& n)
         : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run"), bigwig{n + "_chip.bw", n + "_control.bw"},
+          run(n + "_run"), broad_peaks(n + "_peaks.broadPeak"), gapped_peaks(n + "_peaks.gappedPeak"), bigwig{n + "_chip.bw", n + "_control.bw"},
           bedgraph{n + "_chip.bedGraph.gz", n + "_control.bedGraph.gz"}
     {
     }
     // Every name a run may leave, so a run without tracks clears an earlier run's.
     std::vector<std::string> all() const
     {
-        return {peaks, summits, table, log, run, bigwig.chip, bigwig.control, bedgraph.chip, bedgraph.control};
+        return {peaks, summits, table, log, run, broad_peaks, gapped_peaks, bigwig.chip, bigwig.control, bedgraph.chip, bedgraph.control};
     }
 };
 
@@ -165,6 +167,23 @@ std::string fixed(double value, int digits)
     return buffer;
 }
 
+// The broad mode's lines of the header, after the sharp calls' own.
+HeaderLines domainHeader(const PairEvidence& pair, const DomainCalls& domains, const DomainCalls* swapped)
+{
+    const DomainSettings d = EvidenceSettings().domains;
+    char method[256];
+    std::snprintf(method, sizeof method,
+                  "maximal runs of %d bp bins scored for %gx enrichment over the local control (strong parts %gx, "
+                  "runs of log-likelihood ratio >= %g); each a Poisson test as a whole; Benjamini-Hochberg over %.0f tests",
+                  d.bin, d.fold, d.strong_fold, d.least_score, pair.background().tests);
+    return {{"mode", "broad"},
+            {"domain_method", method},
+            {"domain_candidates", std::to_string(pair.domains.size())},
+            {"domains", std::to_string(domains.passing)},
+            {"domains_at_fdr", callsOverGrid(domains.scores)},
+            {"swapped_domains", swapped != nullptr ? std::to_string(swapped->passing) : "-"}};
+}
+
 }  // namespace
 
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
@@ -205,6 +224,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
     settings.call_summits = o.call_summits;
+    settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
@@ -245,6 +265,19 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                       (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
                       " % of the forward calls; an estimate of the false ones)");
 
+    DomainCalls domains, swapped_domains;
+    if (o.broad) {
+        domains = callDomains(forward, run, peaks, o.fdr, threads);
+        progress.line(std::to_string(domains.passing) + " broad domains at q <= " + fixed(o.fdr, 4) + " of " +
+                      std::to_string(forward.domains.size()) + " candidates; " + std::to_string(domains.reported.size()) +
+                      " reported");
+        if (o.swap_check) {
+            swapped_domains = callDomains(pairs[1], swapped, {}, o.fdr, threads);
+            progress.line("check: " + std::to_string(swapped_domains.passing) +
+                          " broad domains with ChIP and control swapped");
+        }
+    }
+
     progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
     HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
     for (const auto& s : settingsOf(o)) header.push_back(s);
@@ -283,8 +316,17 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     for (const RunContig& c : run.contigs) contigs.push_back({c.name, c.length});
     writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
     writeSummits(out.temp(n.summits), o.name, peaks, threads);
-    writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
+    if (o.broad) {
+        for (const auto& line : domainHeader(forward, domains, o.swap_check ? &swapped_domains : nullptr)) header.push_back(line);
+        writeBroadPeak(out.temp(n.broad_peaks), o.name, domains.reported, threads);
+        writeGappedPeak(out.temp(n.gapped_peaks), o.name, domains.reported, threads);
+        writeDomainTable(out.temp(n.table), o.name, domains.reported, header, contigs, threads);
+        finished.push_back(n.broad_peaks);
+        finished.push_back(n.gapped_peaks);
+    } else {
+        writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads);
+    }
     if (!o.tracks.empty()) {
         const bool bigwig = o.tracks == "bigwig";
         const TrackPaths& names = bigwig ? n.bigwig : n.bedgraph;

@@ -66,6 +66,9 @@ const char* const CALL_USAGE =
     "                            with --assay cutandrun]\n"
     "  --call-summits            a line per maximum of a peak that the reads\n"
     "                            support, each with its own summit [one per peak]\n"
+    "  --broad                   also call broad domains (histone marks): writes\n"
+    "                            NAME_peaks.broadPeak, NAME_peaks.gappedPeak and\n"
+    "                            the domains in NAME_peaks.tsv [off]\n"
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
@@ -170,6 +173,8 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
             o.tracks = named ? lowercase(argv[++i]) : "bigwig";
             if (o.tracks != "bigwig" && o.tracks != "bedgraph")
                 throw CallError("--tracks must be bigwig or bedgraph, not '" + std::string(argv[i]) + "'");
+        } else if (arg == "--broad") {
+            o.broad = true;
         } else if (arg == "--swap-check") {
             o.swap_check = true;
         } else if (arg == "--call-summits") {
@@ -204,7 +209,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
         for (const std::string& f : files) s += (s.empty() ? "" : ",") + f;
         return s;
     };
-    return {{"chip", joined(o.chip)},
+    std::vector<std::pair<std::string, std::string>> settings = {{"chip", joined(o.chip)},
             {"control", o.control.empty() ? "-" : joined(o.control)},
             {"name", o.name},
             {"outdir", o.outdir},
@@ -227,4 +232,6 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
             {"keep_run", o.keep_run ? "1" : "0"},
             {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
+    if (o.broad) settings.push_back({"broad", "1"});  // only then: the sharp mode's header stays as it was
+    return settings;
 }

@@ -26,6 +26,7 @@ struct CallOptions {
     bool keep_run = false;
     bool allow_beyond_contig = false;  // reads past a contig's end dropped, not an error
     bool call_summits = false;  // a line per supported maximum of a peak
+    bool broad = false;       // also broad domains, for histone marks
     bool swap_check = false;  // the swapped pair's calls as an empirical check, on request: it doubles the work
     long parent_pid = 0;     // stop when this process is gone (0: no watch)
 };

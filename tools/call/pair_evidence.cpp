@@ -17,7 +17,8 @@ namespace {
 constexpr int CORRELATION_BIN = 10000;
 
 struct ContigEvidence {
-    std::vector<Evidence> candidates;
+    std::vector<Evidence> candidates, domains;
+    std::vector<DomainPart> domain_parts;
     PairFigures figures;
     std::string warning;
 };
@@ -43,6 +44,33 @@ bool blacklisted(const RunContig& contig, const Region& r)
     return false;
 }
 
+// The domains measured as the candidates are, so they are scored alike.
+// Without a control a bin expects the genome-wide ChIP density (the ChIP
+// around a bin holds the domain itself), and a domain its flanks.
+void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const ContigReads& chip,
+                const ContigReads& control, double library_ratio, const DomainSettings& settings)
+{
+    const RunContig& contig = run.contigs[c];
+    double mappable = 0;
+    for (const RunContig& other : run.contigs)
+        for (int64_t m : other.mappable) mappable += m;
+    const ContigReads none;
+    DomainInput in;
+    in.length = contig.length;
+    in.fragment_length = run.fragment_length;
+    in.library_ratio = run.has_control ? library_ratio : 1;
+    in.control_density = mappable > 0 ? (run.has_control ? run.control_reads : run.chip_reads) / mappable : 0;
+    in.blacklist = &contig.blacklist;
+    ContigDomains found = findDomains(chip, run.has_control ? control : none, in, settings);
+    for (const Region& r : found.domains) {
+        Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
+        if (!run.has_control) useFlanksAsControl(e, chip, contig.length, run.fragment_length);
+        e.contig = static_cast<int>(c);
+        out.domains.push_back(e);
+    }
+    for (const Region& r : found.strong) out.domain_parts.push_back({static_cast<int>(c), r.start, r.stop});
+}
+
 ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSettings& s)
 {
     const RunContig& contig = run.contigs[c];
@@ -61,6 +89,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     }
     const long double library_ratio =
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
+    if (s.broad) addDomains(out, run, c, chip, control, static_cast<double>(library_ratio), s.domains);
     ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
     if (!scan.slope_usable && run.has_control) {
         out.figures.slope_fallbacks = 1;
@@ -100,12 +129,33 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
 }
 
 // Evidence and the figures are plain numbers: they travel as their bytes.
+template <typename T>
+void appendList(std::string& bytes, const std::vector<T>& list)
+{
+    uint64_t n = list.size();
+    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+    bytes.append(reinterpret_cast<const char*>(list.data()), n * sizeof(T));
+}
+
+template <typename T>
+void takeList(const std::string& bytes, size_t& at, std::vector<T>& list)
+{
+    uint64_t n = 0;
+    if (bytes.size() < at + sizeof n) throw CallError("a worker sent a short result");
+    std::memcpy(&n, bytes.data() + at, sizeof n);
+    at += sizeof n;
+    if ((bytes.size() - at) / sizeof(T) < n) throw CallError("a worker sent a short result");
+    list.resize(n);
+    if (n > 0) std::memcpy(list.data(), bytes.data() + at, n * sizeof(T));  // none: no buffer
+    at += n * sizeof(T);
+}
+
 std::string serialise(const ContigEvidence& e)
 {
     std::string bytes(reinterpret_cast<const char*>(&e.figures), sizeof e.figures);
-    uint64_t n = e.candidates.size();
-    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
-    bytes.append(reinterpret_cast<const char*>(e.candidates.data()), n * sizeof(Evidence));
+    appendList(bytes, e.candidates);
+    appendList(bytes, e.domains);
+    appendList(bytes, e.domain_parts);
     bytes += e.warning;
     return bytes;
 }
@@ -113,15 +163,13 @@ std::string serialise(const ContigEvidence& e)
 ContigEvidence deserialise(const std::string& bytes)
 {
     ContigEvidence e;
-    uint64_t n = 0;
-    if (bytes.size() < sizeof e.figures + sizeof n) throw CallError("a worker sent a short result");
+    if (bytes.size() < sizeof e.figures) throw CallError("a worker sent a short result");
     std::memcpy(&e.figures, bytes.data(), sizeof e.figures);
-    std::memcpy(&n, bytes.data() + sizeof e.figures, sizeof n);
-    size_t at = sizeof e.figures + sizeof n;
-    if (bytes.size() < at + n * sizeof(Evidence)) throw CallError("a worker sent a short result");
-    e.candidates.resize(n);
-    if (n > 0) std::memcpy(e.candidates.data(), bytes.data() + at, n * sizeof(Evidence));  // none: no buffer
-    e.warning = bytes.substr(at + n * sizeof(Evidence));
+    size_t at = sizeof e.figures;
+    takeList(bytes, at, e.candidates);
+    takeList(bytes, at, e.domains);
+    takeList(bytes, at, e.domain_parts);
+    e.warning = bytes.substr(at);
     return e;
 }
 
@@ -178,6 +226,8 @@ std::vector<PairEvidence> collectEvidence(const std::vector<const RunContigs*>& 
             pairs[r].figures.add(e.figures);
             pairs[r].self_background = !runs[r]->has_control;
             pairs[r].candidates.insert(pairs[r].candidates.end(), e.candidates.begin(), e.candidates.end());
+            pairs[r].domains.insert(pairs[r].domains.end(), e.domains.begin(), e.domains.end());
+            pairs[r].domain_parts.insert(pairs[r].domain_parts.end(), e.domain_parts.begin(), e.domain_parts.end());
         }
     return pairs;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "broad_domains.h"
 #include "contig_scan.h"
 #include "evidence.h"
 #include "progress.h"
@@ -30,8 +31,16 @@ struct PairFigures {
     double correlation() const;
 };
 
+// A strong sub-region of a broad domain.
+struct DomainPart {
+    int contig = 0;
+    int start = 0, stop = 0;  // 0-based, inclusive
+};
+
 struct PairEvidence {
     std::vector<Evidence> candidates;  // contigs in genome order, positions ascending
+    std::vector<Evidence> domains;     // with broad: the same for the domains
+    std::vector<DomainPart> domain_parts;
     PairFigures figures;
     bool self_background = false;  // no control: the ChIP's flanks and density are the background
     double dispersion = 1;         // counted units per independent event (Background)
@@ -44,6 +53,8 @@ struct EvidenceSettings {
     int threads = 1;  // worker processes
     bool call_summits = false;  // a line per supported maximum of a candidate
     ScanSettings scan;
+    bool broad = false;  // also find broad domains
+    DomainSettings domains;
 };
 
 // One PairEvidence per run; warnings (slopes replaced) go to `progress`.

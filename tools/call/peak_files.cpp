@@ -12,73 +12,11 @@
 #include "chunks.h"
 #include "failure.h"
 #include "prepared.h"
-#include "text.h"
+#include "result_lines.h"
 
 namespace {
 
-class Output {
-public:
-    explicit Output(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "w"))
-    {
-        if (f_ == nullptr) throw CallError("cannot write " + path + ": " + std::strerror(errno));
-    }
-    ~Output()
-    {
-        if (f_ != nullptr) std::fclose(f_);
-    }
-    FILE* get() { return f_; }
-    void close()
-    {
-        bool failed = std::ferror(f_) != 0;
-        failed = std::fclose(f_) != 0 || failed;
-        f_ = nullptr;
-        if (failed) throw CallError("cannot write " + path_ + ": " + std::strerror(errno));
-    }
-
-private:
-    std::string path_;
-    FILE* f_;
-};
-
-double minusLog10(double log10_value) { return log10_value == 0 ? 0 : -log10_value; }
-
-// Numbers are written in full, so a reader of the files sees what was computed.
-std::string number(double value) { return shortestNumber(value); }
-
-int scoreColumn(const Score& s) { return static_cast<int>(std::min(1000.0, std::floor(10 * minusLog10(s.log10_q)))); }
-
 std::string peakName(const std::string& name, size_t index) { return name + "_peak_" + std::to_string(index + 1); }
-
-__attribute__((format(printf, 2, 3))) void appendf(std::string& text, const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n < 0) throw CallError("cannot format a line of the results");
-    if (static_cast<size_t>(n) < sizeof line) {
-        text.append(line, static_cast<size_t>(n));
-        return;
-    }
-    const size_t at = text.size();  // a long contig name: formatted again in place
-    text.resize(at + static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(&text[at], static_cast<size_t>(n) + 1, format, args);
-    va_end(args);
-    text.resize(at + static_cast<size_t>(n));
-}
-
-// The lines of items 0 .. n - 1, formatted side by side in chunks and
-// written in order.
-void writeLines(Output& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line)
-{
-    std::vector<std::string> texts(chunksOf(n, threads));
-    forChunks(n, threads, [&](size_t c, size_t first, size_t last) {
-        for (size_t i = first; i < last; i++) line(texts[c], i);
-    });
-    for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), out.get());
-}
 
 }  // namespace
 

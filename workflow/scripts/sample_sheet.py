@@ -9,7 +9,9 @@ otherwise a genome name the caller knows.
 Settings come from the workflow's config for every sample and from the
 sheet's columns of the same names per sample; a sample's non-empty cell
 wins.  `args` holds any other options of `brenvik call`, split as a shell
-would split them but never run through one."""
+would split them but never run through one.  The setting mode says how a
+sample is called: sharp (the default, for factors) or broad (also broad
+domains, for histone marks)."""
 
 import csv
 import os
@@ -21,7 +23,8 @@ COLUMNS = ("name", "chip", "control", "genome")
 NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")  # becomes a directory and file names
 
 # Settings by config key and column name: the option, and what its value is
-# ("value" as written, "path" a file, "flag" yes/no).  The caller judges values.
+# ("value" as written, "path" a file, "flag" yes/no, "mode" one of MODES, the
+# option given for the second).  The caller judges values.
 SETTINGS = {
     "fdr": ("--fdr", "value"),
     "fragment_length": ("--fragment-length", "value"),
@@ -34,7 +37,9 @@ SETTINGS = {
     "seed": ("--seed", "value"),
     "tracks": ("--tracks", "value"),
     "swap_check": ("--swap-check", "flag"),
+    "mode": ("--broad", "mode"),
 }
+MODES = ("sharp", "broad")
 EXTRA = "args"
 FLAG_WORDS = {"yes": True, "true": True, "1": True, "no": False, "false": False, "0": False}
 
@@ -68,6 +73,10 @@ def settings_words(cells, base, where):
             if value.lower() not in FLAG_WORDS:
                 raise ValueError(f"{where}: {key} must be yes or no, not '{value}'")
             words += [option] if FLAG_WORDS[value.lower()] else []
+        elif kind == "mode":
+            if value not in MODES:
+                raise ValueError(f"{where}: {key} '{value}' is not one of {', '.join(MODES)}")
+            words += [option] if value == MODES[1] else []
         elif kind == "path":
             files.append(os.path.normpath(os.path.join(base, value)))
             words += [option, files[-1]]

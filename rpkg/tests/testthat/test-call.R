@@ -106,3 +106,19 @@ test_that("without a control the ChIP alone is called, and the record says so", 
   expect_match(run$background, "no control", fixed = TRUE)
   expect_match(run$swapped_calls, "not applicable", fixed = TRUE)
 })
+
+test_that("a broad call returns its domains, as ranges too, and leaves the sharp calls as they are", {
+  domains <- call_quietly(outdir = tempfile("call-broad-"), name = "demo", broad = TRUE)
+  files <- attr(domains, "run")$files
+  expect_gt(nrow(domains), 0)
+  expect_false("summit" %in% names(domains))
+  expect_true(all(c("enrichment", "neg_log10_q", "strong_parts") %in% names(domains)))
+  expect_identical(attr(domains, "run")$mode, "broad")
+  expect_identical(utils::read.delim(files$broadpeak, header = FALSE)$V4, domains$name)
+  expect_identical(nrow(utils::read.delim(files$gappedpeak, header = FALSE)), nrow(domains))
+  expect_true(same_bytes(run$files$narrowpeak, files$narrowpeak), label = "the sharp calls beside the domains")
+  skip_if_not_installed("GenomicRanges")
+  gr <- as(domains, "GRanges")
+  expect_identical(length(gr), nrow(domains))
+  expect_identical(BiocGenerics::start(gr), as.integer(domains$start + 1L))
+})

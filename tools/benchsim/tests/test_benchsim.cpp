@@ -230,6 +230,51 @@ TEST(BenchFiles, PairedMatesSpanTheirFragmentAndAreSorted)
     }
 }
 
+// Histone domains: 1-100 kb, tiled by their patches with enriched ends,
+// holes inside at background, and the ChIP over each at its fold.
+TEST(HistoneData, DomainsArePatchyAtTheirFoldAndNothingIsPlantedOutside)
+{
+    BenchSettings s;
+    s.contigs = {{"chr1", 30000000}, {"chr2", 20000000}};
+    s.chip_reads = s.control_reads = 1000000;
+    s.histone = true;
+    Data d = simulateData(s);
+    const double per_base = static_cast<double>(d.plan.chip_background) / 50e6;  // background ChIP
+    int domains = 0, holes = 0;
+    double shortest = 1e9, longest = 0;
+    for (const Feature& f : d.plan.features) {
+        ASSERT_NE(f.kind, Kind::Sharp);
+        if (f.kind != Kind::Broad) continue;
+        domains++;
+        shortest = std::min(shortest, static_cast<double>(f.end - f.start));
+        longest = std::max(longest, static_cast<double>(f.end - f.start));
+        ASSERT_FALSE(f.patches.empty());
+        EXPECT_EQ(f.patches.front().start, f.start);
+        int64_t at = f.start, planted = 0;
+        for (const Patch& p : f.patches) {
+            planted += p.fragments;
+            if (p.spread > 0) continue;  // a sharp peak, laid over the patches
+            EXPECT_EQ(p.start, at);
+            at = p.end;
+            holes += p.extra == 0;
+        }
+        EXPECT_EQ(at, f.end);
+        EXPECT_GT(f.patches.front().extra, 0);
+        EXPECT_EQ(planted, f.fragments);
+        if (f.end - f.start >= 20000) {  // enough reads to see the fold
+            double chip = static_cast<double>(overlapping(d.chip, f.contig, f.start, f.end));
+            double fold = chip / (per_base * static_cast<double>(f.end - f.start + 250));
+            EXPECT_GT(fold, 1.3 * 0.7 * 0.5) << f.start;  // the thinnest background, holes
+            EXPECT_LT(fold, 4.0 * 1.3 * 1.5 + 0.5) << f.start;
+        }
+    }
+    EXPECT_GT(domains, 40);
+    EXPECT_GT(holes, 0);
+    EXPECT_LT(shortest, 3000);
+    EXPECT_GT(longest, 50000);
+    EXPECT_LE(longest, 100000);
+}
+
 TEST(BenchGenome, ASizesFileLineThatIsNotNameAndLengthIsRefusedWithItsLineNumber)
 {
     TempDir tmp;

@@ -1,0 +1,186 @@
+#include "broad_domains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+const int DOMAIN_CONTROL_HALF_WIDTHS[2] = {5000, 25000};
+
+namespace {
+
+// A bin that no domain may hold (blacklisted).
+constexpr double BARRIER = -INFINITY;
+
+// Fragment centres per bin, as whole numbers: a contig's bins are held
+// several times over, so each takes no more room than it needs.
+std::vector<uint32_t> centresPerBin(const std::vector<int32_t>& starts, int L, int64_t length, int bin)
+{
+    std::vector<uint32_t> counts(static_cast<size_t>((length + bin - 1) / bin), 0);
+    for (int32_t s : starts) {
+        int64_t centre = static_cast<int64_t>(s) + L / 2;
+        if (centre >= 0 && centre < length) counts[static_cast<size_t>(centre / bin)]++;
+    }
+    return counts;
+}
+
+// The ChIP fragments expected in a bin: the densest control window around
+// it, never below the genome-wide density, times the library-size ratio.
+class Expectation {
+public:
+    Expectation(std::vector<uint32_t> control, const DomainInput& in, int bin)
+        : prefix_(std::move(control)), floor_(in.control_density * bin), ratio_(in.library_ratio), bin_(bin)
+    {
+        prefix_.insert(prefix_.begin(), 0);  // running sums of the counts, in place
+        for (size_t i = 1; i < prefix_.size(); i++) prefix_[i] += prefix_[i - 1];
+    }
+    double at(size_t bin) const
+    {
+        const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix_.size()) - 1;
+        double densest = floor_;
+        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
+            int64_t lo = std::max<int64_t>(0, i - w / bin_), hi = std::min<int64_t>(n - 1, i + w / bin_);
+            densest = std::max(densest, (prefix_[hi + 1] - prefix_[lo]) / static_cast<double>(hi - lo + 1));
+        }
+        return ratio_ * densest;
+    }
+
+private:
+    std::vector<uint32_t> prefix_;
+    double floor_, ratio_;
+    int bin_;
+};
+
+// The log-likelihood ratio of a bin's count at `fold` times its expectation
+// against the expectation itself.
+double binScore(double count, double expected, double fold) { return count * std::log(fold) - expected * (fold - 1); }
+
+bool crossesBlacklist(const std::vector<std::pair<int64_t, int64_t>>& blacklist, int64_t start, int64_t end)
+{
+    auto after = std::lower_bound(blacklist.begin(), blacklist.end(), std::make_pair(end, int64_t{0}));
+    return after != blacklist.begin() && std::prev(after)->second > start;
+}
+
+// Bins first..last as the bases their fragments cover, short of the contig's
+// ends and of the blacklist beside them.
+Region basesOf(size_t first, size_t last, const DomainInput& in, int bin)
+{
+    const int64_t inner_start = static_cast<int64_t>(first) * bin, inner_end = static_cast<int64_t>(last + 1) * bin;
+    int64_t start = std::max<int64_t>(0, inner_start - in.fragment_length / 2);
+    int64_t end = std::min(in.length, inner_end + in.fragment_length / 2);
+    if (in.blacklist != nullptr)
+        for (const auto& [from, to] : *in.blacklist) {
+            if (to > start && to <= inner_start) start = to;
+            if (from < end && from >= inner_end) end = from;
+        }
+    return {static_cast<int>(start), static_cast<int>(end - 1)};
+}
+
+}  // namespace
+
+std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& s)
+{
+    std::vector<Segment> out;
+    auto keep = [&](size_t first, size_t last) {
+        if (last < first) return;
+        double sum = 0;
+        for (size_t i = first; i <= last; i++) sum += scores[i];
+        if (sum >= s.least_score) out.push_back({first, last, sum});
+    };
+    for (const Segment& run : maximalSegments(scores, s.least_score)) {
+        // The dips inside that the data tells from the run's enrichment: the
+        // maximal segments of the opposite score, where it is strong.  A run
+        // ends at one only when it is longer than the stretch on one side of
+        // it (up to the next such dip): shorter, it reads as a hole in one
+        // domain, longer as the background between two.
+        std::vector<double> against(run.last - run.first + 1);
+        for (size_t i = run.first; i <= run.last; i++) against[i - run.first] = -scores[i];
+        std::vector<Segment> dips = maximalSegments(against, s.split_score);
+        size_t from = run.first;  // a run's ends score above 0: a dip never reaches them
+        for (size_t k = 0; k < dips.size(); k++) {
+            const size_t first = run.first + dips[k].first, last = run.first + dips[k].last;
+            const size_t left = first - (k > 0 ? run.first + dips[k - 1].last + 1 : run.first);
+            const size_t right = (k + 1 < dips.size() ? run.first + dips[k + 1].first : run.last + 1) - (last + 1);
+            if (last - first + 1 <= std::min(left, right)) continue;
+            keep(from, first - 1);
+            from = last + 1;
+        }
+        keep(from, run.last);
+    }
+    return out;
+}
+
+std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
+{
+    // The segments found so far, each with the running sum before it and at
+    // its end; a new positive bin joins the latest segment that starts lower
+    // while that one's end is not higher (Ruzzo and Tompa's linear method).
+    struct Open {
+        size_t first, last;
+        double before, after;
+    };
+    std::vector<Open> open, closed;
+    double sum = 0;
+    for (size_t i = 0; i < scores.size(); i++) {
+        const double s = scores[i];
+        if (s == BARRIER) {  // nothing joins across it: the segments before it are final
+            closed.insert(closed.end(), open.begin(), open.end());
+            open.clear();
+            sum = 0;
+            continue;
+        }
+        if (!(s > 0)) {
+            sum += s;
+            continue;
+        }
+        Open k{i, i, sum, sum + s};
+        sum += s;
+        for (;;) {
+            size_t j = open.size();
+            while (j > 0 && !(open[j - 1].before < k.before)) j--;
+            if (j == 0 || open[j - 1].after >= k.after) break;
+            k.first = open[j - 1].first;
+            k.before = open[j - 1].before;
+            open.resize(j - 1);
+        }
+        open.push_back(k);
+    }
+    closed.insert(closed.end(), open.begin(), open.end());
+    std::vector<Segment> out;
+    for (const Open& o : closed)
+        if (o.after - o.before >= least) out.push_back({o.first, o.last, o.after - o.before});
+    return out;
+}
+
+ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, const DomainInput& in,
+                          const DomainSettings& s)
+{
+    ContigDomains out;
+    if (in.length <= 0) return out;
+    const std::vector<uint32_t> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
+    const Expectation expected(centresPerBin(control.all, in.fragment_length, in.length, s.bin), in, s.bin);
+    std::vector<double> scores(counts.size());
+    for (size_t i = 0; i < counts.size(); i++) {
+        const int64_t start = static_cast<int64_t>(i) * s.bin;
+        scores[i] = in.blacklist != nullptr && crossesBlacklist(*in.blacklist, start, start + s.bin)
+                        ? BARRIER
+                        : binScore(counts[i], expected.at(i), s.fold);
+    }
+    for (const Segment& d : linkedRuns(scores, s)) {
+        const Region domain = basesOf(d.first, d.last, in, s.bin);
+        out.domains.push_back(domain);
+        // Strong against the domain's own mean enrichment, so a sharp peak
+        // or a dense patch stands out of an even domain of any fold.
+        double count = 0, expectation = 0;
+        for (size_t i = d.first; i <= d.last; i++) count += counts[i], expectation += expected.at(i);
+        const double level = std::max(1.0, count / expectation);
+        std::vector<double> strong(d.last - d.first + 1);
+        for (size_t i = d.first; i <= d.last; i++)
+            strong[i - d.first] = binScore(counts[i], level * expected.at(i), s.strong_fold);
+        for (const Segment& t : maximalSegments(strong, s.least_score)) {
+            Region r = basesOf(d.first + t.first, d.first + t.last, in, s.bin);
+            out.strong.push_back({std::max(r.start, domain.start), std::min(r.stop, domain.stop)});
+        }
+    }
+    return out;
+}

@@ -1,0 +1,64 @@
+// Broad domains of one contig, as histone marks give them: the ChIP fragment
+// centres counted in bins, each bin scored by the log-likelihood ratio of a
+// modest enrichment over its local control against none, and the domains the
+// maximal-scoring runs of bins.  A run goes on through a dip whose deficit
+// is smaller than the evidence on either side of it (the data cannot tell
+// that gap from the domain), and ends where background outweighs it, so the
+// scale of a domain follows from the data, not from a set width.
+#ifndef BRENVIK_CALL_BROAD_DOMAINS_H
+#define BRENVIK_CALL_BROAD_DOMAINS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "contig_reads.h"
+#include "contig_scan.h"
+
+struct DomainSettings {
+    int bin = 200;              // bases per bin
+    double fold = 1.4;          // the enrichment a domain's bins are scored for
+    double strong_fold = 2;     // its strong sub-regions' enrichment over the domain's own
+    double least_score = 6;     // natural log of the likelihood ratio a run needs
+    double split_score = 25;    // and a dip inside it, for background against that fold, to end it
+};
+
+// The control around a bin, widened by these half-widths: the densest sets
+// its expected count, so a copy-number gain raises it as it raises the ChIP.
+extern const int DOMAIN_CONTROL_HALF_WIDTHS[2];
+
+struct Segment {
+    size_t first, last;  // bins, inclusive
+    double score;
+};
+
+// The maximal-scoring segments of `scores` scoring at least `least`, in
+// order: every run whose sum no extension or shortening raises, disjoint.
+// A score of -infinity is a barrier no segment crosses.
+std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least);
+
+// The maximal segments scoring at least `least_score`, each split at a dip
+// inside that scores `split_score` or more for background and is longer than
+// the stretch beside it on one side: runs are linked across a dip whose
+// deficit is below the evidence on either side, and that the data cannot
+// tell from the domain or that is no longer than its sides.
+std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& settings);
+
+struct ContigDomains {
+    std::vector<Region> domains;  // position order
+    std::vector<Region> strong;   // strong sub-regions of the domains, position order
+};
+
+struct DomainInput {
+    int64_t length = 0;
+    int fragment_length = 0;
+    double library_ratio = 1;   // ChIP per control fragment
+    double control_density = 0;  // control fragments per base, genome-wide: the floor of the expectation
+    const std::vector<std::pair<int64_t, int64_t>>* blacklist = nullptr;  // [start, end), ascending; no domain crosses one
+};
+
+ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, const DomainInput& in,
+                          const DomainSettings& settings);
+
+#endif
