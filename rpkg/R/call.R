@@ -6,9 +6,9 @@
 brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvik", genome = NULL,
                          chrom_sizes = NULL, format = "auto", fragment_length = NULL, fdr = 0.05, pvalue = NULL,
                          seed = NULL, threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
-                         min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, keep_run = FALSE, swap_check = FALSE,
-                         call_summits = FALSE, allow_beyond_contig = FALSE, assay = NULL, verbose = TRUE,
-                         broad = FALSE) {
+                         min_mapq = NULL, max_duplicates = NULL, tracks = FALSE, track_kinds = NULL, keep_run = FALSE,
+                         swap_check = FALSE, call_summits = FALSE, allow_beyond_contig = FALSE, assay = NULL,
+                         verbose = TRUE, broad = FALSE) {
   args <- call_arguments(as.list(environment()))
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
@@ -45,6 +45,12 @@ call_arguments <- function(a) {
   }
   tracks <- a$tracks
   if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
+  kinds <- a$track_kinds
+  if (!is.null(kinds)) {
+    if (!is.character(kinds) || !length(kinds) || anyNA(kinds))
+      arg_error("track_kinds", "must name one or more kinds of track, not ", shown(kinds))
+    args <- c(args, "--track-kinds", paste(kinds, collapse = ","))
+  }
   if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
   if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
   if (check_flag(a$call_summits, "call_summits")) args <- c(args, "--call-summits")

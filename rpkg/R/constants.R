@@ -69,7 +69,12 @@ peak_table_types <- c(contig = "character", name = "character", start = "integer
 call_file_suffixes <- c(narrowpeak = "_peaks.narrowPeak", summits = "_summits.bed", table = "_peaks.tsv",
                         broadpeak = "_peaks.broadPeak", gappedpeak = "_peaks.gappedPeak",
                         log = ".log", chip_track = "_chip.bw", control_track = "_control.bw",
-                        chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz", run = "_run")
+                        fold_enrichment_track = "_fold_enrichment.bw", minus_log10_p_track = "_minus_log10_p.bw",
+                        chip_cpm_track = "_chip_cpm.bw", control_cpm_track = "_control_cpm.bw",
+                        chip_bedgraph = "_chip.bedGraph.gz", control_bedgraph = "_control.bedGraph.gz",
+                        fold_enrichment_bedgraph = "_fold_enrichment.bedGraph.gz",
+                        minus_log10_p_bedgraph = "_minus_log10_p.bedGraph.gz", chip_cpm_bedgraph = "_chip_cpm.bedGraph.gz",
+                        control_cpm_bedgraph = "_control_cpm.bedGraph.gz", run = "_run")
 
 # The size of brenvik_report's pictures: 7 x 5 inches at 150 dots per inch.
 report_png <- list(width = 1050L, height = 750L, res = 150L)

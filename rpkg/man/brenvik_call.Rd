@@ -13,8 +13,8 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
              fragment_length = NULL, fdr = 0.05, pvalue = NULL, seed = NULL,
              threads = NULL, window_size = NULL, mappable = NULL, blacklist = NULL,
              min_mapq = NULL, max_duplicates = NULL, tracks = FALSE,
-             keep_run = FALSE, swap_check = FALSE, call_summits = FALSE,
-             allow_beyond_contig = FALSE, assay = NULL,
+             track_kinds = NULL, keep_run = FALSE, swap_check = FALSE,
+             call_summits = FALSE, allow_beyond_contig = FALSE, assay = NULL,
              verbose = TRUE, broad = FALSE)
 }
 \arguments{
@@ -57,6 +57,15 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     each over the fragment length; the control track is the ChIP coverage
     the scoring expected at each base from the control's local depth, scaled
     to the ChIP, so a call is where the first rises above the second.}
+  \item{track_kinds}{which tracks to write (and writes tracks, as bigWig
+    unless \code{tracks = "bedgraph"}): any of \code{"pileup"} (the two
+    above), \code{"fe"} (\code{NAME_fold_enrichment}: the ChIP pileup over
+    the expected at each base, as the peaks' fold enrichment),
+    \code{"logp"} (\code{NAME_minus_log10_p}: -log10 of the Poisson p of
+    the pileup at the expected, as the scoring tests it) and \code{"cpm"}
+    (\code{NAME_chip_cpm}, \code{NAME_control_cpm}: both per million counted
+    ChIP fragments), or \code{"all"}. \code{NULL}: the pileups. The files
+    are in \code{attr(result, "run")$files}.}
   \item{keep_run}{keep the prepared run directory (\code{NAME_run}), which
     \code{\link{brenvik_plot_region}} and \code{\link{brenvik_run}} read.}
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its

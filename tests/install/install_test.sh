@@ -29,7 +29,7 @@ listing() { (cd "$1" && find . -mindepth 1 | sort); }
 # A prefix that already holds a tool of someone else's in its bin and an
 # empty manual section: both must stay.  Installed twice over, the second
 # install must still know what the first one made.
-prefix=$tmp/prefix
+prefix="$tmp/my prefix"
 mkdir -p "$prefix/bin" "$prefix/share/man/man1" && echo other > "$prefix/bin/other-tool"
 before=$(listing "$prefix")
 install_into "$prefix"

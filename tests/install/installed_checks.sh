@@ -20,6 +20,19 @@ rlibs=$prefix/lib/R/site-library
 brenvik call --help > help.txt 2>&1 || fail "brenvik call --help exited with $?"
 grep -q '^Usage: brenvik call' help.txt || fail "brenvik call --help printed no usage"
 
+# The demo's arguments: each wrong one refused with what is wrong, before R starts.
+while IFS='|' read -r args expected; do
+  # shellcheck disable=SC2086
+  said=$(brenvik demo $args 2>&1) && fail "brenvik demo $args succeeded"
+  grep -qF -- "$expected" <<< "$said" || fail "brenvik demo $args said: $said"
+done <<'CASES'
+--seed x|brenvik demo: error: --seed must be a whole number
+--seed -1|brenvik demo: error: --seed must be a whole number
+--outdir|brenvik demo: error: --outdir needs a value
+--outdir d stray|brenvik demo: error: unknown option or stray argument 'stray'
+CASES
+brenvik demo --help | grep -q '^Usage: brenvik demo' || fail "brenvik demo --help printed no usage"
+
 # The demo through R: simulated reads, the call, recall against the planted regions.
 brenvik demo --outdir "demo dir" > demo.log 2>&1 || { fail "brenvik demo exited with $?"; cat demo.log; }
 grep -qE '^recall: +(0\.9|1\.0)' demo.log || { fail "the demo reported no good recall"; cat demo.log; }

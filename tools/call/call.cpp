@@ -37,18 +37,18 @@ namespace {
 constexpr double ALIKE_CORRELATION = 0.99;
 
 struct Names {
-    std::string peaks, summits, table, log, run, broad_peaks, gapped_peaks;
-    TrackPaths bigwig, bedgraph;
+    std::string name, peaks, summits, table, log, run, broad_peaks, gapped_peaks;
     explicit Names(const std::string& n)
-        : peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"), log(n + ".log"),
-          run(n + "_run"), broad_peaks(n + "_peaks.broadPeak"), gapped_peaks(n + "_peaks.gappedPeak"), bigwig{n + "_chip.bw", n + "_control.bw"},
-          bedgraph{n + "_chip.bedGraph.gz", n + "_control.bedGraph.gz"}
+        : name(n), peaks(n + "_peaks.narrowPeak"), summits(n + "_summits.bed"), table(n + "_peaks.tsv"),
+          log(n + ".log"), run(n + "_run"), broad_peaks(n + "_peaks.broadPeak"), gapped_peaks(n + "_peaks.gappedPeak")
     {
     }
     // Every name a run may leave, so a run without tracks clears an earlier run's.
     std::vector<std::string> all() const
     {
-        return {peaks, summits, table, log, run, broad_peaks, gapped_peaks, bigwig.chip, bigwig.control, bedgraph.chip, bedgraph.control};
+        std::vector<std::string> names = {peaks, summits, table, log, run, broad_peaks, gapped_peaks};
+        for (const std::string& track : allTrackFileNames(name)) names.push_back(track);
+        return names;
     }
 };
 
@@ -328,14 +328,20 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads);
     }
     if (!o.tracks.empty()) {
-        const bool bigwig = o.tracks == "bigwig";
-        const TrackPaths& names = bigwig ? n.bigwig : n.bedgraph;
-        progress.line("#5 coverage tracks " + out.final(names.chip) + " and " + out.final(names.control));
-        writeCoverageTracks(run, forward.background(), o.max_duplicates,
-                            bigwig ? TrackFormat::BigWig : TrackFormat::BedGraphGz,
-                            {out.temp(names.chip), out.temp(names.control)}, threads);
-        finished.push_back(names.chip);
-        finished.push_back(names.control);
+        const TrackFormat format = o.tracks == "bigwig" ? TrackFormat::BigWig : TrackFormat::BedGraphGz;
+        const std::vector<TrackKind> kinds = trackKindsNamed(o.track_kinds);
+        std::vector<std::string> names, paths;
+        std::string shown;
+        for (TrackKind kind : kinds) {
+            names.push_back(trackFileName(o.name, kind, format));
+            paths.push_back(out.temp(names.back()));
+            shown += (shown.empty() ? "" : ", ") + out.final(names.back());
+        }
+        progress.line("#5 coverage tracks " + shown);
+        const TrackScales scales{forward.background(), static_cast<double>(forward.figures.chip_fragments),
+                                 forward.self_background};
+        writeCoverageTracks(run, scales, o.max_duplicates, kinds, format, paths, threads);
+        finished.insert(finished.end(), names.begin(), names.end());
     }
     if (o.keep_run) finished.push_back(n.run);
     progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +

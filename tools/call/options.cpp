@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "prep.h"
 #include "text.h"
+#include "track_kinds.h"
 
 const char* const BRENVIK_VERSION = "0.2.0";
 
@@ -72,8 +73,14 @@ const char* const CALL_USAGE =
     "  --swap-check              also run the pipeline with ChIP and control\n"
     "                            swapped: its calls at the cut-off estimate the\n"
     "                            false ones (about twice the work) [off]\n"
-    "  --tracks [FORMAT]         also write NAME_chip and NAME_control coverage\n"
-    "                            tracks: bigwig or bedgraph (gzipped) [bigwig]\n"
+    "  --tracks [FORMAT]         also write coverage tracks: bigwig or bedgraph\n"
+    "                            (gzipped) [bigwig]\n"
+    "  --track-kinds LIST        which tracks, comma-separated (implies --tracks):\n"
+    "                            pileup (NAME_chip, NAME_control: the ChIP pileup and\n"
+    "                            the ChIP expected from the control), fe\n"
+    "                            (NAME_fold_enrichment), logp (NAME_minus_log10_p),\n"
+    "                            cpm (NAME_chip_cpm, NAME_control_cpm: per million\n"
+    "                            counted ChIP fragments), all [pileup]\n"
     "  --keep-run                keep the prepared run directory DIR/NAME_run [removed]\n"
     "  --allow-beyond-contig     drop reads past their contig's end and go on;\n"
     "                            without it more than 0.1 % of a sample's reads\n"
@@ -152,6 +159,11 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         {"--max-duplicates", [&](const char* v) { o.max_duplicates = wholeNumber("--max-duplicates", v, 1, 1000000); }},
         {"--assay", [&](const char* v) { o.assay = lowercase(v); }},
         {"--parent-pid", [&](const char* v) { o.parent_pid = wholeNumber("--parent-pid", v, 1, 2147483647); }},
+        {"--track-kinds", [&](const char* v) {
+             trackKindsNamed(lowercase(v));  // checked here, so a bad list fails before any work
+             o.track_kinds = lowercase(v);
+             if (o.tracks.empty()) o.tracks = "bigwig";
+         }},
     };
     const std::map<std::string, std::string> short_names = {{"-t", "--chip"}, {"-c", "--control"}, {"-n", "--name"},
                                                             {"-g", "--genome"}, {"-f", "--format"},
@@ -230,6 +242,7 @@ std::vector<std::pair<std::string, std::string>> settingsOf(const CallOptions& o
             {"swap_check", o.swap_check ? "1" : "0"},
             {"call_summits", o.call_summits ? "1" : "0"},
             {"tracks", o.tracks.empty() ? "-" : o.tracks},
+            {"track_kinds", o.tracks.empty() ? "-" : o.track_kinds},
             {"keep_run", o.keep_run ? "1" : "0"},
             {"allow_beyond_contig", o.allow_beyond_contig ? "1" : "0"}};
     if (o.broad) settings.push_back({"broad", "1"});  // only then: the sharp mode's header stays as it was

@@ -23,6 +23,7 @@ struct CallOptions {
     std::string assay = "chip";  // chip, atac or cutandrun (assay.h)
     int max_duplicates = 0;  // reads counted per position and strand; 0: the assay's default
     std::string tracks;       // bigwig or bedgraph: coverage tracks beside the peaks; empty: none
+    std::string track_kinds = "pileup";  // which tracks, as --track-kinds lists them
     bool keep_run = false;
     bool allow_beyond_contig = false;  // reads past a contig's end dropped, not an error
     bool call_summits = false;  // a line per supported maximum of a peak

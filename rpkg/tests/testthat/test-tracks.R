@@ -1,7 +1,8 @@
 # The files of a call as rtracklayer opens them, and the coverage tracks
 # against the reads of a small fixture counted base by base here: the ChIP
-# fragments over each base, and the ChIP the control leads the scoring to
-# expect there.
+# fragments over each base, the ChIP the control leads the scoring to expect
+# there, and from these the fold enrichment, R's own Poisson -log10 p and
+# both per million counted fragments.
 
 fragment <- 50L
 sizes <- c(chrA = 30000L, chrB = 8000L)
@@ -56,7 +57,12 @@ expected_tracks <- function() {
       z <- pmin(x + w, sizes[[chr]] - 1L)
       over_control(a, z) * fragment / (z - a + 1)
     }))
-    list(chip = over_chip(x - fragment + 1L, x), control = ratio * pmax(densest, density * fragment))
+    k <- over_chip(x - fragment + 1L, x)
+    lambda <- ratio * pmax(densest, density * fragment)
+    depth <- min(1, 1 / ratio) # fold enrichment on the smaller library's depth, a pseudocount of 1 on each side
+    list(chip = k, control = lambda, fold_enrichment = (k * depth + 1) / (lambda * depth + 1),
+         minus_log10_p = -stats::ppois(k - 1, lambda, lower.tail = FALSE, log.p = TRUE) / log(10),
+         chip_cpm = k * 1e6 / nrow(chip), control_cpm = lambda * 1e6 / nrow(chip))
   })
 }
 
@@ -80,16 +86,18 @@ test_that("both track formats hold the counted coverage of every base, and rtrac
   for (format in c("bigwig", "bedgraph")) {
     result <- suppressWarnings(brenvik_call(chip, control, chrom_sizes = chrom_sizes, fragment_length = fragment,
                                             window_size = 1000, tracks = if (format == "bigwig") TRUE else format,
+                                            track_kinds = c("pileup", "fe", "logp", "cpm"),
                                             outdir = file.path(dir, format), verbose = FALSE))
     files <- attr(result, "run")$files
-    tracks <- if (format == "bigwig") files[c("chip_track", "control_track")] else
-      files[c("chip_bedgraph", "control_bedgraph")]
-    expect_length(unlist(tracks), 2L)
+    kinds <- names(expected[[1]])
+    tracks <- files[paste0(kinds, if (format == "bigwig") "_track" else "_bedgraph")]
+    expect_length(unlist(tracks), length(kinds))
     got <- lapply(tracks, per_base)
     for (chr in names(sizes)) {
       expect_identical(got[[1]][[chr]], as.numeric(expected[[chr]]$chip), label = paste(format, chr, "ChIP"))
-      expect_equal(got[[2]][[chr]], expected[[chr]]$control, tolerance = 1e-6,
-                   label = paste(format, chr, "control"))
+      for (i in seq_along(kinds)[-1])
+        expect_equal(got[[i]][[chr]], expected[[chr]][[i]], tolerance = 1e-6,
+                     label = paste(format, chr, kinds[[i]]))
     }
     # The site is called, its summit inside it, as the files say once imported.
     peaks <- rtracklayer::import(files$narrowpeak, format = "narrowPeak")

@@ -42,6 +42,7 @@ name with a slash|1|-n/--name must be a plain file name prefix|call -t "$chip" -
 unknown option|1|unknown option or stray argument '--fdrr'|call -t "$chip" -c "$control" --fdrr 1 --outdir "$tmp/bad"
 outdir is a file|1|is not a directory|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir "$sizes"
 tracks in an unknown format|1|--tracks must be bigwig or bedgraph, not 'wig'|call -t "$chip" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad" --tracks wig
+an unknown kind of track|1|--track-kinds takes a comma-separated list of pileup, fe, logp, cpm or all, not 'fe,,cpm'|call -t "$chip" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad" --track-kinds fe,,cpm
 no subcommand|1|Usage: brenvik call|peaks
 binary ChIP file|1|$tmp/binary.bed: binary data of no format read here|call -t "$tmp/binary.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
 binary data compressed|1|$tmp/binary.bed.gz: binary data|call -t "$tmp/binary.bed.gz" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
@@ -54,7 +55,7 @@ ROWS
 # --help names every option with its default.
 "$brenvik" call --help > "$tmp/help" || fail "--help exit status $?"
 for option in -t -c -n --outdir -g --chrom-sizes -f --fragment-length --fdr --seed --threads --window-size \
-    --mappable --blacklist --min-mapq --max-duplicates --swap-check --tracks --keep-run; do
+    --mappable --blacklist --min-mapq --max-duplicates --swap-check --tracks --track-kinds --keep-run; do
   grep -qE -- "(^|[ ,])$option( |,|$)" "$tmp/help" || fail "--help does not list $option"
 done
 for default in "[brenvik]" "[auto]" "[estimated from the reads]" "[0.05]" "[1]" "[all cores the process may use]" "[100000]"; do
@@ -141,8 +142,17 @@ zcat "$tmp/b/x_chip.bedGraph.gz" | awk -v counted="$(cat "$tmp/counted")" '
   END { exit bad || sum > expected || sum < 0.999 * expected }' || fail "the ChIP bedGraph is not the counted fragments"
 zcat "$tmp/b/x_control.bedGraph.gz" | awk '/^track / { next } $4 <= 0 { bad = 1 } { n++ } END { exit bad || n == 0 }' ||
   fail "the control bedGraph is empty or not positive"
+# The kinds asked for, and only those: --track-kinds alone writes bigWig.
+call -n x --outdir "$tmp/b" --tracks bedgraph --track-kinds all 2> /dev/null || fail "--track-kinds all: exit status $?"
+for kind in chip control fold_enrichment minus_log10_p chip_cpm control_cpm; do
+  [ -s "$tmp/b/x_$kind.bedGraph.gz" ] || fail "--track-kinds all wrote no x_$kind.bedGraph.gz"
+done
+call -n x --outdir "$tmp/b" --track-kinds FE,logp 2> /dev/null || fail "--track-kinds FE,logp: exit status $?"
+[ "$(cd "$tmp/b" && ls | grep -E '\.(bw|bedGraph\.gz)$' | paste -sd ' ')" = "x_fold_enrichment.bw x_minus_log10_p.bw" ] ||
+  fail "--track-kinds FE,logp left $(ls "$tmp/b" | paste -sd ' ')"
+grep -qx '# track_kinds	fe,logp' "$tmp/b/x_peaks.tsv" || fail "the header does not record the kinds of track"
 call -n x --outdir "$tmp/b" 2> /dev/null || fail "no tracks: exit status $?"
-ls "$tmp/b" | grep -q 'bedGraph' && fail "a run without tracks left the tracks of the run before"
+ls "$tmp/b" | grep -qE 'bedGraph|\.bw$' && fail "a run without tracks left the tracks of the run before"
 
 # Several files of a sample are pooled: the ChIP in two halves gives the same peaks.
 zcat "$chip" | awk -v d="$tmp" '{ print > (d "/half" (NR % 2) ".bed") }'

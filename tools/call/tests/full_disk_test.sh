@@ -12,7 +12,10 @@ simdata=$2
 shift 2
 options=("$@")
 tracks=""
-case " ${options[*]-} " in *" --tracks "*) tracks="x_chip.bw x_control.bw" ;; esac
+case " ${options[*]-} " in
+  *" --track-kinds all "*) tracks="x_chip.bw x_control.bw x_fold_enrichment.bw x_minus_log10_p.bw x_chip_cpm.bw x_control_cpm.bw" ;;
+  *" --tracks "*) tracks="x_chip.bw x_control.bw" ;;
+esac
 tmp=$(mktemp -d)
 disk=$tmp/disk
 mkdir "$disk"
@@ -69,16 +72,19 @@ while [ $((high - low)) -gt 4 ]; do
   if on_disk_of "$mid"; then high=$mid; else low=$mid; fi
 done
 # With tracks the bisection ends in their writing, and the sizes below reach
-# back into the first track's last writes; the other stages have their own run.
+# back into their earlier writes; the other stages have their own run.
 more=""
 [ -n "$tracks" ] && more="1536 2048 2560 3072 4096 6144"
 for less in 4 8 12 16 20 24 28 32 36 40 44 48 52 56 64 128 1024 $more; do
   on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
 done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
+# (The tracks are written side by side: which of them meets the full disk
+# first varies, so any of them will do.)
 stages="_run.tmp- x_peaks.narrowPeak x_peaks.tsv .brenvik-tmp-.brenvik"
-for stage in ${tracks:-$stages}; do
-  grep -qF "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
+[ -n "$tracks" ] && stages="$(sed 's/ /|/g' <<< "$tracks")"
+for stage in $stages; do
+  grep -qE "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
 done
 
 # A read-only disk: the directory is named, whether it exists or not.

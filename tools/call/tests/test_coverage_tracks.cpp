@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,83 @@ INSTANTIATE_TEST_SUITE_P(Contigs, CoverageTracks,
                          ::testing::Values(Case{"Short", 3000, 40}, Case{"WithAMiddle", 130000, 600},
                                            Case{"Dense", 60000, 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// P(X >= k) for X Poisson(lambda), the upper terms summed one by one.
+double poissonUpper(int64_t k, double lambda)
+{
+    long double sum = 0;
+    for (int64_t i = k; i < k + 120; i++) sum += std::exp(-lambda + i * std::log(lambda) - std::lgamma(i + 1.0L));
+    return static_cast<double>(sum);
+}
+
+// Each derived track base by base from its definition, on the pileup and
+// expected counted here: the fold enrichment with its pseudocount on the
+// smaller library's depth (a ChIP deeper and one shallower than its
+// control), -log10 of the Poisson tail, and both per million fragments.
+TEST(CoverageTracks, DerivedTracksFollowThePileupAndTheExpectedAtEachBase)
+{
+    constexpr int64_t LENGTH = 20000;
+    constexpr double FRAGMENTS = 12345;
+    ContigReads chip, control;
+    chip.all = randomStarts(300, LENGTH, 5);
+    for (int32_t i = 0; i < 40; i++) chip.all.push_back(7000 + i % 9);  // a site, high above the control
+    std::sort(chip.all.begin(), chip.all.end());
+    control.all = randomStarts(200, LENGTH, 6);
+    const std::vector<TrackKind> kinds = trackKindsNamed("all");
+    ASSERT_EQ(kinds.size(), 6u);
+    for (double ratio : {1.7, 0.6}) {
+        TrackScales scales;
+        scales.background.library_ratio = ratio;
+        scales.background.control_density = 0.002;
+        scales.chip_fragments = FRAGMENTS;
+        const auto tracks = contigTracks(kinds, chip, control, scales, L, LENGTH);
+        ASSERT_EQ(tracks.size(), kinds.size());
+        std::vector<std::vector<double>> got;
+        for (const auto& runs : tracks) got.push_back(perBase(runs, LENGTH));
+        const std::vector<double> expected = perBase(expectedPileup(control, scales.background, L, LENGTH), LENGTH);
+        const double depth = std::min(1.0, 1 / ratio);  // the smaller library's
+        for (int64_t x = 0; x < LENGTH; x++) {
+            const auto k = std::count_if(chip.all.begin(), chip.all.end(), [&](int32_t s) { return s <= x && x < s + L; });
+            const double lambda = expected[static_cast<size_t>(x)];
+            const double want[] = {double(k), lambda, (k * depth + 1) / (lambda * depth + 1),
+                                   -std::log10(poissonUpper(k, lambda)), k * 1e6 / FRAGMENTS, lambda * 1e6 / FRAGMENTS};
+            for (size_t i = 0; i < kinds.size(); i++)
+                ASSERT_NEAR(got[i][static_cast<size_t>(x)], want[i], 1e-5 * std::max(1.0, want[i]))
+                    << "track " << i << ", library ratio " << ratio << ", base " << x << ", pileup " << k;
+        }
+    }
+}
+
+// Without a control the expected at each base comes from the ChIP's own
+// starts in the flanks of its fragment span (the span left out), never below
+// the genome-wide density: counted here base by base from prefix sums.
+TEST(CoverageTracks, WithoutAControlTheExpectedIsTheChipsOwnFlanks)
+{
+    constexpr int64_t LENGTH = 70000;  // a middle farther than the widest flank from both ends
+    ContigReads chip;
+    chip.all = randomStarts(900, LENGTH, 8);
+    for (int32_t i = 0; i < 60; i++) chip.all.push_back(40000 + i % 13);  // a site: its own span is left out
+    std::sort(chip.all.begin(), chip.all.end());
+    TrackScales scales;
+    scales.self_background = true;
+    scales.background.control_density = 0.004;
+    const auto tracks = contigTracks({TrackKind::ControlExpected}, chip, ContigReads{}, scales, L, LENGTH);
+    const std::vector<double> got = perBase(tracks.at(0), LENGTH);
+    std::vector<int64_t> upto(static_cast<size_t>(LENGTH + L) + 1, 0);  // starts below position p - L + 1
+    for (int32_t s : chip.all) upto[static_cast<size_t>(s + L)]++;
+    for (size_t i = 1; i < upto.size(); i++) upto[i] += upto[i - 1];
+    auto count = [&](int64_t a, int64_t z) { return upto[static_cast<size_t>(z + L)] - (a + L > 0 ? upto[static_cast<size_t>(a + L - 1)] : 0); };
+    for (int64_t x = 0; x < LENGTH; x++) {
+        const int64_t inside = count(x - L + 1, x);
+        double densest = 0;
+        for (int w : {5000, 25000}) {
+            int64_t a = std::max<int64_t>(x - L + 1 - w, 1 - L), z = std::min<int64_t>(x + w, LENGTH - 1);
+            densest = std::max(densest, double(count(a, z) - inside) / double(z - a + 1 - L) * L);
+        }
+        const double expected = std::max(densest, scales.background.control_density * L);
+        ASSERT_NEAR(got[static_cast<size_t>(x)], expected, 1e-6 * expected) << "base " << x;
+    }
+}
 
 TEST(CoverageTracks, NoReadsNoRuns)
 {
