@@ -11,7 +11,7 @@ packages="cmake make g++ clang libclang-rt-14-dev pkg-config r-base-core r-base-
   r-bioc-genomicranges r-bioc-rtracklayer r-bioc-bioccheck"
 [ "${1:-}" = bench ] && packages="$packages macs linux-perf"
 [ "${1:-}" = install ] && packages="cmake make g++ pkg-config r-base-core libhts-dev zlib1g-dev
-  r-cran-processx dpkg-dev"
+  r-cran-processx r-cran-knitr r-cran-rmarkdown pandoc dpkg-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -22,8 +22,8 @@ install(TARGETS brenvik_core brenvik_main LIBRARY DESTINATION ${BRENVIK_INSTALL_
 
 # The package without a copy of the engine: it runs the installed command
 # and the parts beside it.
-install(CODE "set(BRENVIK_RPKG_SOURCE \"${PROJECT_SOURCE_DIR}/rpkg\")
-set(BRENVIK_R \"${R_EXECUTABLE}\")
+install(CODE "set(BRENVIK_RPKG_INSTALL \"${PROJECT_SOURCE_DIR}/tools/rpkg-install.sh\")
+set(BRENVIK_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
 set(BRENVIK_RPKG_LIBRARY \"${BRENVIK_INSTALL_RLIB}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/rpkg.cmake\")")
 

@@ -1,7 +1,7 @@
 # The pictures of a result, one plot each: regions per contig, their
-# p-values and widths from the table itself; the strands' cross-correlation
-# and the calls at each FDR cut-off from the record a call writes in its
-# table's header.  A picture whose data the result lacks is left out.  Each
+# p-values and widths from the table itself; the strands' cross-correlation,
+# the calls at each FDR cut-off and the paired fragments' sizes from the
+# record a call writes in its table's header.  A picture whose data the result lacks is left out.  Each
 # has a `data` step that gathers what it shows and a `draw` step that draws
 # only that, so what a picture shows can be checked without reading pixels.
 
@@ -136,6 +136,21 @@ draw_fdr <- function(d, ...) {
   panel_title(d)
 }
 
+# Paired fragments' lengths in 10-bp bins: ATAC's nucleosomal ladder (free
+# DNA below ~150 bp, then one, two, three nucleosomes) shows as its rungs.
+data_fragment_sizes <- function(x) {
+  run <- attr(x, "run")
+  sizes <- header_pairs(run$fragment_sizes)
+  list(title = "Fragment sizes", sample = result_sample(x), sizes = sizes, ylim = c(0, headroom(max(sizes$y))),
+       median = run$fragment_length_used)
+}
+
+draw_fragment_sizes <- function(d, ...) {
+  plot(d$sizes$x + 5, d$sizes$y, type = "h", lwd = 3, lend = 1L, col = "grey30", ylim = d$ylim,
+       xlab = "fragment length (bp, 10-bp bins; the last holds every longer one)", ylab = "fragments", ...)
+  panel_title(d)
+}
+
 result_panels <- list(
   chromosomes = list(data = data_chromosomes, draw = draw_chromosomes, has = function(x, run) nrow(x) > 0L),
   p_values = list(data = data_p_values, draw = draw_p_values, has = function(x, run) nrow(x) > 0L),
@@ -144,7 +159,9 @@ result_panels <- list(
                            has = function(x, run) !is.null(header_pairs(run$cross_correlation)) &&
                              is.numeric(run$fragment_length_used)),
   fdr = list(data = data_fdr, draw = draw_fdr, has = function(x, run) !is.null(header_pairs(run$calls_at_fdr)) &&
-               is.numeric(run$fdr) && is.numeric(run$calls)))
+               is.numeric(run$fdr) && is.numeric(run$calls)),
+  fragment_sizes = list(data = data_fragment_sizes, draw = draw_fragment_sizes,
+                        has = function(x, run) !is.null(header_pairs(run$fragment_sizes))))
 
 # Draws one picture of a result; gives what it drew.
 draw_panel <- function(x, panel, ...) {

@@ -25,8 +25,8 @@ brenvik_plot_region(result, chr = NULL, start = NULL, end = NULL,
   \item{x, result}{a result of \code{\link{brenvik_call}} or
     \code{\link{brenvik_run}}.}
   \item{which}{the pictures to draw, among \code{"chromosomes"},
-    \code{"p_values"}, \code{"widths"}, \code{"cross_correlation"} and
-    \code{"fdr"}; \code{NULL} for every one the result has the data for.
+    \code{"p_values"}, \code{"widths"}, \code{"cross_correlation"},
+    \code{"fdr"} and \code{"fragment_sizes"} (paired reads); \code{NULL} for every one the result has the data for.
     Naming one it lacks the data for is an error.}
   \item{chr, start, end}{the region to draw (0-based start, exclusive end);
     by default the most significant region with \code{flank} bases on each

@@ -8,7 +8,8 @@ file each, named after the call: regions per chromosome
 their widths (\code{NAME_widths.png}), the cross-correlation of the strands
 with the fragment length marked (\code{NAME_cross_correlation.png}) and the
 number of calls against the FDR cut-off with the call's own cut-off marked
-(\code{NAME_fdr.png}). Pictures whose data the result lacks are left out:
+(\code{NAME_fdr.png}), and for paired reads the fragments' sizes, where
+ATAC's nucleosomal ladder shows (\code{NAME_fragment_sizes.png}). Pictures whose data the result lacks are left out:
 the first three when no region was reported, the cross-correlation when the
 fragment length was given rather than estimated. These are the pictures
 \code{plot} draws side by side.
@@ -24,7 +25,7 @@ brenvik_report(outdir, name = NULL)
 }
 \value{A character vector of the paths written, named by picture
   (\code{"chromosomes"}, \code{"p_values"}, \code{"widths"},
-  \code{"cross_correlation"}, \code{"fdr"}).}
+  \code{"cross_correlation"}, \code{"fdr"}, \code{"fragment_sizes"}).}
 \seealso{\code{\link{plot.brenvik_result}}, \code{\link{brenvik_call}}}
 \examples{
 sim <- brenvik_simulate(file.path(tempdir(), "report-example"))

@@ -23,7 +23,8 @@ esac
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
 for wanted in /usr/bin/brenvik /usr/lib/brenvik/brenvik-prep /usr/lib/brenvik/brenvik-simdata \
   /usr/lib/brenvik/brenvik_core.so /usr/lib/brenvik/brenvik_main.so /usr/lib/R/site-library/brenvik/DESCRIPTION \
-  /usr/lib/R/site-library/brenvik/R/brenvik /usr/share/brenvik/workflow/Snakefile \
+  /usr/lib/R/site-library/brenvik/R/brenvik /usr/lib/R/site-library/brenvik/doc/brenvik.html \
+  /usr/share/brenvik/workflow/Snakefile \
   /usr/share/brenvik/workflow/scripts/sample_sheet.py /usr/share/man/man1/brenvik.1.gz \
   /usr/share/man/man1/brenvik-call.1.gz /usr/share/bash-completion/completions/brenvik \
   /usr/share/doc/brenvik/copyright /usr/share/doc/brenvik/README.md; do

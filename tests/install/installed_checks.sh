@@ -50,6 +50,7 @@ cmp -s calls/demo_peaks.narrowPeak "demo dir/result/demo_peaks.narrowPeak" ||
 bare_path=""
 [ "$prefix" != /usr ] && bare_path=/usr/bin:/bin
 
+[ -s "$rlibs/brenvik/doc/brenvik.html" ] || fail "the R package was installed without its vignette"
 # The R package runs the parts installed beside the command on the PATH.
 found=$(R_LIBS=$rlibs Rscript --vanilla -e 'cat(brenvik:::engine_path("prep"))' 2>&1)
 [ "$found" = "$(readlink -f "$prefix/lib/brenvik/brenvik-prep")" ] || fail "the R package runs '$found'"

@@ -13,12 +13,14 @@
 #define BRENVIK_CALL_ASSAY_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AssayModel {
     int insertion_window;    // > 0: reads as insertions in windows this wide
     int fragment_length;     // forced, 0: as given or from the reads
     int max_duplicates;      // when --max-duplicates is not given
-    double dispersion;       // counted units per independent event: a fragment's two insertions count once
+    double dispersion;       // counted units per independent event (insertionDispersion for ATAC)
 };
 
 constexpr int ATAC_WINDOW = 200;
@@ -28,5 +30,10 @@ constexpr int ALL_DUPLICATES = 1000000;
 void checkAssay(const std::string& assay);
 // `fragment_length` as given (0: none).
 AssayModel assayModel(const std::string& assay, int fragment_length);
+
+// The paired fragments' lengths (bin middles) and shares from
+// `fragment_sizes` as the header holds them ("from:count" 10-bp bins); none
+// for single-end reads ("-").
+std::vector<std::pair<double, double>> pairedLengths(const std::string& fragment_sizes);
 
 #endif

@@ -228,7 +228,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
-    for (PairEvidence& p : pairs) p.dispersion = assayModel(o.assay, o.fragment_length).dispersion;
+    if (o.assay == "atac")
+        for (PairEvidence& p : pairs) p.paired_lengths = pairedLengths(run.fragment_sizes);
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
@@ -287,6 +288,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"rsc", run.rsc});
     header.push_back({"cross_correlation", run.cross_correlation});
     header.push_back({"fragment_sizes", run.fragment_sizes});
+    header.push_back({"count_dispersion", shortestNumber(dispersionOver(forward.background(), run.fragment_length))});
     header.push_back({"fdr_method", "Benjamini-Hochberg over " + shortestNumber(forward.background().tests) +
                                         " tests (mappable genome / " + std::to_string(BASES_PER_TEST) +
                                         " bp); Poisson against the " +

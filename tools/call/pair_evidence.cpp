@@ -201,7 +201,7 @@ Background PairEvidence::background() const
     b.library_ratio = f.control_fragments > 0 && !self_background ? static_cast<double>(f.chip_fragments) / f.control_fragments : 1;
     b.control_density = f.mappable_bases > 0 ? background_fragments / f.mappable_bases : 0;
     b.tests = f.mappable_bases / BASES_PER_TEST;
-    b.dispersion = dispersion;
+    b.paired_lengths = paired_lengths;
     return b;
 }
 

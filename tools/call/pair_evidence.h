@@ -43,7 +43,7 @@ struct PairEvidence {
     std::vector<DomainPart> domain_parts;
     PairFigures figures;
     bool self_background = false;  // no control: the ChIP's flanks and density are the background
-    double dispersion = 1;         // counted units per independent event (Background)
+    std::vector<std::pair<double, double>> paired_lengths;  // ATAC's insertions in pairs (Background)
 
     Background background() const;
 };

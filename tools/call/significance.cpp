@@ -67,6 +67,13 @@ double foldEnrichment(int64_t summit_height, double summit_expected, double libr
     return (summit_height * scale + ENRICHMENT_PSEUDOCOUNT) / (summit_expected * scale + ENRICHMENT_PSEUDOCOUNT);
 }
 
+double dispersionOver(const Background& b, int64_t span)
+{
+    double q = 0;
+    for (const auto& [length, share] : b.paired_lengths) q += share * std::max(0.0, 1 - length / static_cast<double>(span));
+    return 1 + q;
+}
+
 Score scoreRegion(const Evidence& e, const Background& b)
 {
     Score s;
@@ -82,9 +89,9 @@ Score scoreRegion(const Evidence& e, const Background& b)
     const int64_t fragment_length = e.span - (e.stop - e.start);
     double summit_lambda = expectedChip(e.summit_control, fragment_length, b);
     s.enrichment = foldEnrichment(e.summit_height, summit_lambda, b.library_ratio);
-    const double d = b.dispersion;
-    double region = log10PoissonUpper(static_cast<int64_t>(e.chip / d), s.lambda / d),
-           summit = log10PoissonUpper(static_cast<int64_t>(e.summit_height / d), summit_lambda / d);
+    const double d_region = dispersionOver(b, e.span), d_summit = dispersionOver(b, fragment_length);
+    double region = log10PoissonUpper(static_cast<int64_t>(e.chip / d_region), s.lambda / d_region),
+           summit = log10PoissonUpper(static_cast<int64_t>(e.summit_height / d_summit), summit_lambda / d_summit);
     s.log10_p = s.strand_rejected ? 0 : std::min(0.0, std::min(region, summit) + std::log10(2.0));
     return s;
 }

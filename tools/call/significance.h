@@ -19,11 +19,16 @@ struct Background {
     double library_ratio = 1;    // capped ChIP fragments per capped control fragment
     double control_density = 0;  // capped control fragments per mappable base
     double tests = 1;            // the correction's number of tests
-    // Counted units per independent event: 2 for ATAC insertions, which come
-    // in pairs (a fragment's two ends, mostly in one window); the tests take
-    // counts and expectations in events.
-    double dispersion = 1;
+    // ATAC insertions come in pairs: the lengths of the fragments whose two
+    // ends they are, with their shares (empty: counts are independent events).
+    std::vector<std::pair<double, double>> paired_lengths;
 };
+
+// Counted units per independent event over `span` positions: given one
+// insertion there, its fragment's other end lies there too with chance
+// q = E[max(0, 1 - length / span)], so counts spread 1 + q times as much as
+// events; 1 without pairs.  The tests take counts and expectations in events.
+double dispersionOver(const Background& b, int64_t span);
 
 struct Score {
     double lambda = 0;       // expected ChIP fragments

@@ -13,12 +13,12 @@ test_that("a small FDR is read and printed as given", {
 
 test_that("pvalue calls the regions at p <= P, whatever fdr says", {
   everything <- call_with(fdr = 1)
-  by_p <- call_with(pvalue = 1e-5, fdr = 1e-9)
+  by_p <- call_with(pvalue = 1e-3, fdr = 1e-9)
   run <- attr(by_p, "run")
-  expect_identical(run$pvalue, 1e-5)
-  expect_identical(run$cutoff, "p <= 1e-05")
-  expected <- everything[everything$neg_log10_p >= 5, c("chr", "start", "end")]
-  expect_gt(nrow(expected), 0)
+  expect_identical(run$pvalue, 1e-3)
+  expect_identical(run$cutoff, "p <= 0.001")
+  expected <- everything[everything$neg_log10_p >= 3, c("chr", "start", "end")]
+  expect_gt(nrow(expected), sum(everything$neg_log10_q >= 3))  # a cut on q would show
   expect_equal(as.data.frame(by_p)[, c("chr", "start", "end")], as.data.frame(expected), ignore_attr = TRUE)
 })
 

@@ -99,3 +99,15 @@ test_that("the log, the table and the plots give the cross-correlation scores al
   expect_equal(as.numeric(logged[[2L]]), scores$rsc, tolerance = 1e-3)
   expect_identical(brenvik:::quality_text(scores$rsc), sprintf("%.2f", scores$rsc))
 })
+
+test_that("paired fragments' sizes are a picture of their own, the ladder's rungs as recorded", {
+  ladder <- paste0(seq(0, 1000, by = 10), ":", c(rep(0, 3), 40, 90, 120, 90, 40, 10, rep(2, 9), 30, 60, 30,
+                                                 rep(1, 80)), collapse = ",")
+  paired <- brenvik:::new_result(data.frame(chr = character(0)), list(name = "atac", fragment_sizes = ladder))
+  expect_true("fragment_sizes" %in% brenvik:::available_panels(paired))
+  expect_false("fragment_sizes" %in% brenvik:::available_panels(result), label = "single-end reads: no picture")
+  picture <- drawn(paired, "fragment_sizes")
+  expect_identical(picture$d$sizes, brenvik:::header_pairs(ladder))
+  expect_identical(picture$d$sizes$y[picture$d$sizes$x == 50], 120)
+  expect_true(picture$usr[4] >= 120, label = "the highest bin inside the axis")
+})

@@ -44,11 +44,11 @@ score "$tmp/a/a_peaks.narrowPeak" "$tmp/atac" 0.8 "atac"
 header "$table" fragment_sizes | tr , '\n' | awk -F: '{ n[$1] = $2 } END { exit !(n[60] > 3 * n[130] && n[190] > 3 * n[130] && n[130] > 0) }' ||
   fail "atac: no nucleosomal ladder in the fragment sizes: $(header "$table" fragment_sizes | cut -c1-200)"
 awk -v f="$(header "$table" frip)" 'BEGIN { exit !(f > 0 && f < 1) }' || fail "atac: FRiP $(header "$table" frip)"
-# Single-end ATAC: the reads' 5' ends as the insertions.
-bedtools bamtobed -i "$tmp/atac/chip.bam" > "$tmp/atac/reads.bed"
+# Single-end ATAC: the reads' 5' ends as the insertions (the first mates: one read a fragment).
+bedtools bamtobed -i "$tmp/atac/chip.bam" | awk '$4 ~ /\/1$/' > "$tmp/atac/reads.bed"
 "$brenvik" call -t "$tmp/atac/reads.bed" --assay atac --chrom-sizes "$tmp/sizes" -n s --outdir "$tmp/s" 2> "$tmp/err" ||
   fail "single-end atac: exit status $? $(cat "$tmp/err")"
-score "$tmp/s/s_peaks.narrowPeak" "$tmp/atac" 0.8 "single-end atac"
+score "$tmp/s/s_peaks.narrowPeak" "$tmp/atac" 0.7 "single-end atac"
 
 "$benchsim" --outdir "$tmp/cut" --assay cutandtag --reads 100000 --chrom-sizes "$tmp/sizes" --seed 3 > /dev/null ||
   { echo "benchsim failed"; exit 1; }

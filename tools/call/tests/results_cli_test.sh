@@ -93,18 +93,20 @@ mv "$odd" "$tmp/first_run"
 sh -c "$recorded" 2> "$tmp/err" || fail "the recorded command fails: $recorded: $(cat "$tmp/err")"
 cmp -s "$tmp/first_run/x_peaks.narrowPeak" "$odd/x_peaks.narrowPeak" || fail "the recorded command gives other peaks: $recorded"
 
-# A p-value cut-off in place of the FDR: the calls are the candidates at p <= P.
+# A p-value cut-off in place of the FDR: the calls are the candidates at p <= P
+# (at 1e-3 many more than at q <= 1e-3, so a cut on q shows).
 call --outdir "$tmp/all" --fdr 1 || fail "--fdr 1: $(cat "$tmp/err")"
-for form in "-p 1e-5" "--pvalue 1e-5" "--pvalue=1e-5 --fdr 1e-9"; do
+expected=$(awk '$8 >= 3' "$tmp/all/x_peaks.narrowPeak" | cut -f1-3 | md5sum)
+[ "$(awk '$8 >= 3' "$tmp/all/x_peaks.narrowPeak" | wc -l)" -gt "$(awk '$9 >= 3' "$tmp/all/x_peaks.narrowPeak" | wc -l)" ] ||
+  fail "as many candidates at p <= 1e-3 as at q <= 1e-3: the check is void"
+for form in "-p 1e-3" "--pvalue 0.001" "--pvalue=1e-3 --fdr 1e-9"; do
   # shellcheck disable=SC2086
   call --outdir "$tmp/p" $form || fail "$form: $(cat "$tmp/err")"
-  expected=$(awk '$8 >= 5' "$tmp/all/x_peaks.narrowPeak" | cut -f1-3 | md5sum)
-  [ "$(cut -f1-3 "$tmp/p/x_peaks.narrowPeak" | md5sum)" = "$expected" ] || fail "$form: not the candidates at p <= 1e-5"
-  [ "$(header pvalue "$tmp/p")" = 1e-05 ] && [ "$(header cutoff "$tmp/p")" = "p <= 1e-05" ] ||
+  [ "$(cut -f1-3 "$tmp/p/x_peaks.narrowPeak" | md5sum)" = "$expected" ] || fail "$form: not the candidates at p <= 1e-3"
+  [ "$(header pvalue "$tmp/p")" = 0.001 ] && [ "$(header cutoff "$tmp/p")" = "p <= 0.001" ] ||
     fail "$form: header says pvalue '$(header pvalue "$tmp/p")', cutoff '$(header cutoff "$tmp/p")'"
   [ "$(header calls "$tmp/p")" -eq "$(wc -l < "$tmp/p/x_peaks.narrowPeak")" ] || fail "$form: calls not the peaks reported"
 done
-[ "$(wc -l < "$tmp/p/x_peaks.narrowPeak")" -gt 0 ] || fail "no call at p <= 1e-5: the check is void"
 call --outdir "$tmp/p" --pvalue 0 && fail "--pvalue 0 accepted"
 grep -qF -- "--pvalue must be a number above 0 and at most 1, not '0'" "$tmp/err" || fail "--pvalue 0: $(cat "$tmp/err")"
 

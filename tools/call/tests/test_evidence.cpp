@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -21,6 +23,12 @@ ContigReads readsAt(std::vector<int32_t> starts)
     std::sort(starts.begin(), starts.end());
     r.forward = r.all = starts;
     return r;
+}
+
+// A case's description as one word, so that its test's name has no space.
+void printWord(const char* what, std::ostream* os)
+{
+    for (const char* c = what; *c != '\0'; c++) *os << (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
 }
 
 int64_t pileupAt(const std::vector<int32_t>& starts, int64_t x)
@@ -62,7 +70,7 @@ struct TieCase {
     int64_t height;
 };
 
-void PrintTo(const TieCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const TieCase& c, std::ostream* os) { printWord(c.what, os); }
 
 class SummitTies : public ::testing::TestWithParam<TieCase> {};
 
@@ -93,7 +101,7 @@ struct EnrichmentCase {
     double expected;
 };
 
-void PrintTo(const EnrichmentCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EnrichmentCase& c, std::ostream* os) { printWord(c.what, os); }
 
 class FoldEnrichment : public ::testing::TestWithParam<EnrichmentCase> {};
 
@@ -133,7 +141,7 @@ struct MappableCase {
     Region part;
 };
 
-void PrintTo(const MappableCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MappableCase& c, std::ostream* os) { printWord(c.what, os); }
 
 class Mappable : public ::testing::TestWithParam<MappableCase> {};
 
