@@ -49,15 +49,14 @@ report_types <- list("", 0L, 0L, 0L, 0L, "", 0L, "", "")
 underflow_neg_log10 <- 4951
 
 # An output directory's lock, which gives it to one run at a time, and its
-# marker, which lists the files runs put there (as the command line's).
+# marker, which lists the files runs put there: the command line's own
+# (tools/call/outdir.h), which owns the directory for R's runs too.
 lock_name <- ".brenvik-lock"
 marker_name <- ".brenvik"
-marker_first_line <- "brenvik_output_directory\t1"
-# A run stages what it writes under names of this prefix; the holder of the
-# lock removes any it finds (an interrupted run's), and so does the command
-# line.  Earlier versions staged under ".partial-" and ".brenvik-marker-".
-temp_prefix <- ".brenvik-tmp-"
-staged_pattern <- "^([.]brenvik-tmp-|[.]partial-|[.]brenvik-marker-)"
+# A run stages what it writes here; the holder of the lock removes any
+# ".brenvik-tmp-" name it finds (an interrupted run's).
+staging_name <- ".brenvik-tmp-staged"
+staged_pattern <- "^[.]brenvik-tmp-"
 
 # Types of the peak table's columns that read.delim need not guess: read as
 # text first, positions and decimals cost many times their size.

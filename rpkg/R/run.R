@@ -68,18 +68,17 @@ brenvik_run <- function(rundir = NULL, outdir = NULL, n_sims = 100, min_fdr = 0.
   verbose <- check_flag(verbose, "verbose")
   p <- check_engine_settings(p)
   p <- resolve_files(p, rundir)
-  lock <- claim_outdir(outdir, result_files)
-  on.exit(unlock_outdir(lock))
-  run_engine(p, rundir, outdir, seed, verbose)
+  holder <- hold_outdir(outdir, result_files)
+  on.exit(release_outdir(holder))
+  run_engine(p, rundir, outdir, holder, seed, verbose)
 }
 
 # The engine call, in a child Rscript that gets the job's path as an
 # argument.  The child is supervised: it ends with this session, however the
-# session ends.  Results are staged in a hidden directory of outdir and moved
-# into place only when the whole run has succeeded.
-run_engine <- function(p, rundir, outdir, seed, verbose) {
-  partial <- tempfile(paste0(temp_prefix, "partial-"), tmpdir = outdir)
-  dir.create(partial)
+# session ends.  Results are staged in outdir's staging directory and moved
+# into place by the holder of outdir only when the whole run has succeeded.
+run_engine <- function(p, rundir, outdir, holder, seed, verbose) {
+  partial <- staging_dir(outdir)
   # An engine error ends the child before R could remove its own temporary
   # directory, so it gets one made here.  Never inside outdir: R removes its
   # temporary directory through a shell, so its path must hold nothing a
@@ -90,8 +89,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   # to remove.
   job_file <- file.path(partial, "engine-job.rds")
   memory_file <- file.path(partial, "engine-memory")
-  on.exit(unlink(c(partial, tmpdir), recursive = TRUE), add = TRUE)
-  unlink(file.path(outdir, result_files)) # ours (claim_outdir): a failed run must not leave an older result behind
+  on.exit(unlink(tmpdir, recursive = TRUE), add = TRUE)
   staged <- stats::setNames(file.path(partial, result_files), names(result_files))
   job <- list(core = engine_path("core"), main = engine_path("main"), seed = seed, memory_file = memory_file,
               args = entry_arguments(p, staged[["regions"]], staged[["report"]], staged[["log"]]))
@@ -114,9 +112,7 @@ run_engine <- function(p, rundir, outdir, seed, verbose) {
   run <- c(run, p[setdiff(names(p), c("rundir", "outdir", "seed", "verbose"))])
   result <- read_report(staged[["report"]])
   write_checked(staged[["settings"]], function() write_settings(run, staged[["settings"]]))
-  record_files(outdir, unname(result_files))
-  if (!all(file.rename(staged, file.path(outdir, result_files))))
-    stop(sprintf("cannot move the results into %s", outdir), call. = FALSE)
+  commit_outdir(holder, outdir)
   run$outdir <- normalizePath(outdir)
   if (verbose) message(sprintf("brenvik: %d regions reported%s of %d scored, in %.1f s", nrow(result),
                                cutoff_text(p$qvalue), run$regions_scored, elapsed))

@@ -27,6 +27,7 @@
 #include "peak_files.h"
 #include "prep.h"
 #include "run_contigs.h"
+#include "rundir.h"
 #include "self_background.h"
 #include "text.h"
 #include "worker_pool.h"
@@ -60,7 +61,7 @@ pid_t owner = 0;
 
 void abandonOnExit()
 {
-    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->abandon();
+    if (exiting_dir != nullptr && getpid() == owner) exiting_dir->release();
 }
 
 struct AbandonOnExit {
@@ -192,9 +193,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const int threads = threadsToUse(o);
     const bool no_control = o.control.empty();
     const bool swap_check = o.swap_check && !no_control;  // there is no pair to swap without a control
-    OutputDir out(o.outdir, n.all());
+    watchParent(o.parent_pid);
+    OutputDir out(o.outdir, n.all(), unwrittenEntries);
     AbandonOnExit on_exit(out);
-    startInterruptWatch([&out] { out.release(); }, o.parent_pid);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
     progress.logTo(log);

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "demo_command.h"
 #include "failure.h"
+#include "hold_outdir.h"
 #include "interrupt.h"
 #include "options.h"
 
@@ -33,11 +34,14 @@ bool isOneOf(const char* arg, std::initializer_list<const char*> names)
 
 int main(int argc, char** argv)
 {
+    // The demo hands over to R, which must get the signals as a user sends them.
+    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return runDemoCommand(argc - 1, argv + 1);
+    startInterruptWatch(argc >= 2 && argv[1][0] != '-' ? std::string("brenvik ") + argv[1] : "brenvik");
     hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     // A reader of the messages that goes away (a killed R session) must not
     // end the process in the middle of its clean-up: writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);
-    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return runDemoCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "hold-outdir") == 0) return holdOutdir(argc - 1, argv + 1);
     // The engine's notices go where the messages go, never into a pipe of
     // results; standard output proper is kept for --help.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");

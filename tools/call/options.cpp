@@ -21,7 +21,7 @@
 const char* const BRENVIK_VERSION = "0.2.0";
 
 const char* const CALL_USAGE =
-    "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] --outdir DIR [options]\n"
+    "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] [--outdir DIR] [options]\n"
     "\n"
     "Calls peaks from the aligned reads of a ChIP sample against its control and\n"
     "writes NAME_peaks.narrowPeak, NAME_summits.bed, NAME_peaks.tsv and NAME.log\n"
@@ -34,7 +34,7 @@ const char* const CALL_USAGE =
     "                            density are the background, which cannot correct\n"
     "                            copy-number gains or open-chromatin bias\n"
     "  -n, --name NAME           prefix of the output files [brenvik]\n"
-    "  --outdir DIR              output directory (required)\n"
+    "  --outdir DIR              output directory [the current directory]\n"
     "  -g, --genome NAME         chromosome sizes of hg19, hg38, mm10 or mm39\n"
     "  --chrom-sizes FILE        chromosome sizes from a two-column file\n"
     "                            (neither: the header of an alignment file)\n"
@@ -204,7 +204,7 @@ CallOptions parseCallOptions(int given_argc, char** given_argv, bool& help, bool
         }
     }
     if (o.chip.empty()) throw CallError("-t/--chip FILE is required");
-    if (o.outdir.empty()) throw CallError("--outdir DIR is required");
+    if (o.outdir.empty()) throw CallError("--outdir must name a directory, not ''");
     if (!o.genome.empty() && !o.chrom_sizes.empty()) throw CallError("give --genome or --chrom-sizes, not both");
     checkFormat(o.format);
     checkAssay(o.assay);

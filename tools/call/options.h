@@ -9,7 +9,7 @@
 struct CallOptions {
     std::vector<std::string> chip, control;  // several files of a sample are pooled
     std::string name = "brenvik";
-    std::string outdir;
+    std::string outdir = ".";  // where the user stands; files of theirs stay untouched
     std::string genome, chrom_sizes;  // at most one; neither: the alignment header
     std::string format = "auto";
     int fragment_length = 0;  // 0: from the reads (the pairs, or the strands' cross-correlation)

@@ -1,7 +1,6 @@
 #include "outdir.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,67 +25,171 @@ namespace {
 
 const char* const MARKER_FIRST_LINE = "brenvik_output_directory\t1";
 
-// Empty but for a lock and staged names, which a run starting beside this
-// one may have made a moment ago (before its marker).
-bool holdsNothingElse(const std::string& dir)
+bool exists(const std::string& path)
 {
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name != LOCK_NAME && name.rfind(TEMP_PREFIX, 0) != 0) return false;
-    }
-    return !ec;
+    return fs::exists(fs::symlink_status(path, ec));
 }
+
+// "a, b and 3 more": what a message shows of a long list.
+std::string shownList(const std::vector<std::string>& names)
+{
+    constexpr size_t SHOWN = 3;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < SHOWN; i++) text += (i > 0 ? ", " : "") + names[i];
+    if (names.size() > SHOWN) text += " and " + std::to_string(names.size() - SHOWN) + " more";
+    return text;
+}
+
+// Never over a file that appeared after the check: where the file system
+// cannot refuse that itself, the check comes just before the rename.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (exists(to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+}
+
+long ownerIn(const std::string& pid_file)
+{
+    long owner = 0;
+    std::ifstream(pid_file) >> owner;
+    return owner;
+}
+
+bool alive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
-OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& names) : dir_(dir)
+OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& names, Unwritten unwritten,
+                     const std::string& option)
+    : dir_(dir), option_(option), staging_(dir + "/" + TEMP_PREFIX + "staged")
 {
+    // A stop waits until all made so far is known to release().
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
     std::error_code ec;
     fs::file_status status = fs::status(dir_, ec);
-    if (fs::exists(status) && !fs::is_directory(status)) throw CallError("--outdir " + dir_ + " is not a directory");
-    if (!fs::exists(status) && !fs::create_directories(dir_, ec) && ec)
-        throw CallError("cannot create --outdir " + dir_ + ": " + ec.message());
+    if (fs::exists(status) && !fs::is_directory(status)) throw CallError(option_ + " " + dir_ + " is not a directory");
+    if (!fs::exists(status)) {
+        created_dir_ = fs::create_directories(dir_, ec);
+        if (ec) throw CallError("cannot create " + option_ + " " + dir_ + ": " + ec.message());
+    }
     if (::access(dir_.c_str(), W_OK) != 0)
-        throw CallError("cannot write into --outdir " + dir_ + ": " + std::strerror(errno));
-    if (!holdsNothingElse(dir_) && readMarker().empty())
-        throw CallError("--outdir " + dir_ + " holds files and is not a brenvik output directory (no " + MARKER_NAME +
-                        " marker); choose a new or empty directory");
+        throw CallError("cannot write into " + option_ + " " + dir_ + ": " + std::strerror(errno));
     lock();
+    on_stop_ = std::make_unique<StopCleanup>([this] { release(); });
     try {
-        claim(names);
+        claim(names, unwritten);
     } catch (...) {
-        unlock();  // a refused run must not leave the directory locked
+        release();  // a refused run must not leave the directory locked
         throw;
     }
 }
 
-void OutputDir::claim(const std::vector<std::string>& names)
+void OutputDir::claim(const std::vector<std::string>& names, const Unwritten& unwritten)
 {
     std::vector<std::string> ours = readMarker();
-    if (ours.empty()) writeMarker({});
     for (const std::string& name : names) {
-        if (!fs::exists(fs::symlink_status(final(name)))) continue;
+        const std::string path = final(name);
+        std::error_code ec;
+        fs::file_status status = fs::symlink_status(path, ec);
+        if (!fs::exists(status)) continue;
         if (std::find(ours.begin(), ours.end(), name) == ours.end())
-            throw CallError(final(name) + " exists and was not written by brenvik; move it or choose another --outdir");
+            throw CallError(path + " exists and was not written by brenvik; move it or choose another " + option_);
+        std::vector<std::string> extra = unwritten && fs::is_directory(status) ? unwritten(path) : std::vector<std::string>{};
+        if (!extra.empty())
+            throw CallError(path + " holds " + shownList(extra) + ", which brenvik did not write there; move " +
+                            (extra.size() > 1 ? "them" : "it") + " out, or choose another " + option_ + " or name");
     }
-    abandon();  // an interrupted run's temporary files
+    removeLeftovers();
+    if (::mkdir(staging_.c_str(), 0755) != 0)
+        throw CallError("cannot create " + staging_ + ": " + std::strerror(errno));
+    if (ours.empty()) {
+        writeMarker({});
+        created_marker_ = true;
+    }
     std::error_code ec;
     for (const std::string& name : names) fs::remove_all(final(name), ec);
 }
 
-void OutputDir::unlock()
+// What interrupted runs staged: the lock is ours, so no live run's.
+void OutputDir::removeLeftovers() const
 {
+    std::vector<fs::path> left;  // listed first: removing while listing may skip entries
     std::error_code ec;
-    fs::remove_all(final(LOCK_NAME), ec);
-    locked_ = false;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(TEMP_PREFIX, 0) == 0) left.push_back(it->path());
+    for (const fs::path& path : left) fs::remove_all(path, ec);
 }
 
+// The kernel holds the lock, on an open file of a fixed name; the file is
+// removed while still locked when the run ends, so a racer that opened it
+// just before finds, once it holds the lock, that the name now leads to
+// another file (or none) and tries again.  Earlier versions locked with a
+// directory holding the owner's id: one whose owner is gone is removed.
+void OutputDir::lock()
+{
+    const std::string path = final(LOCK_NAME);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == EISDIR) {
+            long owner = ownerIn(path + "/pid");
+            if (alive(owner))
+                throw CallError(option_ + " " + dir_ + " is in use by another brenvik run: its lock " + path +
+                                " is held by process " + std::to_string(owner) +
+                                "; wait for that run to end or choose another " + option_);
+            ::unlink((path + "/pid").c_str());
+            ::rmdir(path.c_str());
+            continue;
+        }
+        if (fd < 0) throw CallError("cannot create " + path + ": " + std::strerror(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int e = errno;
+            ::close(fd);
+            if (e != EWOULDBLOCK) throw CallError("cannot lock " + path + ": " + std::strerror(e));
+            long owner = ownerIn(path);
+            for (int wait = 0; wait < 20 && owner <= 0; wait++, usleep(1000)) owner = ownerIn(path);  // just taken
+            throw CallError(option_ + " " + dir_ + " is in use by another brenvik run: its lock " + path +
+                            (owner > 0 ? " is held by process " + std::to_string(owner) : std::string(" is held")) +
+                            "; wait for that run to end or choose another " + option_);
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            lock_fd_ = fd;
+            std::string id = std::to_string(::getpid()) + "\n";
+            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, id.data(), id.size(), 0) != static_cast<ssize_t>(id.size()))
+                std::fprintf(stderr, "brenvik call: warning: cannot note the process id in %s\n", path.c_str());
+            return;
+        }
+        ::close(fd);
+    }
+    throw CallError("cannot lock " + option_ + " " + dir_);
+}
+
+void OutputDir::unlock()
+{
+    if (lock_fd_ < 0) return;
+    ::unlink(final(LOCK_NAME).c_str());
+    ::flock(lock_fd_, LOCK_UN);  // forked workers share the open file: closing ours alone would not free it
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+}
+
+// A run that did not commit takes away the marker and the directory it made
+// too, unless something else has come to lie there meanwhile.
 void OutputDir::release()
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
     abandon();  // after a commit only the run directories not kept are left
-    if (locked_) unlock();
+    if (!committed_ && created_marker_) ::unlink(final(MARKER_NAME).c_str());
+    unlock();
+    if (!committed_ && created_dir_) ::rmdir(dir_.c_str());
+    created_marker_ = created_dir_ = false;
 }
 
 // Unwinding and the stop watcher never clean up side by side: the one that
@@ -93,40 +197,11 @@ void OutputDir::release()
 OutputDir::~OutputDir()
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
-    if (!locked_) return;
-    if (!committed_) abandon();
-    unlock();
+    on_stop_.reset();
+    release();
 }
 
-// The lock is a directory made atomically, holding its owner's process id,
-// as the R package makes it, so the two exclude each other.  One whose owner
-// is gone (a killed run) is taken over; one just made may not hold its id
-// yet and counts as held for a few seconds.
-void OutputDir::lock()
-{
-    const std::string lock_dir = final(LOCK_NAME), pid_file = lock_dir + "/pid";
-    for (int attempt = 0; attempt < 3; attempt++) {
-        if (::mkdir(lock_dir.c_str(), 0755) == 0) {
-            locked_ = true;
-            std::ofstream(pid_file) << ::getpid() << '\n';
-            return;
-        }
-        if (errno != EEXIST) throw CallError("cannot create " + lock_dir + ": " + std::strerror(errno));
-        long owner = 0;
-        std::ifstream(pid_file) >> owner;
-        std::error_code ec;
-        bool young = owner <= 0 && fs::last_write_time(lock_dir, ec) > fs::file_time_type::clock::now() - std::chrono::seconds(5);
-        bool alive = owner > 0 && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM);
-        if (young || alive)
-            throw CallError("--outdir " + dir_ + " is in use by another brenvik run: its lock " + lock_dir +
-                            (alive ? " is held by process " + std::to_string(owner) : std::string(" was just taken")) +
-                            "; wait for that run to end or choose another --outdir");
-        fs::remove_all(lock_dir, ec);
-    }
-    throw CallError("cannot lock --outdir " + dir_);
-}
-
-std::string OutputDir::temp(const std::string& name) const { return dir_ + "/" + TEMP_PREFIX + name; }
+std::string OutputDir::temp(const std::string& name) const { return staging_ + "/" + name; }
 
 std::string OutputDir::final(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -156,18 +231,23 @@ void OutputDir::writeMarker(const std::vector<std::string>& names) const
         throw CallError("cannot write " + final(MARKER_NAME) + ": " + std::strerror(errno));
 }
 
+// The claim removed every earlier output of these names: one found now was
+// put there during the run, by someone else.
 void OutputDir::commit(const std::vector<std::string>& names)
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
+    for (const std::string& n : names)
+        if (exists(final(n))) throw CallError(final(n) + " appeared during the run, not written by brenvik; not replacing it");
     std::vector<std::string> ours = readMarker();
     for (const std::string& n : names)
         if (std::find(ours.begin(), ours.end(), n) == ours.end()) ours.push_back(n);
     writeMarker(ours);
-    for (const std::string& n : names) {
+    for (size_t i = 0; i < names.size(); i++) {
+        if (renameNoReplace(temp(names[i]), final(names[i])) == 0) continue;
+        int e = errno;
         std::error_code ec;
-        fs::remove_all(final(n), ec);
-        if (std::rename(temp(n).c_str(), final(n).c_str()) != 0)
-            throw CallError("cannot rename " + temp(n) + " to " + final(n) + ": " + std::strerror(errno));
+        for (size_t j = 0; j < i; j++) fs::remove_all(final(names[j]), ec);  // none looks finished without the rest
+        throw CallError("cannot rename " + temp(names[i]) + " to " + final(names[i]) + ": " + std::strerror(e));
     }
     committed_ = true;
 }
@@ -175,9 +255,5 @@ void OutputDir::commit(const std::vector<std::string>& names)
 void OutputDir::abandon() const
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
-    std::vector<fs::path> temporary;  // listed first: removing while listing may skip entries
-    std::error_code ec;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(TEMP_PREFIX, 0) == 0) temporary.push_back(it->path());
-    for (const fs::path& path : temporary) fs::remove_all(path, ec);
+    removeWhileWritten(staging_, staging_ + "-stopped");
 }

@@ -1,46 +1,61 @@
-// Ownership of the output directory for one run.  The directory must be new,
-// empty, or marked as ours (DIR/.brenvik lists every file a run put there);
-// one run at a time holds DIR/.brenvik-lock (a directory with its owner's
-// process id, taken over once that process is gone, so a killed run never
-// leaves it stuck).  Files are written under DIR/.brenvik-tmp-* names and
-// renamed into place only when the whole run succeeded; a file named like an
-// output that the marker does not list is the user's and is never touched.
+// Ownership of the output directory for one run.  Any directory will do: a
+// run never touches a file it did not write.  DIR/.brenvik lists every file
+// runs put there; an output name taken by a file it does not list is the
+// user's and refused.  One run at a time holds DIR/.brenvik-lock, a kernel
+// lock on that file (it holds the owner's process id for the messages), which
+// ends with its process however that process ends, so a stale lock is free
+// and taking it is as exclusive as taking a new one.  Files are written in
+// DIR/.brenvik-tmp-staged/ and renamed into place only when the whole run
+// succeeded.
 #ifndef BRENVIK_CALL_OUTDIR_H
 #define BRENVIK_CALL_OUTDIR_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class StopCleanup;
+
 class OutputDir {
 public:
-    // Claims DIR for the outputs `names`, removes what an interrupted run
-    // left (temporary names only) and this run's earlier outputs, so a failure
-    // leaves nothing that looks finished.  Throws CallError.
-    OutputDir(const std::string& dir, const std::vector<std::string>& names);
-    ~OutputDir();  // removes the temporary names of a run that did not commit
+    // What a directory output at a path holds that no run wrote there.
+    using Unwritten = std::function<std::vector<std::string>(const std::string&)>;
+    // Claims DIR for the outputs `names`: refuses a name the user holds (or a
+    // directory output holding `unwritten` entries), removes what an
+    // interrupted run staged and this run's earlier outputs, so a failure
+    // leaves nothing that looks finished.  Until destroyed, a stop signal
+    // releases the directory.  Throws CallError, whose message names the
+    // directory by `option`, the setting that chose it.
+    OutputDir(const std::string& dir, const std::vector<std::string>& names, Unwritten unwritten = {},
+              const std::string& option = "--outdir");
+    ~OutputDir();  // removes what a run that did not commit staged
     OutputDir(const OutputDir&) = delete;
     OutputDir& operator=(const OutputDir&) = delete;
 
     std::string temp(const std::string& name) const;   // where `name` is written
     std::string final(const std::string& name) const;  // where it ends
-    // Records `names` in the marker, then renames each into place.
+    // Records `names` in the marker, then renames each into place; none
+    // replaces a file that appeared meanwhile.
     void commit(const std::vector<std::string>& names);
-    // Removes every temporary name.
+    // Removes what this run staged.
     void abandon() const;
-    // A run stopped by a signal: abandons and gives up the lock, so the
-    // directory is as the run found it; for the stop watcher.
+    // Abandons and gives up the lock, so the directory is as the run found
+    // it (a stop, the engine's exit).
     void release();
 
 private:
     std::vector<std::string> readMarker() const;
     void writeMarker(const std::vector<std::string>& names) const;
-
-    std::string dir_;
     void lock();
-    void claim(const std::vector<std::string>& names);
+    void claim(const std::vector<std::string>& names, const Unwritten& unwritten);
+    void removeLeftovers() const;
     void unlock();
-    bool locked_ = false;
-    bool committed_ = false;
+
+    std::string dir_, option_, staging_;
+    int lock_fd_ = -1;
+    bool created_dir_ = false, created_marker_ = false, committed_ = false;
+    std::unique_ptr<StopCleanup> on_stop_;
 };
 
 extern const char* const MARKER_NAME;

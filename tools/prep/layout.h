@@ -41,6 +41,17 @@ constexpr const char* CONTIG_MAPPABILITY = "contig_mappability.txt";
 constexpr const char* BLACKLIST = "blacklist.bed";
 constexpr const char* MAPPABLE = "mappable.bed";
 
+// Every name brenvik-prep writes at the top of a run directory, and its
+// folders of per-contig files with their suffix: anything else in one was
+// put there by someone else (a results folder, notes), never to be removed.
+constexpr const char* TOP_FILES[] = {MANIFEST, CONTIGS, MAPPABILITY, CONTIG_MAPPABILITY, BLACKLIST, MAPPABLE};
+struct ContigFolder {
+    const char* name;
+    const char* suffix;
+};
+constexpr ContigFolder CONTIG_FOLDERS[] = {
+    {CHIP_DIR, READS_SUFFIX}, {CONTROL_DIR, READS_SUFFIX}, {SIGNAL_DIR, SIGNAL_SUFFIX}, {CONTROL_SIGNAL_DIR, SIGNAL_SUFFIX}};
+
 constexpr const char* CONTIGS_HEADER =
     "name\tlength\tmitochondrial\tstem\tchip_reads\tcontrol_reads\tmappable_bases";
 

@@ -5,10 +5,12 @@
 #include <htslib/hts_log.h>
 
 #include "failure.h"
+#include "interrupt.h"
 #include "prep.h"
 
 int main(int argc, char** argv)
 {
+    startInterruptWatch("brenvik-prep");
     hts_set_log_level(HTS_LOG_OFF);  // our own messages say what went wrong, and where
     try {
         bool help = false, version = false;

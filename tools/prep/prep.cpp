@@ -471,8 +471,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     PreparedRun described = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total);
     if (chip.fragment_lengths.total() > 0) described.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
     writeRunDescription(dir, described);
-    run.commit();
+    PreparedRun made = readRunDirectory(dir);  // what the directory holds, as any reader sees it
+    made.dir = o.outdir;
+    run.commit();  // last: a stop after it removes the finished directory, as the message says
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",
                  o.outdir.c_str(), o.fragment_length, o.window_size, windows);
-    return readRunDirectory(o.outdir);  // what the directory holds, as any reader sees it
+    return made;
 }

@@ -1,15 +1,18 @@
 #include "rundir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
 #include "failure.h"
+#include "interrupt.h"
 #include "layout.h"
 
 namespace fs = std::filesystem;
@@ -89,17 +92,60 @@ void checkReplaceable(const std::string& target)
     if (!fs::is_directory(status)) throw PrepError(target + " exists and is not a directory");
     if (fs::is_empty(target, ec)) return;
     std::string first = firstLine(layout::file(target, layout::MANIFEST));
-    if (layout::isOurs(first)) return;
+    if (layout::isOurs(first)) {
+        std::vector<std::string> extra = unwrittenEntries(target);
+        if (extra.empty()) return;
+        std::string shown;
+        for (size_t i = 0; i < extra.size() && i < 3; i++) shown += (i ? ", " : "") + extra[i];
+        if (extra.size() > 3) shown += " and " + std::to_string(extra.size() - 3) + " more";
+        throw PrepError(target + " holds " + shown + ", which brenvik-prep did not write; not replacing it (move " +
+                        (extra.size() > 1 ? "them" : "it") + " out first)");
+    }
     // Directories of the first layout carried no mark: they may be a user's.
     std::string earlier = first.rfind("version\t", 0) == 0 ? " (if an earlier brenvik-prep made it, remove it first)" : "";
     throw PrepError(target + " exists and is not a run directory (its " + layout::MANIFEST + " does not start with '" +
                     layout::MAGIC + "'); not replacing it" + earlier);
 }
 
+bool isEntry(const fs::directory_entry& entry, bool folder)
+{
+    std::error_code ec;
+    fs::file_status status = entry.symlink_status(ec);
+    return folder ? fs::is_directory(status) : fs::is_regular_file(status);
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
+
+std::vector<std::string> unwrittenEntries(const std::string& dir)
+{
+    std::vector<std::string> extra;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        bool ours = false;
+        for (const char* file : layout::TOP_FILES) ours = ours || (name == file && isEntry(*it, false));
+        for (const layout::ContigFolder& folder : layout::CONTIG_FOLDERS) {
+            if (name != folder.name || !isEntry(*it, true)) continue;
+            ours = true;
+            std::error_code inner;
+            for (fs::directory_iterator f(it->path(), inner), fend; !inner && f != fend; f.increment(inner))
+                if (!isEntry(*f, false) || !endsWith(f->path().filename().string(), folder.suffix))
+                    extra.push_back(name + "/" + f->path().filename().string() + (isEntry(*f, true) ? "/" : ""));
+        }
+        if (!ours) extra.push_back(name + (isEntry(*it, true) ? "/" : ""));
+    }
+    std::sort(extra.begin(), extra.end());
+    return extra;
+}
 
 RunDir::RunDir(const std::string& target) : target_(trimmed(target))
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());  // a stop waits until abandon() knows temp_
     if (target_.empty()) throw PrepError("--outdir must not be empty");
     checkReplaceable(target_);
     fs::path parent = fs::path(target_).parent_path();
@@ -108,17 +154,39 @@ RunDir::RunDir(const std::string& target) : target_(trimmed(target))
         throw PrepError("cannot create " + parent.string() + ": " + ec.message());
     removeLeftovers(target_);
     temp_ = makeTemp(target_, BUILDING);
+    on_stop_ = std::make_unique<StopCleanup>([this] { stop(); });
 }
 
 RunDir::~RunDir()
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());
+    on_stop_.reset();
+    abandon();
+}
+
+// The readers and writers of other threads may still be at work in it.
+void RunDir::abandon() const
+{
     if (committed_) return;
-    std::error_code ec;
-    fs::remove_all(temp_, ec);
+    std::string aside = target_ + MOVED_ASIDE + std::to_string(::getpid()) + "-XXXXXX";
+    std::vector<char> name(aside.begin(), aside.end());
+    name.push_back('\0');
+    removeWhileWritten(temp_, mkdtemp(name.data()) != nullptr ? name.data() : temp_ + ".stopped");
+}
+
+// A stop just after the commit still takes away what this run made.
+void RunDir::stop()
+{
+    if (committed_) {
+        temp_ = target_;
+        committed_ = false;
+    }
+    abandon();
 }
 
 void RunDir::commit()
 {
+    std::lock_guard<std::recursive_mutex> hold(stopLock());  // a stop never lands halfway
     checkReplaceable(target_);
     std::string old;
     if (fs::exists(fs::symlink_status(target_))) {

@@ -4,15 +4,21 @@
 #ifndef BRENVIK_PREP_RUNDIR_H
 #define BRENVIK_PREP_RUNDIR_H
 
+#include <memory>
 #include <string>
+#include <vector>
+
+class StopCleanup;
 
 class RunDir {
 public:
     // Creates TARGET.tmp-PID-XXXXXX, and the target's parents when missing,
     // and removes such directories beside the target whose process is gone.
     // Throws when the target exists and is neither empty nor an earlier run
-    // directory (its manifest starts with the magic line), so a mistyped
-    // --outdir never replaces a user's own directory.
+    // directory (its manifest starts with the magic line) holding only what
+    // brenvik-prep wrote, so a mistyped --outdir never replaces a user's own
+    // directory, nor results put inside a run directory.  Until destroyed, a
+    // stop signal removes the temporary directory (or the committed one).
     explicit RunDir(const std::string& target);
     ~RunDir();  // removes the temporary directory unless committed
     RunDir(const RunDir&) = delete;
@@ -23,8 +29,16 @@ public:
     void commit();
 
 private:
+    void abandon() const;
+    void stop();
+
     std::string target_, temp_;
     bool committed_ = false;
+    std::unique_ptr<StopCleanup> on_stop_;
 };
+
+// The entries of run directory `dir` that brenvik-prep did not write, as
+// paths relative to it (a folder's name ends in /), sorted.
+std::vector<std::string> unwrittenEntries(const std::string& dir);
 
 #endif

@@ -6,7 +6,7 @@ test_that("an engine error is an R error and leaves no result or temporary direc
   write_lines_to(file.path(f$rundir, "mappability.txt"), "chr1\t0\t1000")
   outdir <- file.path(f$dir, "failed")
   write_lines_to(file.path(outdir, "report.txt"), "a user's own report")
-  expect_error(brenvik_run(f$rundir, outdir = outdir, seed = 1, verbose = FALSE), "is not a brenvik output directory")
+  expect_error(brenvik_run(f$rundir, outdir = outdir, seed = 1, verbose = FALSE), "exists and was not written by brenvik")
   expect_identical(readLines(file.path(outdir, "report.txt")), "a user's own report", label = "a user's file")
   writeLines(c("brenvik_output_directory\t1", "report.txt"), file.path(outdir, ".brenvik"))
   write_lines_to(file.path(outdir, "report.txt"), "left from an earlier run")

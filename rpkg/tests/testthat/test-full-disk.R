@@ -62,7 +62,8 @@ test_that("brenvik_call onto a disk that fills while the tracks are written says
     what <- sprintf("the error on %d kB", kb)
     expect_match(message, paste0("^track ", outdir, "/.*_(chip|control)\\.bw: cannot be written: No space left on device$"),
                  label = what)
-    expect_identical(list.files(outdir, all.files = TRUE, no.. = TRUE), ".brenvik", label = sprintf("left on %d kB", kb))
+    expect_identical(setdiff(list.files(outdir, all.files = TRUE, no.. = TRUE), ".brenvik"), character(0),
+                     label = sprintf("left on %d kB", kb))
   }
 })
 

@@ -143,7 +143,7 @@ for (stage in names(stages)) {
       expect_identical(left[file.exists(left)], character(0), label = paste("finished-looking files after", what))
       expect_identical(error_of(suppressWarnings(s$rerun(outdir))), NA_character_, label = paste("the error of the run after", what))
       expect_identical(staged_names(outdir), character(0), label = paste("staging left after the run after", what))
-      expect_false(dir.exists(file.path(outdir, lock_name)), label = paste("the lock after the run after", what))
+      expect_false(file.exists(file.path(outdir, lock_name)), label = paste("the lock after the run after", what))
     }
   })
 }

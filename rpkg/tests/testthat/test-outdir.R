@@ -66,14 +66,43 @@ test_that("a run into an outdir in use is refused; a lock whose process is gone 
   gone <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote("cat(Sys.getpid())")), stdout = TRUE)
   writeLines(gone, file.path(outdir, ".brenvik-lock", "pid"))
   expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a run over a stale lock")
-  expect_false(dir.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the run")
+  expect_false(file.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the run")
 })
 
-test_that("a directory of the user's own is refused and its files kept", {
+test_that("a directory of the user's own takes a run beside its files, never over them", {
   outdir <- tempfile("foreign-")
-  mine <- write_lines_to(file.path(outdir, "safe_peaks.narrowPeak"), "my own peaks")
-  expect_error(call_into(outdir), "not a brenvik output directory")
-  writeLines("brenvik_output_directory\t1", file.path(outdir, ".brenvik"))
-  expect_error(call_into(outdir), "was not written by brenvik")
-  expect_identical(readLines(mine), "my own peaks", label = "the user's file")
+  notes <- write_lines_to(file.path(outdir, "notes.txt"), "my notes")
+  expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a run beside the user's files")
+  mine <- write_lines_to(file.path(tempfile("foreign-"), "safe_peaks.narrowPeak"), "my own peaks")
+  expect_error(call_into(dirname(mine)), "was not written by brenvik")
+  expect_identical(c(readLines(notes), readLines(mine)), c("my notes", "my own peaks"), label = "the user's files")
+})
+
+test_that("a call never removes the engine's results put inside the run directory it kept", {
+  outdir <- tempfile("kept-")
+  brenvik_call(chip, control, chrom_sizes = sizes, window_size = 10000, fragment_length = 100, outdir = outdir,
+               name = "safe", keep_run = TRUE, verbose = FALSE)
+  brenvik_run(file.path(outdir, "safe_run"), n_sims = 10, seed = 1, verbose = FALSE)
+  results <- file.path(outdir, "safe_run", "results")
+  before <- tools::md5sum(file.path(results, result_files))
+  expect_error(call_into(outdir), "safe_run holds results/, which brenvik did not write there", fixed = TRUE)
+  expect_identical(tools::md5sum(file.path(results, result_files)), before, label = "the engine's results")
+})
+
+test_that("the command line and brenvik_run exclude each other through one kernel lock", {
+  outdir <- tempfile("held-")
+  holder <- hold_outdir(outdir, "other.txt") # as a call holds it
+  prepared <- file.path(tempfile("prepared-"), "run")
+  brenvik_prepare(chip, control, prepared, chrom_sizes = sizes, window_size = 10000, fragment_length = 100,
+                  verbose = FALSE)
+  engine_run <- function() brenvik_run(prepared, outdir = outdir, n_sims = 10, seed = 1, verbose = FALSE)
+  expect_error(engine_run(), sprintf("its lock %s is held by process %d", file.path(outdir, ".brenvik-lock"),
+                                     holder$get_pid()), fixed = TRUE)
+  expect_error(call_into(outdir), "is in use by another brenvik run")
+  holder$kill() # a killed holder leaves its lock file, which the kernel no longer holds
+  holder$wait()
+  expect_true(file.exists(file.path(outdir, ".brenvik-lock")))
+  expect_identical(error_of(engine_run()), NA_character_, label = "the error of a run over a stale lock")
+  expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a call over a stale lock")
+  expect_false(file.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the runs")
 })

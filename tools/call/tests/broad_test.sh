@@ -48,8 +48,11 @@ cmp -s "$tmp/a" "$tmp/b" || fail "gappedPeak and broadPeak differ in their score
 grep -qx '# mode	broad' "$table" || fail "the table's header lacks the mode"
 grep -q '^# swapped_domains	[0-9]' "$table" || fail "the table's header lacks the swapped pair's domains"
 grep -v '^#' "$table" | head -1 | grep -q '^contig	start	end	name	score	fold_enrichment' || fail "the table's column names"
-grep -v '^#' "$table" | tail -n +2 | cut -f1-5 > "$tmp/a"; cut -f1-5 "$broad" > "$tmp/b"
-cmp -s "$tmp/a" "$tmp/b" || fail "the table's domains are not the broadPeak's"
+grep -v '^#' "$table" | tail -n +2 | cut -f1-8 > "$tmp/a"; cut -f1-5,7-9 "$broad" > "$tmp/b"
+cmp -s "$tmp/a" "$tmp/b" || fail "the table's domains and scores are not the broadPeak's"
+# the enrichment is the fragments over the expected, the score 10 x -log10 q
+grep -v '^#' "$table" | awk -F'\t' 'NR > 1 && (($6 - $9 / $12) ^ 2 > 1e-12 * $6 ^ 2 || $5 != int($8 * 10 < 1000 ? $8 * 10 : 1000)) { bad = 1 }
+  END { exit bad }' || fail "the table's enrichment or score does not follow from its columns"
 
 # On the planted domains: nearly every call, and most of them found.
 awk -F'\t' 'NR == FNR { if ($4 == "broad") { n++; c[n] = $1; s[n] = $2; e[n] = $3 }; next }

@@ -35,7 +35,7 @@ while IFS='|' read -r what status message args; do
   ls -A "$tmp/bad" 2> /dev/null | grep -q '^\.brenvik-tmp-' && fail "$what: left temporary files behind"
 done <<ROWS
 missing ChIP file|1|$tmp/none.bed|call -t "$tmp/none.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/bad"
-no outdir|1|--outdir DIR is required|call -t "$chip" -c "$control" --chrom-sizes "$sizes"
+empty outdir|1|--outdir must name a directory, not ''|call -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir ""
 fdr out of range|1|--fdr must be a number above 0 and at most 1, not '0'|call -t "$chip" -c "$control" --fdr 0 --outdir "$tmp/bad"
 seed not a number|1|--seed must be a whole number|call -t "$chip" -c "$control" --seed x --outdir "$tmp/bad"
 name with a slash|1|-n/--name must be a plain file name prefix|call -t "$chip" -c "$control" -n a/b --outdir "$tmp/bad"
@@ -218,16 +218,39 @@ bedtools intersect -u -a "$tmp/sim/truth.bed" -b "$tmp/alone/x_peaks.narrowPeak"
   [ "$(wc -l < "$tmp/found")" -ge $(($(wc -l < "$tmp/sim/truth.bed") * 8 / 10)) ] ||
   fail "no control: fewer than 80 % of the planted regions found"
 
-# Ownership: a foreign directory, a user's file named like an output, a held lock.
-mkdir "$tmp/foreign" && echo mine > "$tmp/foreign/notes.txt"
-call -n x --outdir "$tmp/foreign" 2> "$tmp/err" && fail "wrote into a foreign directory"
-grep -qF "is not a brenvik output directory" "$tmp/err" || fail "foreign directory: $(cat "$tmp/err")"
+# Ownership: a directory of the user's (by default the current one), a
+# user's file named like an output, results put inside a kept run directory,
+# a held lock.
+mkdir "$tmp/mine" && echo mine > "$tmp/mine/notes.txt" && cp "$chip" "$tmp/mine/chip.bed.gz"
+(cd "$tmp/mine" && "$brenvik" call -t chip.bed.gz -c "$control" --chrom-sizes "$sizes" 2> "$tmp/err") ||
+  fail "into the current directory: exit status $? $(cat "$tmp/err")"
+[ -s "$tmp/mine/brenvik_peaks.narrowPeak" ] || fail "into the current directory: no peaks there"
+[ "$(cat "$tmp/mine/notes.txt")" = mine ] && cmp -s "$chip" "$tmp/mine/chip.bed.gz" ||
+  fail "into the current directory: the user's files changed"
+[ "$(LC_ALL=C ls -A "$tmp/mine" | tr '\n' ' ')" = ".brenvik brenvik.log brenvik_peaks.narrowPeak brenvik_peaks.tsv brenvik_summits.bed chip.bed.gz notes.txt " ] ||
+  fail "into the current directory: left $(ls -A "$tmp/mine" | tr '\n' ' ')"
+call -n x --outdir "$tmp/k" --keep-run 2> /dev/null || fail "--keep-run: exit status $?"
+mkdir "$tmp/k/x_run/results" && echo 871 > "$tmp/k/x_run/results/regions.txt" && echo mine > "$tmp/k/x_run/notes.txt"
+cp "$tmp/k/x_peaks.narrowPeak" "$tmp/k.before"
+for keep in --keep-run ""; do
+  # shellcheck disable=SC2086
+  call -n x --outdir "$tmp/k" --fdr 0.01 $keep 2> "$tmp/err" && fail "replaced a kept run holding the user's files ($keep)"
+  grep -qF "$tmp/k/x_run holds notes.txt, results/, which brenvik did not write there" "$tmp/err" ||
+    fail "kept run holding the user's files: $(tail -n 1 "$tmp/err")"
+  [ "$(cat "$tmp/k/x_run/results/regions.txt" "$tmp/k/x_run/notes.txt")" = "$(printf '871\nmine')" ] ||
+    fail "the files put into a kept run changed ($keep)"
+  cmp -s "$tmp/k/x_peaks.narrowPeak" "$tmp/k.before" && [ -s "$tmp/k/x_run/manifest.tsv" ] ||
+    fail "a refused run changed the earlier results ($keep)"
+done
+rm -r "$tmp/k/x_run/results" "$tmp/k/x_run/notes.txt"
+call -n x --outdir "$tmp/k" 2> /dev/null || fail "a kept run of our files alone was not replaced: exit status $?"
+[ -e "$tmp/k/x_run" ] && fail "the earlier kept run outlived a run without --keep-run"
 echo mine > "$tmp/a/y_peaks.narrowPeak"
 call -n y --outdir "$tmp/a" 2> "$tmp/err" && fail "overwrote a user's file named like an output"
 [ "$(cat "$tmp/a/y_peaks.narrowPeak")" = mine ] || fail "the user's y_peaks.narrowPeak changed"
 grep -qF "was not written by brenvik" "$tmp/err" || fail "user's file: $(cat "$tmp/err")"
-# The lock is a directory holding its owner's process id; a live owner
-# holds it, a gone one (a killed run) leaves it to be taken over.
+# Earlier versions' lock, a directory holding its owner's process id: a live
+# owner holds it, a gone one (a killed run) leaves it to be taken over.
 sleep 30 &
 holder=$!
 mkdir "$tmp/a/.brenvik-lock" && echo "$holder" > "$tmp/a/.brenvik-lock/pid"

@@ -81,7 +81,7 @@ done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"
 # (The tracks are written side by side: which of them meets the full disk
 # first varies, so any of them will do.)
-stages="_run.tmp- x_peaks.narrowPeak x_peaks.tsv .brenvik-tmp-.brenvik"
+stages="_run.tmp- x_peaks.narrowPeak x_peaks.tsv .brenvik-tmp-staged/.brenvik"
 [ -n "$tracks" ] && stages="$(sed 's/ /|/g' <<< "$tracks")"
 for stage in $stages; do
   grep -qE "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"

@@ -79,6 +79,32 @@ scanning|deep_chip.bed|#2 candidate regions|KILL
 scanning|deep_chip.bed|#2 candidate regions|parent
 ROWS
 
+# Ctrl-C (timeout's SIGINT) at moments spread over the preparation and the
+# scan, into a new directory and into one holding a user's file: the run
+# says it was interrupted and leaves the place as it found it.
+mkdir "$tmp/user" && echo mine > "$tmp/user/notes.txt"
+interrupted=0
+for delay in 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2; do
+  for out in "$tmp/timed" "$tmp/user"; do
+    timeout --preserve-status -s INT "$delay" "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" \
+      --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err"
+    got=$?
+    left=$(ls -A "$out" 2> /dev/null | grep -v '^notes.txt$' | tr '\n' ' ')
+    rm -rf "$tmp/timed" && find "$tmp/user" -mindepth 1 ! -name notes.txt -exec rm -rf {} +
+    case $got in
+      0) ;;
+      130) interrupted=$((interrupted + 1))
+           # Silent only when stopped before it began (during the program's loading).
+           [ ! -s "$tmp/err" ] || grep -qxF "brenvik call: interrupted (SIGINT); removed what it had written" "$tmp/err" ||
+             fail "Ctrl-C after $delay s: said $(tail -n 1 "$tmp/err")"
+           [ -z "$left" ] || fail "Ctrl-C after $delay s into $out: left $left" ;;
+      *) fail "Ctrl-C after $delay s: exit status $got: $(tail -n 1 "$tmp/err")" ;;
+    esac
+  done
+done
+[ "$interrupted" -ge 16 ] || fail "Ctrl-C: only $interrupted of 32 runs interrupted (test is void)"
+[ "$(cat "$tmp/user/notes.txt")" = mine ] || fail "Ctrl-C: the user's file changed"
+
 # Two runs started at once into one new directory: exactly one wins, and the
 # other's error names the lock; the winner's files are whole.
 for trial in 1 2; do
@@ -97,6 +123,41 @@ for trial in 1 2; do
   [ "$(grep -vc '^#' "$out/x_peaks.tsv")" -eq $(($(wc -l < "$out/x_peaks.narrowPeak") + 1)) ] ||
     fail "two at once, trial $trial: the table and the narrowPeak disagree"
   ls -A "$out" | grep -q '^\.brenvik-' && fail "two at once, trial $trial: left $(ls -A "$out" | tr '\n' ' ')"
+done
+
+# Twelve runs let go at once (through a gate fifo) into a directory whose lock
+# a killed run left: an earlier version's lock directory or the lock file,
+# holding a dead process id.  Each reads a fifo nobody writes, so a run that
+# got in holds the lock until stopped: exactly one may be in, the others
+# refused at once.
+sleep 0 & dead=$!
+wait "$dead"
+for trial in $(seq 12); do
+  out="$tmp/stale $trial"
+  mkdir -p "$out" && printf 'brenvik_output_directory\t1\n' > "$out/.brenvik"
+  if [ $((trial % 2)) -eq 1 ]; then mkdir "$out/.brenvik-lock" && echo "$dead" > "$out/.brenvik-lock/pid"
+  else echo "$dead" > "$out/.brenvik-lock"; fi
+  rm -f "$tmp/gate" "$tmp"/race* && mkfifo "$tmp/gate"
+  racers=
+  for r in $(seq 12); do
+    mkfifo "$tmp/race$r"
+    (read -r _ < "$tmp/gate"; exec "$brenvik" call -t "$tmp/race$r" -c "$tmp/small_control.bed" -f bed \
+      --chrom-sizes "$tmp/g.sizes" -n "r$r" --outdir "$out" 2> "$tmp/race$r.err") &
+    racers="$racers $!"
+  done
+  sleep 0.3
+  exec 3> "$tmp/gate"; exec 3>&-
+  for _ in $(seq 50); do
+    in=0
+    for p in $racers; do kill -0 "$p" 2> /dev/null && in=$((in + 1)); done
+    [ "$in" -le 1 ] && break
+    sleep 0.1
+  done
+  refused=$(grep -lF "is in use by another brenvik run: its lock $out/.brenvik-lock is held" \
+    "$tmp"/race*.err | wc -l)
+  [ "$in" -eq 1 ] && [ "$refused" -eq 11 ] || fail "stale lock, trial $trial: $in runs in, $refused refused: $(cat "$tmp"/race*.err)"
+  kill $racers 2> /dev/null
+  wait
 done
 
 [ "$failures" -eq 0 ] || exit 1

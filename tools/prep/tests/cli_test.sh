@@ -88,5 +88,37 @@ cmp -s "$tmp/sim1/chip.bed.gz" "$tmp/sim2/chip.bed.gz" || fail "simdata differs 
   --chrom-sizes "$tmp/sim1/genome.chrom.sizes" --outdir "$tmp/simrun" > /dev/null || fail "simdata output does not prepare"
 [ -f "$tmp/simrun/manifest.tsv" ] || fail "no manifest for the simdata run"
 
+# Stopped by SIGINT or SIGTERM, waiting on its input or at a few moments of
+# its work: it says so, exits 130 or 143 and leaves nothing beside its target.
+rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
+for signal in INT TERM; do
+  "$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > /dev/null 2> "$tmp/err" &
+  pid=$!
+  sleep 0.3
+  kill -"$signal" "$pid"
+  for _ in $(seq 20); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2> /dev/null && { fail "SIG$signal: still running after two seconds"; kill -9 "$pid"; }
+  wait "$pid"
+  got=$?
+  [ "$got" -eq "$([ "$signal" = INT ] && echo 130 || echo 143)" ] || fail "SIG$signal: exit status $got"
+  grep -qE "^brenvik-prep: (interrupted|stopped) \(SIG$signal\); removed what it had written$" "$tmp/err" ||
+    fail "SIG$signal: said $(cat "$tmp/err")"
+  ls -d "$tmp"/run.* > /dev/null 2>&1 && fail "SIG$signal: left $(ls -d "$tmp"/run.*)"
+done
+sim=(--chip "$tmp/sim1/chip.bed.gz" --control "$tmp/sim1/control.bed.gz" --chrom-sizes "$tmp/sim1/genome.chrom.sizes")
+for delay in 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.05; do
+  timeout --preserve-status -s INT "$delay" "$prep" "${sim[@]}" --outdir "$tmp/stopped" > /dev/null 2> "$tmp/err"
+  got=$?
+  case $got in
+    0) [ -f "$tmp/stopped/manifest.tsv" ] || fail "after $delay s: finished without a manifest" ;;
+    # Silent only when stopped before it began (during the program's loading).
+    130) [ ! -s "$tmp/err" ] || grep -qF "interrupted (SIGINT)" "$tmp/err" || fail "after $delay s: said $(cat "$tmp/err")"
+         [ -e "$tmp/stopped" ] && fail "after $delay s: left the run directory, saying $(cat "$tmp/err")" ;;
+    *) fail "after $delay s: exit status $got: $(tail -n 1 "$tmp/err")" ;;
+  esac
+  ls -d "$tmp"/stopped.* > /dev/null 2>&1 && fail "after $delay s: left $(ls -d "$tmp"/stopped.*)"
+  rm -rf "$tmp/stopped"
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"

@@ -14,6 +14,7 @@
 #include "prep.h"
 #include "prepared.h"
 #include "readfiles.h"
+#include "rundir.h"
 
 namespace fs = std::filesystem;
 
@@ -503,6 +504,29 @@ TEST_F(Prep, AnEarlierRunIsReplacedOnlyOnSuccess)
     writeGzip(options.chip, "chr1\t100\t136\tr1\t0\t+\n");
     run();
     EXPECT_EQ(manifestOf(options.outdir)["chip_reads_kept"], "1");
+}
+
+// Every file a preparation writes, with every option that adds one, is known
+// as its own; what anyone else puts inside is named and never replaced.
+TEST_F(Prep, WhatOthersPutInsideARunDirectoryIsNamedAndKept)
+{
+    writeText(tmp.path("mappable.bed"), "chr1\t0\t900\nchr3\t0\t500\nchrX\t0\t300\n");
+    writeText(tmp.path("blacklist.bed"), "chr1\t950\t1000\n");
+    options.mappable = tmp.path("mappable.bed");
+    options.blacklist = tmp.path("blacklist.bed");
+    options.control_signal = true;
+    run();
+    EXPECT_EQ(unwrittenEntries(options.outdir), std::vector<std::string>{});
+    fs::create_directories(options.outdir + "/results");
+    writeText(options.outdir + "/results/report.txt", "871 regions\n");
+    writeText(options.outdir + "/chip/notes.md", "mine\n");
+    writeText(options.outdir + "/signal/chr1.txt", "mine\n");  // a name of the wrong folder's kind
+    EXPECT_EQ(unwrittenEntries(options.outdir), (std::vector<std::string>{"chip/notes.md", "results/", "signal/chr1.txt"}));
+    std::string message = errorOf();
+    EXPECT_NE(message.find(options.outdir + " holds chip/notes.md, results/, signal/chr1.txt, which brenvik-prep did not write"),
+              std::string::npos) << message;
+    EXPECT_EQ(readText(options.outdir + "/results/report.txt"), "871 regions\n");
+    EXPECT_TRUE(fs::exists(options.outdir + "/manifest.tsv"));
 }
 
 TEST_F(Prep, MissingParentDirectoriesAreMade)
