@@ -21,11 +21,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$tmp" || exit 1
 # workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...], with the cohort's settings
 # (SETTINGS, words of --config) for every sample.
-SETTINGS="fdr=0.01"
+SETTINGS=(fdr=0.01 "args=--max-duplicates 3")
 workflow() {
   local sheet=$1 outdir=$2; shift 2
-  # shellcheck disable=SC2086
-  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 $SETTINGS \
+  snakemake -s "$snakefile" --config samples="$sheet" outdir="$outdir" brenvik="$brenvik" threads=2 "${SETTINGS[@]}" \
     --cores 4 "$@"
 }
 
@@ -36,8 +35,8 @@ for seed in 1 2 3 4; do
 done
 # Paths are taken from the sheet's directory.  Settings per sample: alpha's
 # FDR over the cohort's, beta's fragment length, gamma's blacklist (a path
-# beside the sheet), an option of the extra words and the broad mode; beta
-# has no control, its ChIP alone is called.
+# beside the sheet), an option of the extra words over the cohort's and the
+# broad mode; beta has no control, its ChIP alone is called.
 printf 'chr1\t0\t1000\n' > data/s3/blacklist.bed
 printf 'name\tchip\tcontrol\tgenome\tfdr\tfragment_length\tblacklist\targs\tmode\n' > data/sheet.tsv
 printf 'alpha\ts1 spaced/chip.bed.gz\ts1 spaced/control.bed.gz\ts1 spaced/genome.chrom.sizes\t0.1\t\t\t\t\n' >> data/sheet.tsv
@@ -89,10 +88,10 @@ beta|fragment_length_used|180
 alpha|fragment_length_source|estimated
 gamma|blacklist|$tmp/data/s3/blacklist.bed
 gamma|max_duplicates|2
-alpha|max_duplicates|1
+alpha|max_duplicates|3
 SETTINGS_ROWS
 # A changed setting of the cohort reruns the samples that take it, not the one with its own.
-snakemake -s "$snakefile" -n --config samples=data/sheet.tsv outdir=out brenvik="$brenvik" threads=2 fdr=0.02 \
+snakemake -s "$snakefile" -n --config samples=data/sheet.tsv outdir=out brenvik="$brenvik" threads=2 fdr=0.02 "${SETTINGS[1]}" \
   --cores 4 > changed.log 2>&1 || fail "the dry run with another FDR exited with $?"
 [ "$(grep -c '^rule call:' changed.log)" = 2 ] && ! grep -q 'output: out/alpha/' changed.log ||
   fail "another cohort FDR should rerun beta and gamma only: $(grep -A3 '^rule call:' changed.log)"

@@ -82,19 +82,26 @@ def settings_words(cells, base, where):
             words += [option, files[-1]]
         else:
             words += [option, value]
+    return words + extra_words(cells.get(EXTRA), where), files
+
+
+def extra_words(value, where):
+    """EXTRA's words: a list as it is (a YAML config file's), text split as a
+    shell would split it."""
+    if isinstance(value, (list, tuple)):
+        return [str(v) for v in value]
     try:
-        words += shlex.split(str(cells.get(EXTRA, "") or ""))
+        return shlex.split(str(value or ""))
     except ValueError as e:
-        raise ValueError(f"{where}: {EXTRA} '{cells[EXTRA]}': {e}")
-    return words, files
+        raise ValueError(f"{where}: {EXTRA} '{value}': {e}")
 
 
-def merged_settings(defaults, cells):
+def merged_settings(defaults, cells, where):
     """The config's settings with a sample's non-empty cells over them; the
     extra words of both, the sample's last (a later option wins)."""
     merged = {k: v for k, v in defaults.items() if k in SETTINGS}
     merged.update({k: v for k, v in cells.items() if k in SETTINGS and str(v or "").strip()})
-    merged[EXTRA] = " ".join(str(x) for x in (defaults.get(EXTRA) or "", cells.get(EXTRA) or "") if x)
+    merged[EXTRA] = extra_words(defaults.get(EXTRA), "config") + extra_words(cells.get(EXTRA), where)
     return merged
 
 
@@ -128,7 +135,7 @@ def read_sample_sheet(path, reserved=(), defaults=None):
                 if not cells[column]:
                     raise ValueError(f"{where}: no {column} for sample '{cells['name']}'")
             sheet_settings = {c: row.get(c) or "" for c in list(SETTINGS) + [EXTRA]}
-            options, files = settings_words(merged_settings(defaults, sheet_settings), base, where)
+            options, files = settings_words(merged_settings(defaults, sheet_settings, where), base, where)
             genome = cells["genome"]
             as_file = os.path.join(base, genome)
             is_sizes = "/" in genome or os.path.isfile(as_file)
