@@ -54,6 +54,12 @@ struct Names {
     }
 };
 
+}  // namespace
+
+std::vector<std::string> callFileSuffixes() { return Names("").all(); }
+
+namespace {
+
 // The engine ends a run through exit(1): clean up there too, in the process
 // that owns the directory only (a worker's exit must not touch it), and only
 // while the directory's owner is alive (an exception unwinds it first).

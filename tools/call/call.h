@@ -3,9 +3,14 @@
 #define BRENVIK_CALL_CALL_H
 
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "progress.h"
+
+// Every file name a call named NAME may leave in its directory, as the part
+// after NAME.
+std::vector<std::string> callFileSuffixes();
 
 // Throws CallError; `command_line` is recorded in the results' header.
 void runCall(const CallOptions& options, const std::string& command_line, Progress& progress);

@@ -11,6 +11,7 @@
 #include "call.h"
 #include "command_line.h"
 #include "demo_command.h"
+#include "describe.h"
 #include "failure.h"
 #include "hold_outdir.h"
 #include "interrupt.h"
@@ -21,6 +22,7 @@ namespace {
 const char* const USAGE =
     "Usage: brenvik call [options]   call peaks (brenvik call --help)\n"
     "       brenvik demo [options]   the demo on simulated reads (brenvik demo --help)\n"
+    "       brenvik describe         the names other tools must agree with\n"
     "       brenvik --version\n";
 
 bool isOneOf(const char* arg, std::initializer_list<const char*> names)
@@ -49,6 +51,10 @@ int main(int argc, char** argv)
     FILE* answer = out != nullptr ? out : stderr;  // help and version, asked for: standard output
     if (argc >= 2 && isOneOf(argv[1], {"--version"})) {
         std::fprintf(answer, "brenvik %s\n", BRENVIK_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "describe") == 0) {
+        describe(answer);
         return 0;
     }
     if (argc >= 2 && isOneOf(argv[1], {"--help", "-h", "help"})) {

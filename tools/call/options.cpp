@@ -18,7 +18,7 @@
 #include "text.h"
 #include "track_kinds.h"
 
-const char* const BRENVIK_VERSION = "0.2.0";
+const char* const BRENVIK_VERSION = BRENVIK_VERSION_TEXT;
 
 const char* const CALL_USAGE =
     "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] [--outdir DIR] [options]\n"

@@ -20,10 +20,9 @@ namespace fs = std::filesystem;
 const char* const MARKER_NAME = ".brenvik";
 const char* const LOCK_NAME = ".brenvik-lock";
 const char* const TEMP_PREFIX = ".brenvik-tmp-";
+const char* const MARKER_FIRST_LINE = "brenvik_output_directory\t1";
 
 namespace {
-
-const char* const MARKER_FIRST_LINE = "brenvik_output_directory\t1";
 
 bool exists(const std::string& path)
 {

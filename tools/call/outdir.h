@@ -61,5 +61,6 @@ private:
 extern const char* const MARKER_NAME;
 extern const char* const LOCK_NAME;
 extern const char* const TEMP_PREFIX;
+extern const char* const MARKER_FIRST_LINE;
 
 #endif

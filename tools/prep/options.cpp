@@ -6,7 +6,7 @@
 #include "failure.h"
 #include "prep.h"
 
-const char* const PREP_VERSION = "0.1.0";
+const char* const PREP_VERSION = BRENVIK_VERSION_TEXT;
 
 const char* const USAGE =
     "Usage: brenvik-prep --chip FILE --control FILE --outdir DIR [options]\n"
@@ -98,10 +98,11 @@ PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version)
     return o;
 }
 
+const char* const READ_FORMATS[] = {"auto", "bam", "bampe", "sam", "cram", "bed", nullptr};
+
 void checkFormat(const std::string& format)
 {
-    static const char* const FORMATS[] = {"auto", "bam", "bampe", "sam", "cram", "bed"};
-    for (const char* f : FORMATS)
-        if (format == f) return;
+    for (const char* const* f = READ_FORMATS; *f != nullptr; f++)
+        if (format == *f) return;
     throw PrepError("--format must be auto, bam, bampe, sam, cram or bed, not '" + format + "'");
 }

@@ -36,6 +36,8 @@ constexpr double BEYOND_CONTIG_SHARE = 0.001;
 // `help` for --help, `version` for --version.
 PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version);
 // Throws PrepError unless `format` is one the readers take.
+// The --format choices, ending with a null.
+extern const char* const READ_FORMATS[];
 void checkFormat(const std::string& format);
 extern const char* const USAGE;
 extern const char* const PREP_VERSION;
