@@ -40,7 +40,9 @@ def run(cmd, **kw):
 
 def failing_tests(build, jobs, exclude):
     out = run(["ctest", "-j", str(jobs), "-E", exclude, "--timeout", "300"], cwd=build).stdout
-    return re.findall(r"^\s*\d+ - (\S+) \(", out, re.M)
+    # Table cases may hold spaces in their names: the status in brackets ends the name.
+    return re.findall(r"^\s*\d+ - (.+?) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted|Exception|"
+                      r"Not Run|OTHER_FAULT|ILLEGAL|BUS_ERROR|INTERRUPT|NUMERICAL)[^)]*\)\s*$", out, re.M)
 
 
 def main():
