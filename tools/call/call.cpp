@@ -56,7 +56,13 @@ struct Names {
 
 }  // namespace
 
-std::vector<std::string> callFileSuffixes() { return Names("").all(); }
+std::vector<std::string> callFileSuffixes()
+{
+    std::vector<std::string> suffixes = Names("").all();
+    suffixes.push_back(idrPairsName(""));
+    suffixes.push_back(relaxedListNames("", 0).back());  // the pooled one; each replicate's is _repN_relaxed
+    return suffixes;
+}
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "options.h"
 #include "progress.h"
 
-// Every file name a call named NAME may leave in its directory, as the part
-// after NAME.
+// The file names a call named NAME may leave in its directory, as the part
+// after NAME (with --replicates also NAME_repN_relaxed.narrowPeak).
 std::vector<std::string> callFileSuffixes();
 
 // Throws CallError; `command_line` is recorded in the results' header.

@@ -15,7 +15,9 @@ test_that("the output directory's names, the version and the choices are the com
   expect_identical(described$output_marker, marker_name)
   expect_true(startsWith(staging_name, described$staging_prefix))
   expect_match(paste0(described$staging_prefix, "x"), staged_pattern)
-  expect_setequal(unname(call_file_suffixes), described$call_file_suffix)
+  # Every file the package reads is one the command writes.
+  expect_true(all(call_file_suffixes %in% described$call_file_suffix),
+              label = paste(setdiff(call_file_suffixes, described$call_file_suffix), collapse = ", "))
   expect_identical(described$read_format, read_formats)
   expect_identical(described$genome, genomes)
 })
