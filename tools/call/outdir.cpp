@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <csignal>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,21 @@ void OutputDir::removeLeftovers() const
     for (const fs::path& path : left) fs::remove_all(path, ec);
 }
 
+namespace {
+
+// A forked worker inherits the lock's open file, and a worker still exiting
+// (its memory being freed, its files not yet closed) would hold the lock
+// after the run is gone: children close their copy, the run's stays held.
+int held_lock_fd = -1;
+
+void closeLockInChild()
+{
+    if (held_lock_fd >= 0) ::close(held_lock_fd);
+    held_lock_fd = -1;
+}
+
+}  // namespace
+
 // The kernel holds the lock, on an open file of a fixed name; the file is
 // removed while still locked when the run ends, so a racer that opened it
 // just before finds, once it holds the lock, that the name now leads to
@@ -160,6 +176,8 @@ void OutputDir::lock()
         if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
             lock_fd_ = fd;
+            static const bool closed_in_children = ::pthread_atfork(nullptr, nullptr, closeLockInChild) == 0;
+            if (closed_in_children) held_lock_fd = fd;
             std::string id = std::to_string(::getpid()) + "\n";
             if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, id.data(), id.size(), 0) != static_cast<ssize_t>(id.size()))
                 std::fprintf(stderr, "brenvik call: warning: cannot note the process id in %s\n", path.c_str());
@@ -176,6 +194,7 @@ void OutputDir::unlock()
     ::unlink(final(LOCK_NAME).c_str());
     ::flock(lock_fd_, LOCK_UN);  // forked workers share the open file: closing ours alone would not free it
     ::close(lock_fd_);
+    if (held_lock_fd == lock_fd_) held_lock_fd = -1;
     lock_fd_ = -1;
 }
 
@@ -249,6 +268,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
         throw CallError("cannot rename " + temp(names[i]) + " to " + final(names[i]) + ": " + std::strerror(e));
     }
     committed_ = true;
+    workIsDone();
 }
 
 void OutputDir::abandon() const

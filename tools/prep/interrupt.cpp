@@ -89,6 +89,8 @@ StopCleanup::~StopCleanup()
         }
 }
 
+void workIsDone() { quitting.store(true); }
+
 void yieldToStop()
 {
     sigset_t pending;
@@ -115,6 +117,7 @@ void startInterruptWatch(const std::string& program)
             if (signal < 0 && !parentGone(watched_parent.load())) continue;
             stopping.store(true);
             std::lock_guard<std::recursive_mutex> hold(stopLock());
+            if (quitting.load()) return;  // the results were put in place while it waited
             auto& list = cleanups();
             for (auto it = list.rbegin(); it != list.rend(); ++it) (**it)();
             // Last: a reader gone with the parent must not stop the clean-up.

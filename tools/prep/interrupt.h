@@ -37,6 +37,10 @@ std::recursive_mutex& stopLock();
 // A forked worker: the signals back to their defaults and unblocked, so it
 // dies of them.
 void restoreStopSignals();
+// The results are in place: a stop from now on is ignored, so a finished run
+// never ends as an interrupted one.  Call it holding stopLock().
+void workIsDone();
+
 // After a signal, other failures are its echo (workers killed with the same
 // signal): the caller waits here for the watcher's exit instead of reporting them.
 void yieldToStop();
