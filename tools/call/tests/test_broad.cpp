@@ -10,6 +10,7 @@
 #include <random>
 
 #include "broad_call.h"
+#include "read_fixtures.h"
 #include "broad_domains.h"
 #include "broad_files.h"
 #include "evidence.h"
@@ -90,19 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"a deep dip longer than one side", {10, 10, 10, -3, -3, -3, -3, 10, 10, 10, 10}, 5, {{0, 2}, {7, 10}}},
                       RunCase{"a barrier is never crossed", {30, BARRIER, 30}, 100, {{0, 0}, {2, 2}}},
                       RunCase{"runs below the least score", {1.5, -2, 1.9}, 100, {}}));
-
-// Fragment starts every `step` bases over [from, to), alternating strands.
-void addEven(ContigReads& r, int from, int to, int step)
-{
-    for (int p = from, k = 0; p < to; p += step, k++) (k % 2 ? r.reverse : r.forward).push_back(p);
-}
-
-void finish(ContigReads& r)
-{
-    for (auto* s : {&r.forward, &r.reverse}) std::sort(s->begin(), s->end());
-    r.all.clear();
-    std::merge(r.forward.begin(), r.forward.end(), r.reverse.begin(), r.reverse.end(), std::back_inserter(r.all));
-}
 
 // A contig of 400 kb with one fragment per 100 bp in both samples, and in
 // the ChIP one more fragment every `step` bases over each planted stretch

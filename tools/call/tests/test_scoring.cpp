@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "contig_reads.h"
+#include "read_fixtures.h"
 #include "evidence.h"
 #include "significance.h"
 
@@ -74,19 +75,6 @@ TEST(QValues, MonotoneInPEqualForEqualPAndBenjaminiHochbergAtTheTop)
     // the smallest p alone: p x tests / 1; the three at 1e-3 share rank 7's value
     EXPECT_NEAR(scores[8].log10_q, -12 + 3, 1e-12);
     EXPECT_NEAR(scores[0].log10_q, -3 + std::log10(tests / 7), 1e-12);
-}
-
-// Fragment starts every `step` bases over [from, to), alternating strands.
-void addEven(ContigReads& r, int from, int to, int step)
-{
-    for (int p = from, k = 0; p < to; p += step, k++) (k % 2 ? r.reverse : r.forward).push_back(p);
-}
-
-void finish(ContigReads& r)
-{
-    for (auto* s : {&r.forward, &r.reverse}) std::sort(s->begin(), s->end());
-    r.all.clear();
-    std::merge(r.forward.begin(), r.forward.end(), r.reverse.begin(), r.reverse.end(), std::back_inserter(r.all));
 }
 
 Background backgroundOf(const ContigReads& chip, const ContigReads& control, double length)

@@ -6,25 +6,13 @@
 #include <cmath>
 
 #include "pair_evidence.h"
+#include "read_fixtures.h"
 #include "self_background.h"
 
 namespace {
 
 constexpr int L = 200;
 constexpr int LENGTH = 1000000;
-
-// Fragment starts every `step` bases over [from, to), alternating strands.
-void addEven(ContigReads& r, int from, int to, int step)
-{
-    for (int p = from, k = 0; p < to; p += step, k++) (k % 2 ? r.reverse : r.forward).push_back(p);
-}
-
-void finish(ContigReads& r)
-{
-    for (auto* s : {&r.forward, &r.reverse}) std::sort(s->begin(), s->end());
-    r.all.clear();
-    std::merge(r.forward.begin(), r.forward.end(), r.reverse.begin(), r.reverse.end(), std::back_inserter(r.all));
-}
 
 // The pipeline's background of a run without a control whose one contig is `chip`.
 Background selfBackground(const ContigReads& chip)

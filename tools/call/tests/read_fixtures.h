@@ -1,0 +1,24 @@
+// Hand-made capped reads of one contig for the scoring's tests.
+#ifndef BRENVIK_CALL_TESTS_READ_FIXTURES_H
+#define BRENVIK_CALL_TESTS_READ_FIXTURES_H
+
+#include <algorithm>
+#include <iterator>
+
+#include "contig_reads.h"
+
+// Fragment starts every `step` bases over [from, to), alternating strands.
+inline void addEven(ContigReads& r, int from, int to, int step)
+{
+    for (int p = from, k = 0; p < to; p += step, k++) (k % 2 ? r.reverse : r.forward).push_back(p);
+}
+
+// Both strands sorted and merged, as the reader leaves them.
+inline void finish(ContigReads& r)
+{
+    for (auto* s : {&r.forward, &r.reverse}) std::sort(s->begin(), s->end());
+    r.all.clear();
+    std::merge(r.forward.begin(), r.forward.end(), r.reverse.begin(), r.reverse.end(), std::back_inserter(r.all));
+}
+
+#endif
