@@ -29,6 +29,7 @@
 #include "rundir.h"
 #include "signalwriter.h"
 #include "text.h"
+#include "values.h"
 
 namespace {
 
