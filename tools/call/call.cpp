@@ -211,7 +211,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
     if (o.replicates) names.push_back(idrPairsName(o.name));
     watchParent(o.parent_pid);
-    OutputDir out(o.outdir, names, unwrittenEntries);
+    // An earlier replicate analysis of this name may have had more replicates, or this run none.
+    OutputDir out(o.outdir, names, unwrittenEntries, "--outdir",
+                  [&](const std::string& file) { return isReplicateOutput(o.name, file); });
     AbandonOnExit on_exit(out);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));

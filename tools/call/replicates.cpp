@@ -103,12 +103,27 @@ std::vector<ReplicateCall> replicateCalls(const CallOptions& o)
     return calls;
 }
 
+namespace {
+const std::string RELAXED_SUFFIX = "_relaxed.narrowPeak";
+}
+
 std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates)
 {
     std::vector<std::string> names;
-    for (size_t r = 0; r < replicates; r++) names.push_back(name + "_rep" + std::to_string(r + 1) + "_relaxed.narrowPeak");
-    names.push_back(name + "_pooled_relaxed.narrowPeak");
+    for (size_t r = 0; r < replicates; r++) names.push_back(name + "_rep" + std::to_string(r + 1) + RELAXED_SUFFIX);
+    names.push_back(name + "_pooled" + RELAXED_SUFFIX);
     return names;
+}
+
+bool isReplicateOutput(const std::string& name, const std::string& file)
+{
+    if (file == idrPairsName(name) || file == relaxedListNames(name, 0).back()) return true;
+    const std::string head = name + "_rep", &tail = RELAXED_SUFFIX;
+    if (file.size() <= head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string digits = file.substr(head.size(), file.size() - head.size() - tail.size());
+    return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const std::vector<Score>& scores,

@@ -48,6 +48,9 @@ std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& c
 
 // The relaxed lists written beside the reproducible set: one per replicate, then the pooled one.
 std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates);
+// Whether `file` is one a replicate analysis named `name` writes, for any
+// number of replicates: a later run of that name clears them.
+bool isReplicateOutput(const std::string& name, const std::string& file);
 
 // A call's relaxed list for the IDR: its candidates at p <= RELAXED_P,
 // their signal the rank by p (ties by enrichment, then reads), their contigs as indexes into `contigs` (the pooled

@@ -86,6 +86,21 @@ final=$(value idr_passing | tr ',' '\n' | grep "^$(value idr_final_pair):" | cut
 [ "$(wc -l < "$tmp/three_reps/x_peaks.narrowPeak")" = "$(value idr_nt)" ] || fail "three replicates: the set is not Nt long"
 [ -s "$tmp/three_reps/x_rep3_relaxed.narrowPeak" ] || fail "three replicates: no relaxed list of the third"
 
+# A later run of the same name replaces the earlier one's replicate files: with two replicates
+# the third's relaxed list goes, without --replicates every relaxed list and the IDR table.
+# A file of that kind that brenvik did not write stays.
+touch "$tmp/three_reps/x_rep9_relaxed.narrowPeak"
+"$brenvik" call -t "$tmp/third1.bed" -t "$tmp/third2.bed" -c "$control" --chrom-sizes "$sizes" \
+  -n x --replicates --outdir "$tmp/three_reps" 2> /dev/null || fail "two replicates after three: exit status $?"
+[ -e "$tmp/three_reps/x_rep3_relaxed.narrowPeak" ] && fail "two replicates after three: the third's relaxed list left"
+[ -s "$tmp/three_reps/x_rep2_relaxed.narrowPeak" ] || fail "two replicates after three: no relaxed list of the second"
+"$brenvik" call -t "$tmp/third1.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/three_reps" 2> /dev/null ||
+  fail "no replicates after replicates: exit status $?"
+left=$(ls "$tmp/three_reps" | grep -e '_relaxed\.narrowPeak$' -e '_idr\.tsv$' | grep -vx x_rep9_relaxed.narrowPeak | tr '\n' ' ')
+[ -z "$left" ] || fail "no replicates after replicates: left behind: $left"
+[ -e "$tmp/three_reps/x_rep9_relaxed.narrowPeak" ] || fail "a file brenvik did not write was removed"
+grep -q '^# idr_nt' "$tmp/three_reps/x_peaks.tsv" && fail "no replicates after replicates: IDR in the table"
+
 # Without --replicates, several -t pool their files as one -t with all of them does.
 call --outdir "$tmp/pooled_t" 2> /dev/null || fail "two -t: exit status $?"
 "$brenvik" call -t "$tmp/rep1.bed" "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/one_t" \
