@@ -26,6 +26,7 @@
 #include "pair_evidence.h"
 #include "peak_files.h"
 #include "prep.h"
+#include "read_record.h"
 #include "replicates.h"
 #include "run_contigs.h"
 #include "rundir.h"
@@ -224,6 +225,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
     prep.control_signal = swap_check;  // the swapped pair from the same directory
+    // The replicates' preparations replay the reads the pooled one read: each file is read once.
+    auto records = o.replicates ? std::make_unique<ReadRecords>() : nullptr;
+    prep.records = records.get();
     RunContigs run = prepare(prep, progress);
     for (const std::string& w : run.warnings) progress.warning(w);
     if (o.assay == "atac")
@@ -246,6 +250,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         p.fragment_length = run.fragment_length;  // lists ranked against each other: one fragment length
         p.chip_half = c.half;
         p.split_seed = c.seed;
+        p.records = records.get();
         FILE* quiet = std::fopen("/dev/null", "w");  // the pooled preparation's lines say it all
         if (quiet == nullptr) throw CallError(std::string("cannot open /dev/null: ") + std::strerror(errno));
         try {
@@ -257,6 +262,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         std::fclose(quiet);
         return readRunContigs(p.outdir);
     }, threads);
+    records.reset();
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (swap_check ? ", and of the swapped pair" : ""));
