@@ -245,8 +245,10 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (o.replicates)
         progress.line("#1 preparing the " + std::to_string(replicate_calls.size()) +
                       " replicates and seeded halves (pseudo-replicates) beside it");
-    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, [&](const ReplicateCall& c) {
-        PrepOptions p = prepOptions(o, c.chip, c.control, out.temp(n.run + "_" + c.label));
+    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, run, [&](const ReplicateCall& c,
+                                                                                                 bool with_control) {
+        PrepOptions p = prepOptions(o, c.chip, with_control ? c.control : std::vector<std::string>(),
+                                    out.temp(n.run + "_" + c.label + (with_control ? "" : "_chip")));
         p.fragment_length = run.fragment_length;  // lists ranked against each other: one fragment length
         p.chip_half = c.half;
         p.split_seed = c.seed;

@@ -76,14 +76,37 @@ void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task)
     if (error) std::rethrow_exception(error);
 }
 
+// `run` reads the control of `from`; false when their contigs differ.
+bool readControlOf(const RunContigs& from, RunContigs& run)
+{
+    if (from.contigs.size() != run.contigs.size()) return false;
+    for (size_t c = 0; c < run.contigs.size(); c++)
+        if (from.contigs[c].name != run.contigs[c].name || from.contigs[c].length != run.contigs[c].length) return false;
+    run.has_control = from.has_control;
+    run.control_reads = from.control_reads;
+    for (size_t c = 0; c < run.contigs.size(); c++) {
+        run.contigs[c].control_file = from.contigs[c].control_file;
+        run.contigs[c].control_reads = from.contigs[c].control_reads;
+    }
+    for (const auto& [key, count] : from.dropped)
+        if (key.rfind("control_", 0) == 0) run.dropped[key] = count;
+    return true;
+}
+
 }  // namespace
 
-std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls,
-                                             const std::function<RunContigs(const ReplicateCall&)>& prepare,
-                                             int threads)
+std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls, const RunContigs& pooled,
+                                             const PrepareCall& prepare, int threads)
 {
     std::vector<RunContigs> runs(calls.size());
-    sideBySide(calls.size(), std::max(1, threads / 2), [&](size_t c) { runs[c] = prepare(calls[c]); });
+    sideBySide(calls.size(), std::max(1, threads / 2),
+               [&](size_t c) { runs[c] = prepare(calls[c], calls[c].control_from == OWN_CONTROL); });
+    for (size_t c = 0; c < calls.size(); c++) {
+        const int from = calls[c].control_from;
+        if (from == OWN_CONTROL) continue;
+        if (!readControlOf(from == POOLED_CONTROL ? pooled : runs[static_cast<size_t>(from)], runs[c]))
+            runs[c] = prepare(calls[c], true);
+    }
     return runs;
 }
 
@@ -100,6 +123,16 @@ std::vector<ReplicateCall> replicateCalls(const CallOptions& o)
         for (int h = 0; h < 2; h++)
             calls.push_back({"rep" + std::to_string(r + 1) + "_half" + std::to_string(h + 1), chips[r], controlOf(r), h,
                              splitSeed(o.seed, r + 1)});
+    if (o.control.empty()) return calls;  // no control to share
+    for (size_t c = 0; c < calls.size(); c++) {
+        if (calls[c].control == o.control) {
+            calls[c].control_from = POOLED_CONTROL;
+            continue;
+        }
+        for (size_t k = 0; k < c && calls[c].control_from == OWN_CONTROL; k++)
+            if (calls[k].control_from == OWN_CONTROL && calls[k].control == calls[c].control)
+                calls[c].control_from = static_cast<int>(k);
+    }
     return calls;
 }
 

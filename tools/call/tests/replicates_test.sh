@@ -72,6 +72,12 @@ for f in x_peaks.narrowPeak x_peaks.tsv x_rep1_relaxed.narrowPeak; do
     fail "$f differs with replicate 1 in two files"
 done
 
+# One control per replicate: each replicate and its halves against their own, the pooled halves against both.
+zcat "$control" > "$tmp/control2.bed"
+call -c "$tmp/control2.bed" --replicates --outdir "$tmp/two_controls" 2> "$tmp/err" ||
+  fail "a control per replicate: exit status $?: $(cat "$tmp/err")"
+[ "$(grep -c . "$tmp/two_controls/x_peaks.narrowPeak")" -gt 20 ] || fail "a control per replicate: few reproducible peaks"
+
 # Three replicates: every pair is fitted, and the final set is the pair that passes the most.
 zcat "$tmp/sim/chip.bed.gz" | awk -v d="$tmp" '{ print > (d "/third" (NR % 3 + 1) ".bed") }'
 "$brenvik" call -t "$tmp/third1.bed" -t "$tmp/third2.bed" -t "$tmp/third3.bed" -c "$control" --chrom-sizes "$sizes" \
