@@ -26,7 +26,7 @@
 #include "pair_evidence.h"
 #include "peak_files.h"
 #include "prep.h"
-#include "read_record.h"
+#include "read_records.h"
 #include "replicates.h"
 #include "run_contigs.h"
 #include "rundir.h"
@@ -117,8 +117,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
 RunContigs prepare(const PrepOptions& p, Progress& progress)
 {
     HeldWarnings warnings;
+    PreparedRun prepared;
     try {
-        runPrep(p, progress.stream(), warnings.get());
+        prepared = runPrep(p, progress.stream(), warnings.get());
     } catch (const std::exception& e) {
         std::fflush(progress.stream());
         warnings.passOn(progress);
@@ -126,7 +127,7 @@ RunContigs prepare(const PrepOptions& p, Progress& progress)
     }
     std::fflush(progress.stream());
     warnings.passOn(progress);
-    return readRunContigs(p.outdir);
+    return runContigsOf(prepared);
 }
 
 // The FDR cut-offs at which the number of calls is recorded, so a reader sees
@@ -255,14 +256,15 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
         p.records = records.get();
         FILE* quiet = std::fopen("/dev/null", "w");  // the pooled preparation's lines say it all
         if (quiet == nullptr) throw CallError(std::string("cannot open /dev/null: ") + std::strerror(errno));
+        PreparedRun prepared;
         try {
-            runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
+            prepared = runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
         } catch (const std::exception& e) {
             std::fclose(quiet);
             throw CallError(e.what());
         }
         std::fclose(quiet);
-        return readRunContigs(p.outdir);
+        return runContigsOf(prepared);
     }, threads);
     records.reset();
 

@@ -1,4 +1,5 @@
 #include "read_record.h"
+#include "read_records.h"
 
 #include <climits>
 
@@ -48,6 +49,9 @@ void ReadRecord::replay(ReadFiles& files) const
     for (const auto& [name, n] : outside_)
         for (int64_t k = 0; k < n; k++) files.dropOutside(name);
 }
+
+ReadRecords::ReadRecords() = default;
+ReadRecords::~ReadRecords() = default;
 
 const ReadRecord* ReadRecords::find(const std::string& key) const
 {

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,24 +46,6 @@ private:
     bool fragments_ = false;  // a file gives single reads or fragments of pairs, never both
     int64_t dropped_[N_DROPS] = {};
     std::map<std::string, int64_t, std::less<>> outside_;
-};
-
-// The records of the files read so far, by a key naming the file and what
-// its reading depended on; shared by preparations that
-// may run side by side.
-class ReadRecords {
-public:
-    // The finished record of `key`, or null when none is.
-    const ReadRecord* find(const std::string& key) const;
-    // A new record, to be filled by one reading of a file.
-    ReadRecord* start();
-    // Its reading went through: later preparations asking for `key` replay it.
-    void finish(const std::string& key, const ReadRecord* record);
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<ReadRecord>> started_;  // a failed reading's too, until the end
-    std::map<std::string, const ReadRecord*> finished_;
 };
 
 #endif

@@ -11,7 +11,7 @@
 
 #include "fixtures.h"
 #include "prep.h"
-#include "read_record.h"
+#include "read_records.h"
 
 namespace fs = std::filesystem;
 
