@@ -282,6 +282,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     if (o.assay == "atac")
         for (PairEvidence& p : pairs) p.paired_lengths = pairedLengths(run.fragment_sizes);
+    if (o.assay != "atac" && run.fragment_sizes != "-")  // ATAC's insertions keep their strands
+        for (PairEvidence& p : pairs) p.strandless = true;
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
