@@ -8,7 +8,7 @@
 //              one insertion per position and strand
 //   cutandrun  CUT&RUN and CUT&Tag: pairs as the fragments they are;
 //              duplicates kept, as the assays' cut preferences make many
-//              (a pile of copies on one strand is still refused)
+//              (a pile mostly of copies of one fragment is still refused)
 #ifndef BRENVIK_CALL_ASSAY_H
 #define BRENVIK_CALL_ASSAY_H
 
