@@ -23,6 +23,7 @@ const char* const USAGE =
     "Usage: brenvik call [options]   call peaks (brenvik call --help)\n"
     "       brenvik demo [options]   the demo on simulated reads (brenvik demo --help)\n"
     "       brenvik describe         the names other tools must agree with\n"
+    "       brenvik describe --settings   every setting: option, type, default, bounds\n"
     "       brenvik --version\n";
 
 bool isOneOf(const char* arg, std::initializer_list<const char*> names)
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
         describe(answer);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "describe") == 0 && std::strcmp(argv[2], "--settings") == 0) {
+        writeSettingsTable(answer);
+        return 0;
+    }
     if (argc >= 2 && isOneOf(argv[1], {"--help", "-h", "help"})) {
         std::fputs(USAGE, answer);
         return 0;
@@ -70,7 +75,7 @@ int main(int argc, char** argv)
         bool help = false, version = false;
         CallOptions options = parseCallOptions(argc - 1, argv + 1, help, version);
         if (help || version) {
-            if (help) std::fputs(CALL_USAGE, answer);
+            if (help) std::fputs(callUsage().c_str(), answer);
             else std::fprintf(answer, "brenvik %s\n", BRENVIK_VERSION);
             return 0;
         }

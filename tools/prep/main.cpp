@@ -16,11 +16,11 @@ int main(int argc, char** argv)
         bool help = false, version = false;
         PrepOptions options = parseOptions(argc, argv, help, version);
         if (help) {
-            std::fputs(USAGE, stdout);
+            std::fputs(prepUsage().c_str(), stdout);
             return 0;
         }
         if (version) {
-            std::printf("brenvik-prep %s\n", PREP_VERSION);
+            std::printf("brenvik-prep %s\n", BRENVIK_VERSION);
             return 0;
         }
         runPrep(options, stdout);
