@@ -67,6 +67,8 @@ std::vector<Setting> buildTable()
             .shown("the current directory"),
         Row(PREP, "outdir", "--outdir", T::Text, "DIR", "the run directory to write (required)").required()
             .shown(""),
+        Row(SIMULATE, "outdir", "--outdir", T::Text, "DIR", "the directory to write the data set into (required)")
+            .required().shown(""),
         Row(BOTH, "genome", "--genome", T::Text, "NAME", "chromosome sizes of hg19, hg38, mm10 or mm39")
             .shortName("-g").unsetAs("-").shown(""),
         Row(BOTH, "chrom_sizes", "--chrom-sizes", T::Text, "FILE",
@@ -86,6 +88,8 @@ std::vector<Setting> buildTable()
             .unsetAs("-").shown("none"),
         Row(CALL, "seed", "--seed", T::Whole, "N",
             "seed of random draws; a call draws none, so its results do not depend on it")
+            .bounds(0, LARGEST_SEED).byDefault(static_cast<int>(defaults::SEED)),
+        Row(SIMULATE, "seed", "--seed", T::Whole, "N", "seed of the simulation: the same seed gives the same files")
             .bounds(0, LARGEST_SEED).byDefault(static_cast<int>(defaults::SEED)),
         Row(CALL, "threads", "--threads", T::Whole, "N",
             "threads in all: contigs side by side and the readers; the results do not depend on it")
@@ -175,7 +179,10 @@ double fraction(const Setting& s, const std::string& text)
 
 bool isOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
-const char* commandName(unsigned command) { return command == PREP ? "prep" : "call"; }
+const char* commandName(unsigned command)
+{
+    return command == PREP ? "prep" : command == CALL ? "call" : "simulate";
+}
 
 // "-t/--chip FILE", as the usage names it.
 std::string named(const Setting& s)
@@ -346,7 +353,7 @@ void writeSettingsTable(FILE* out)
 {
     static const char* const TYPES[] = {"flag", "whole", "fraction", "word", "text", "files", "optional_word"};
     std::fputs("command\tkey\toption\tshort\ttype\tdefault\tlow\thigh\trequired\n", out);
-    for (const unsigned command : {PREP, CALL})
+    for (const unsigned command : {PREP, CALL, SIMULATE})
         for (const Setting& s : settingsTable()) {
             if (!(s.commands & command) || s.help == nullptr) continue;
             const bool bounded = s.type == SettingType::Whole;

@@ -42,6 +42,7 @@ settings <- local({
 
 # R's default of an argument in the table's words; NULL: R leaves it to the command.
 r_default <- function(fun, key) {
+  if (identical(formals(fun)[[key]], quote(expr = ))) return(NULL) # none: the argument is required
   value <- formals(fun)[[key]]
   if (is.null(value)) return(NULL)
   if (is.call(value)) return("<computed in R>")
@@ -49,11 +50,13 @@ r_default <- function(fun, key) {
   as.character(value)
 }
 
-test_that("brenvik_call and brenvik_prepare take each setting under its key, with the command's defaults", {
+test_that("brenvik_call, brenvik_prepare and brenvik_simulate take each setting under its key, with its default", {
   own <- list(call = c(outdir = "<computed in R>"), # a fresh temporary directory
-              prep = c(fragment_length = "200")) # the engine's pipeline reads one fixed length
-  for (command in c("call", "prep")) {
-    fun <- if (command == "call") brenvik_call else brenvik_prepare
+              prep = c(fragment_length = "200"), # the engine's pipeline reads one fixed length
+              simulate = c(outdir = "<computed in R>"))
+  functions <- list(call = brenvik_call, prep = brenvik_prepare, simulate = brenvik_simulate)
+  for (command in names(functions)) {
+    fun <- functions[[command]]
     rows <- settings[settings$command == command, ]
     if (command == "call") # every setting of the call can be given from R
       expect_true(all(rows$key %in% names(formals(fun))),

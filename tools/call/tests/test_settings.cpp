@@ -76,8 +76,12 @@ TEST_P(Bounds, BothParsersTakeAValueAtEachLimitAndRefuseOneBeyond)
     const BoundCase& c = GetParam();
     const std::string call = callError({c.option, c.value});
     EXPECT_EQ(call.empty(), c.taken) << c.option << " " << c.value << ": " << call;
-    if (!c.taken) EXPECT_NE(call.find(std::string(c.option) + " must be"), std::string::npos) << call;
-    if (c.prep_too) EXPECT_EQ(prepError({c.option, c.value}), call) << c.option << " " << c.value;
+    if (!c.taken) {
+        EXPECT_NE(call.find(std::string(c.option) + " must be"), std::string::npos) << call;
+    }
+    if (c.prep_too) {
+        EXPECT_EQ(prepError({c.option, c.value}), call) << c.option << " " << c.value;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Bounds, ::testing::Values(
@@ -125,7 +129,9 @@ TEST(SettingsTable, ASettingOfBothCommandsMeansTheSameInEach)
             EXPECT_EQ(a.type, b.type) << a.key;
             EXPECT_EQ(a.low, b.low) << a.key;
             EXPECT_EQ(a.high, b.high) << a.key;
-            if (!a.required && !b.required) EXPECT_EQ(a.default_value, b.default_value) << a.key;
+            if (!a.required && !b.required) {
+                EXPECT_EQ(a.default_value, b.default_value) << a.key;
+            }
         }
 }
 
@@ -168,15 +174,16 @@ TEST(SettingsTable, TheHeaderReadsBackAsTheSameSettings)
 
 TEST(SettingsTable, TheHelpListsEveryOptionWithItsDefaultOnOneLine)
 {
-    for (const unsigned command : {PREP, CALL}) {
+    for (const unsigned command : {PREP, CALL, SIMULATE}) {
         const std::string help = settingsHelp(command);
         for (const Setting& s : settingsTable()) {
             if (!(s.commands & command)) continue;
             const bool listed = help.find(std::string(s.option) + (s.value_name ? " " : "")) != std::string::npos;
             EXPECT_EQ(listed, s.help != nullptr) << s.option;
             const std::string shown = s.shown_default ? s.shown_default : s.default_value;
-            if (s.help != nullptr && !shown.empty() && s.type != SettingType::Flag)
+            if (s.help != nullptr && !shown.empty() && s.type != SettingType::Flag) {
                 EXPECT_NE(help.find("[" + shown + "]"), std::string::npos) << s.option;
+            }
         }
         std::stringstream lines(help);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
