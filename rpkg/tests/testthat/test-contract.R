@@ -47,6 +47,7 @@ r_default <- function(fun, key) {
   if (is.null(value)) return(NULL)
   if (is.call(value)) return("<computed in R>")
   if (isFALSE(value)) return(c("0", "-")) # a switch off, or no tracks
+  if (is.numeric(value)) return(format(value, scientific = FALSE, digits = 15L))
   as.character(value)
 }
 
