@@ -37,7 +37,7 @@ struct CallOptions {
     long parent_pid = 0;     // stop when this process is gone (0: no watch)
 };
 
-// Throws CallError or SettingError naming the option and value.  Sets
+// Throws CallError naming the option and value.  Sets
 // `help` for --help and `version` for --version.  Takes "--option value" and
 // "--option=value"; argv[0] is the command's name.
 CallOptions parseCallOptions(int argc, char** argv, bool& help, bool& version);

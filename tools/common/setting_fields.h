@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "settings.h"
-#include "text.h"
+#include "values.h"
 
 template <class Options>
 struct SettingField {

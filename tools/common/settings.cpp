@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "parallel.h"
-#include "text.h"
+#include "values.h"
 
 const char* const BRENVIK_VERSION = BRENVIK_VERSION_TEXT;
 
@@ -163,7 +163,7 @@ long wholeNumber(const Setting& s, const std::string& text)
     errno = 0;
     long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || value < s.low || value > s.high)
-        throw SettingError(std::string(s.option) + " must be a whole number from " + std::to_string(s.low) + " to " +
+        throw Failure(std::string(s.option) + " must be a whole number from " + std::to_string(s.low) + " to " +
                            std::to_string(s.high) + ", not '" + text + "'");
     return value;
 }
@@ -173,7 +173,7 @@ double fraction(const Setting& s, const std::string& text)
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !(value > 0 && value <= 1))
-        throw SettingError(std::string(s.option) + " must be a number above 0 and at most 1, not '" + text + "'");
+        throw Failure(std::string(s.option) + " must be a number above 0 and at most 1, not '" + text + "'");
     return value;
 }
 
@@ -210,7 +210,7 @@ void checkRequired(unsigned command, const std::vector<GivenSetting>& given)
     std::string list;
     for (size_t i = 0; i < missing.size(); i++)
         list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-    throw SettingError(list + (missing.size() == 1 ? " is required" : " are required"));
+    throw Failure(list + (missing.size() == 1 ? " is required" : " are required"));
 }
 
 // `text` wrapped to `width` columns: the first line after `first`, the
@@ -291,25 +291,25 @@ GivenSettings parseSettings(unsigned command, int argc, char** argv)
         }
         const Setting* s = settingFor(command, word);
         if (s == nullptr)
-            throw SettingError("unknown option or stray argument '" + word + "' (see brenvik " +
+            throw Failure("unknown option or stray argument '" + word + "' (see brenvik " +
                                commandName(command) + " --help)");
         GivenSetting g{s, {}, {}, 0, 0};
         const bool value_next = i + 1 < argc && !isOption(argv[i + 1]);
         switch (s->type) {
             case SettingType::Flag:
-                if (has_inline) throw SettingError(word + " takes no value, not '" + std::string(argv[i]) + "'");
+                if (has_inline) throw Failure(word + " takes no value, not '" + std::string(argv[i]) + "'");
                 break;
             case SettingType::Files:
                 if (has_inline) g.files.push_back(inline_value);
                 // every following word up to the next option is a file of the sample ("-" among them)
                 while (i + 1 < argc && !isOption(argv[i + 1])) g.files.push_back(argv[++i]);
-                if (g.files.empty()) throw SettingError(word + " needs at least one file");
+                if (g.files.empty()) throw Failure(word + " needs at least one file");
                 break;
             case SettingType::OptionalWord:
                 g.word = lowercase(has_inline ? inline_value : value_next ? argv[++i] : s->implied);
                 break;
             default: {
-                if (!has_inline && i + 1 >= argc) throw SettingError(word + " needs a value");
+                if (!has_inline && i + 1 >= argc) throw Failure(word + " needs a value");
                 const std::string value = has_inline ? inline_value : argv[++i];
                 if (s->type == SettingType::Whole) g.whole = wholeNumber(*s, value);
                 if (s->type == SettingType::Fraction) g.real = fraction(*s, value);

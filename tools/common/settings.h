@@ -6,9 +6,10 @@
 #define BRENVIK_COMMON_SETTINGS_H
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "failure.h"
 
 extern const char* const BRENVIK_VERSION;
 
@@ -63,11 +64,6 @@ struct Setting {
     const char* help = nullptr;           // wrapped by --help; "\n" starts a line; nullptr: not listed
 };
 
-// What goes wrong on the command line.
-struct SettingError : std::runtime_error {
-    explicit SettingError(const std::string& message) : std::runtime_error(message) {}
-};
-
 // Every setting of either command, in the order of the header and the help.
 const std::vector<Setting>& settingsTable();
 // The command's setting named `option` (long or short); nullptr: none.
@@ -92,7 +88,7 @@ struct GivenSettings {
 };
 
 // The words after the command's name, "--option value" or "--option=value".
-// Throws SettingError naming the option and value; a required setting
+// Throws Failure naming the option and value; a required setting
 // missing is an error unless --help or --version came first.
 GivenSettings parseSettings(unsigned command, int argc, char** argv);
 

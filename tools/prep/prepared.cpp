@@ -7,28 +7,14 @@
 #include "failure.h"
 #include "layout.h"
 #include "outfile.h"
+#include "values.h"
 
 namespace {
-
-std::string unescaped(const std::string& value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); i++) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        char c = value[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
 
 void put(FILE* f, const char* key, const std::string& value)
 {
     std::fprintf(f, "%s\t%s\n", key, escapedValue(value).c_str());
 }
-void put(FILE* f, const char* key, int64_t value) { std::fprintf(f, "%s\t%" PRId64 "\n", key, value); }
 
 void writeContigs(const std::string& path, const std::vector<PreparedContig>& contigs)
 {
@@ -41,34 +27,44 @@ void writeContigs(const std::string& path, const std::vector<PreparedContig>& co
     out.close();
 }
 
+// The manifest's lines after the magic one, in the order written.
+std::vector<std::pair<std::string, std::string>> manifestLines(const PreparedRun& r)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    auto put = [&](const std::string& key, const std::string& value) { lines.emplace_back(key, value); };
+    auto count = [&](const std::string& key, int64_t value) { put(key, std::to_string(value)); };
+    put("genome", r.genome);
+    put("genome_source", r.genome_source);
+    count("fragment_length", r.fragment_length);
+    put("fragment_length_source", r.fragment_length_source);
+    count("paired", r.paired ? 1 : 0);
+    count("window_size", r.window_size);
+    count("windows_per_chromosome", r.windows_per_chromosome);
+    count("min_cnum", r.min_cnum);
+    count("max_cnum", r.max_cnum);
+    count("chip_reads_kept", r.chip_reads_kept);
+    count("control_reads_kept", r.control_reads_kept);
+    count("chip_fragments", r.chip_fragments);
+    count("control_fragments", r.control_fragments);
+    for (const auto& [reason, n] : r.dropped_chip) count("dropped_chip_" + reason, n);
+    for (const auto& [reason, n] : r.dropped_control) count("dropped_control_" + reason, n);
+    for (const char* key : {"nsc", "rsc", "cross_correlation", "fragment_sizes"}) {  // when estimated, when paired
+        auto it = r.manifest.find(key);
+        if (it != r.manifest.end()) put(key, it->second);
+    }
+    put("chip", r.chip);
+    put("control", r.control);
+    if (!r.mappable.empty()) put("mappable", r.mappable);
+    if (!r.blacklist.empty()) put("blacklist", r.blacklist);
+    return lines;
+}
+
 void writeManifest(const std::string& path, const PreparedRun& r)
 {
     OutFile out(path);
     FILE* f = out.get();
     std::fprintf(f, "%s\n", layout::magicLine().c_str());
-    put(f, "genome", r.genome);
-    put(f, "genome_source", r.genome_source);
-    put(f, "fragment_length", r.fragment_length);
-    put(f, "fragment_length_source", r.fragment_length_source);
-    put(f, "paired", r.paired ? 1 : 0);
-    put(f, "window_size", r.window_size);
-    put(f, "windows_per_chromosome", r.windows_per_chromosome);
-    put(f, "min_cnum", r.min_cnum);
-    put(f, "max_cnum", r.max_cnum);
-    put(f, "chip_reads_kept", r.chip_reads_kept);
-    put(f, "control_reads_kept", r.control_reads_kept);
-    put(f, "chip_fragments", r.chip_fragments);
-    put(f, "control_fragments", r.control_fragments);
-    for (const auto& [reason, n] : r.dropped_chip) put(f, ("dropped_chip_" + reason).c_str(), n);
-    for (const auto& [reason, n] : r.dropped_control) put(f, ("dropped_control_" + reason).c_str(), n);
-    for (const char* key : {"nsc", "rsc", "cross_correlation", "fragment_sizes"}) {  // when estimated, when paired
-        auto it = r.manifest.find(key);
-        if (it != r.manifest.end()) put(f, key, it->second);
-    }
-    put(f, "chip", r.chip);
-    put(f, "control", r.control);
-    if (!r.mappable.empty()) put(f, "mappable", r.mappable);
-    if (!r.blacklist.empty()) put(f, "blacklist", r.blacklist);
+    for (const auto& [key, value] : manifestLines(r)) put(f, key.c_str(), value);
     out.close();
 }
 
@@ -133,7 +129,7 @@ void readManifest(const std::string& dir, PreparedRun& r)
         if (line.empty()) continue;
         size_t tab = line.find('\t');
         if (tab == std::string::npos) throw PrepError(path + ": a line without a tab: '" + line + "'");
-        r.manifest[line.substr(0, tab)] = unescaped(line.substr(tab + 1));
+        r.manifest[line.substr(0, tab)] = unescapedValue(line.substr(tab + 1));
     }
     Manifest m(path, r.manifest);
     r.genome = m.text("genome");
@@ -196,21 +192,9 @@ PreparedRun readRunDirectory(const std::string& dir)
     return r;
 }
 
-void writeRunDescription(const std::string& dir, const PreparedRun& run)
+void writeRunDescription(const std::string& dir, PreparedRun& run)
 {
     writeContigs(layout::file(dir, layout::CONTIGS), run.contigs);
     writeManifest(layout::file(dir, layout::MANIFEST), run);
-}
-
-std::string escapedValue(const std::string& value)
-{
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
+    for (auto& [key, value] : manifestLines(run)) run.manifest[key] = std::move(value);
 }
