@@ -3,10 +3,8 @@
 # version changed on one side only fails here.
 
 described <- local({
-  lines <- processx::run(engine_path("call"), "describe")$stdout
-  fields <- strsplit(strsplit(lines, "\n", fixed = TRUE)[[1L]], "\t", fixed = TRUE)
-  values <- vapply(fields, function(f) gsub("\\t", "\t", f[2L], fixed = TRUE), "")
-  split(values, vapply(fields, `[`, "", 1L))
+  values <- brenvik:::key_values(strsplit(processx::run(engine_path("call"), "describe")$stdout, "\n", fixed = TRUE)[[1L]])
+  split(unname(values), names(values))
 })
 
 test_that("the output directory's names, the version and the choices are the command's", {
@@ -35,7 +33,7 @@ test_that("the run directory's layout is the preparation's", {
 
 # The command's settings table: R's arguments, defaults, options and bounds
 # are the command's, but for the defaults R chooses for itself.
-settings <- local({
+settings_table <- local({
   text <- processx::run(engine_path("call"), c("describe", "--settings"))$stdout
   utils::read.delim(text = text, colClasses = "character", na.strings = character(0))
 })
@@ -58,7 +56,7 @@ test_that("brenvik_call, brenvik_prepare and brenvik_simulate take each setting 
   functions <- list(call = brenvik_call, prep = brenvik_prepare, simulate = brenvik_simulate)
   for (command in names(functions)) {
     fun <- functions[[command]]
-    rows <- settings[settings$command == command, ]
+    rows <- settings_table[settings_table$command == command, ]
     if (command == "call") # every setting of the call can be given from R
       expect_true(all(rows$key %in% names(formals(fun))),
                   label = paste(setdiff(rows$key, names(formals(fun))), collapse = ", "))
@@ -75,11 +73,30 @@ test_that("brenvik_call, brenvik_prepare and brenvik_simulate take each setting 
 })
 
 test_that("the options R passes and the bounds it checks are the command's", {
-  call <- settings[settings$command == "call", ]
+  call <- settings_table[settings_table$command == "call", ]
   passed <- c(valued_options, switch_options)
   expect_identical(unname(passed), call$option[match(names(passed), call$key)])
   expect_identical(call$type[match(names(switch_options), call$key)], rep("flag", length(switch_options)))
-  prep <- settings[settings$command == "prep", ]
+  prep <- settings_table[settings_table$command == "prep", ]
   for (key in names(prepare_bounds))
     expect_identical(prepare_bounds[[key]], as.integer(unlist(prep[prep$key == key, c("low", "high")])), label = key)
+})
+
+test_that("values the command writes escaped come back whole: manifest, table header and settings", {
+  dir <- tempfile("rpkg-escapes-")
+  dir.create(dir)
+  hostile <- file.path(dir, c("chip\tof a\\b\nc.bed", "control\r\\t.bed"))
+  write_lines_to(hostile[1], c("chr1\t100\t150\tr\t0\t+", "chr1\t300\t350\tr\t0\t-"))
+  write_lines_to(hostile[2], "chr1\t500\t550\tr\t0\t+")
+  sizes <- write_lines_to(file.path(dir, "sizes"), "chr1\t10000")
+  result <- suppressWarnings(brenvik_call(hostile[1], hostile[2], chrom_sizes = sizes, fragment_length = 50,
+                                          window_size = 1000, keep_run = TRUE, outdir = file.path(dir, "out"),
+                                          name = "x", verbose = FALSE))
+  run <- attr(result, "run")
+  expect_identical(c(run$chip, run$control), hostile, label = "the table header's values")
+  expect_identical(unname(brenvik:::read_manifest(run$files$run)[c("chip", "control")]), hostile,
+                   label = "the manifest's values")
+  settings <- file.path(dir, "settings.tsv")
+  brenvik:::write_settings(list(rundir = hostile[1], qvalue = 1), settings)
+  expect_identical(brenvik:::read_settings(settings), list(rundir = hostile[1], qvalue = "1"))
 })
