@@ -25,10 +25,13 @@
 #include "mappability.h"
 #include "outfile.h"
 #include "prepared.h"
+#include "read_record.h"
+#include "read_records.h"
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
 #include "text.h"
+#include "values.h"
 
 namespace {
 
@@ -135,14 +138,38 @@ std::string joined(const std::vector<std::string>& paths)
     return text;
 }
 
+// What a file's record is found by: the reads handed over depend on the file,
+// the genome they are placed on and the reader's settings.
+std::string recordKey(const PrepOptions& o, const std::string& path, const Genome& genome)
+{
+    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq);
+    for (const Contig& c : genome.contigs()) key += '\n' + c.name + '\t' + std::to_string(c.length);
+    return key;
+}
+
 // Every file of a sample, in the order given, into one set of read files.
 AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome,
                             ReadFiles& files, FILE* log, FILE* warnings)
 {
     AlignmentSummary layout;
     for (const std::string& path : paths) {
-        if (isAligned(o, path)) pool(layout, readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format)));
+        const std::string key = o.records != nullptr ? recordKey(o, path, genome) : std::string();
+        if (const ReadRecord* recorded = o.records != nullptr ? o.records->find(key) : nullptr) {
+            recorded->replay(files);
+            pool(layout, recorded->layout);
+            continue;
+        }
+        ReadRecord* record = o.records != nullptr ? o.records->start() : nullptr;
+        files.recordInto(record);
+        AlignmentSummary file;
+        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
         else readBedReads(path, genome, files);
+        files.recordInto(nullptr);
+        pool(layout, file);
+        if (record != nullptr) {
+            record->layout = file;
+            o.records->finish(key, record);
+        }
     }
     files.close();
     if (paths.empty()) return layout;  // no control: its files stay empty
