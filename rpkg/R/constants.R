@@ -10,7 +10,7 @@ engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "br
 installed_parts_dir <- file.path("lib", "brenvik")
 
 # The run directory as brenvik-prep writes it.  Its one home is the
-# preparation's layout header (tools/prep/layout.h); these names mirror it.
+# preparation's layout header (tools/common/layout.h); these names mirror it.
 # Per contig <dir>/<stem><suffix> holds the ChIP and control reads and the
 # signal track.
 rundir_layout <- list(manifest = "manifest.tsv", contigs = "contigs.tsv", mappability = "mappability.txt",

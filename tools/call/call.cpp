@@ -26,6 +26,7 @@
 #include "pair_evidence.h"
 #include "peak_files.h"
 #include "prep.h"
+#include "read_records.h"
 #include "replicates.h"
 #include "run_contigs.h"
 #include "rundir.h"
@@ -116,8 +117,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
 RunContigs prepare(const PrepOptions& p, Progress& progress)
 {
     HeldWarnings warnings;
+    PreparedRun prepared;
     try {
-        runPrep(p, progress.stream(), warnings.get());
+        prepared = runPrep(p, progress.stream(), warnings.get());
     } catch (const std::exception& e) {
         std::fflush(progress.stream());
         warnings.passOn(progress);
@@ -125,7 +127,7 @@ RunContigs prepare(const PrepOptions& p, Progress& progress)
     }
     std::fflush(progress.stream());
     warnings.passOn(progress);
-    return readRunContigs(p.outdir);
+    return runContigsOf(prepared);
 }
 
 // The FDR cut-offs at which the number of calls is recorded, so a reader sees
@@ -211,7 +213,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
     if (o.replicates) names.push_back(idrPairsName(o.name));
     watchParent(o.parent_pid);
-    OutputDir out(o.outdir, names, unwrittenEntries);
+    // An earlier replicate analysis of this name may have had more replicates, or this run none.
+    OutputDir out(o.outdir, names, unwrittenEntries, "--outdir",
+                  [&](const std::string& file) { return isReplicateOutput(o.name, file); });
     AbandonOnExit on_exit(out);
     FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
     if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
@@ -222,6 +226,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
                   (swap_check ? ", and with ChIP and control swapped for the check" : ""));
     PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
     prep.control_signal = swap_check;  // the swapped pair from the same directory
+    // The replicates' preparations replay the reads the pooled one read: each file is read once.
+    auto records = o.replicates ? std::make_unique<ReadRecords>() : nullptr;
+    prep.records = records.get();
     RunContigs run = prepare(prep, progress);
     for (const std::string& w : run.warnings) progress.warning(w);
     if (o.assay == "atac")
@@ -239,22 +246,27 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (o.replicates)
         progress.line("#1 preparing the " + std::to_string(replicate_calls.size()) +
                       " replicates and seeded halves (pseudo-replicates) beside it");
-    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, [&](const ReplicateCall& c) {
-        PrepOptions p = prepOptions(o, c.chip, c.control, out.temp(n.run + "_" + c.label));
+    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, run, [&](const ReplicateCall& c,
+                                                                                                 bool with_control) {
+        PrepOptions p = prepOptions(o, c.chip, with_control ? c.control : std::vector<std::string>(),
+                                    out.temp(n.run + "_" + c.label + (with_control ? "" : "_chip")));
         p.fragment_length = run.fragment_length;  // lists ranked against each other: one fragment length
         p.chip_half = c.half;
         p.split_seed = c.seed;
+        p.records = records.get();
         FILE* quiet = std::fopen("/dev/null", "w");  // the pooled preparation's lines say it all
         if (quiet == nullptr) throw CallError(std::string("cannot open /dev/null: ") + std::strerror(errno));
+        PreparedRun prepared;
         try {
-            runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
+            prepared = runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
         } catch (const std::exception& e) {
             std::fclose(quiet);
             throw CallError(e.what());
         }
         std::fclose(quiet);
-        return readRunContigs(p.outdir);
+        return runContigsOf(prepared);
     }, threads);
+    records.reset();
 
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
                   (swap_check ? ", and of the swapped pair" : ""));
@@ -270,6 +282,8 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
     if (o.assay == "atac")
         for (PairEvidence& p : pairs) p.paired_lengths = pairedLengths(run.fragment_sizes);
+    if (o.assay != "atac" && run.fragment_sizes != "-")  // ATAC's insertions keep their strands
+        for (PairEvidence& p : pairs) p.strandless = true;
     const PairEvidence& forward = pairs[0];
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");

@@ -87,6 +87,7 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.chip = e.forward + e.reverse;
     e.piled = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop,
                          std::max(1, L / 8));
+    e.copies = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop, 1);
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
     pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);

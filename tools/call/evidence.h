@@ -20,6 +20,7 @@ struct Evidence {
     int peak_start = 0, peak_stop = 0;  // the extent reported, within it (where its pileup holds)
     int64_t chip = 0, forward = 0, reverse = 0;  // capped fragments over the region
     int64_t piled = 0;       // most starts of the larger strand within an eighth of a fragment length
+    int64_t copies = 0;      // most starts of the larger strand at one position
     int64_t span = 0;        // positions a fragment start can take and still overlap
     double control = 0;      // densest widened control count, scaled to `span`
     int summit = 0;          // position of the pileup's highest point

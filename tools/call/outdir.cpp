@@ -66,7 +66,7 @@ bool alive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 
 }  // namespace
 
 OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& names, Unwritten unwritten,
-                     const std::string& option)
+                     const std::string& option, Also also)
     : dir_(dir), option_(option), staging_(dir + "/" + TEMP_PREFIX + "staged")
 {
     // A stop waits until all made so far is known to release().
@@ -83,16 +83,20 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
     lock();
     on_stop_ = std::make_unique<StopCleanup>([this] { release(); });
     try {
-        claim(names, unwritten);
+        claim(names, unwritten, also);
     } catch (...) {
         release();  // a refused run must not leave the directory locked
         throw;
     }
 }
 
-void OutputDir::claim(const std::vector<std::string>& names, const Unwritten& unwritten)
+void OutputDir::claim(std::vector<std::string> names, const Unwritten& unwritten, const Also& also)
 {
     std::vector<std::string> ours = readMarker();
+    if (also)
+        for (const std::string& name : ours)
+            if (name != MARKER_NAME && also(name) && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
     for (const std::string& name : names) {
         const std::string path = final(name);
         std::error_code ec;

@@ -26,9 +26,13 @@ public:
     // interrupted run staged and this run's earlier outputs, so a failure
     // leaves nothing that looks finished.  Until destroyed, a stop signal
     // releases the directory.  Throws CallError, whose message names the
-    // directory by `option`, the setting that chose it.
+    // directory by `option`, the setting that chose it.  `also` picks the
+    // further names of earlier runs (those the marker lists) that this run
+    // replaces although it may not write them, as a run with fewer outputs
+    // than the last one of its name.
+    using Also = std::function<bool(const std::string&)>;
     OutputDir(const std::string& dir, const std::vector<std::string>& names, Unwritten unwritten = {},
-              const std::string& option = "--outdir");
+              const std::string& option = "--outdir", Also also = {});
     ~OutputDir();  // removes what a run that did not commit staged
     OutputDir(const OutputDir&) = delete;
     OutputDir& operator=(const OutputDir&) = delete;
@@ -48,7 +52,7 @@ private:
     std::vector<std::string> readMarker() const;
     void writeMarker(const std::vector<std::string>& names) const;
     void lock();
-    void claim(const std::vector<std::string>& names, const Unwritten& unwritten);
+    void claim(std::vector<std::string> names, const Unwritten& unwritten, const Also& also);
     void removeLeftovers() const;
     void unlock();
 

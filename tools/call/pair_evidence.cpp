@@ -202,6 +202,7 @@ Background PairEvidence::background() const
     b.control_density = f.mappable_bases > 0 ? background_fragments / f.mappable_bases : 0;
     b.tests = f.mappable_bases / BASES_PER_TEST;
     b.paired_lengths = paired_lengths;
+    b.strandless = strandless;
     return b;
 }
 

@@ -44,6 +44,7 @@ struct PairEvidence {
     PairFigures figures;
     bool self_background = false;  // no control: the ChIP's flanks and density are the background
     std::vector<std::pair<double, double>> paired_lengths;  // ATAC's insertions in pairs (Background)
+    bool strandless = false;  // pairs as their fragments (Background)
 
     Background background() const;
 };

@@ -76,14 +76,37 @@ void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task)
     if (error) std::rethrow_exception(error);
 }
 
+// `run` reads the control of `from`; false when their contigs differ.
+bool readControlOf(const RunContigs& from, RunContigs& run)
+{
+    if (from.contigs.size() != run.contigs.size()) return false;
+    for (size_t c = 0; c < run.contigs.size(); c++)
+        if (from.contigs[c].name != run.contigs[c].name || from.contigs[c].length != run.contigs[c].length) return false;
+    run.has_control = from.has_control;
+    run.control_reads = from.control_reads;
+    for (size_t c = 0; c < run.contigs.size(); c++) {
+        run.contigs[c].control_file = from.contigs[c].control_file;
+        run.contigs[c].control_reads = from.contigs[c].control_reads;
+    }
+    for (const auto& [key, count] : from.dropped)
+        if (key.rfind("control_", 0) == 0) run.dropped[key] = count;
+    return true;
+}
+
 }  // namespace
 
-std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls,
-                                             const std::function<RunContigs(const ReplicateCall&)>& prepare,
-                                             int threads)
+std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls, const RunContigs& pooled,
+                                             const PrepareCall& prepare, int threads)
 {
     std::vector<RunContigs> runs(calls.size());
-    sideBySide(calls.size(), std::max(1, threads / 2), [&](size_t c) { runs[c] = prepare(calls[c]); });
+    sideBySide(calls.size(), std::max(1, threads / 2),
+               [&](size_t c) { runs[c] = prepare(calls[c], calls[c].control_from == OWN_CONTROL); });
+    for (size_t c = 0; c < calls.size(); c++) {
+        const int from = calls[c].control_from;
+        if (from == OWN_CONTROL) continue;
+        if (!readControlOf(from == POOLED_CONTROL ? pooled : runs[static_cast<size_t>(from)], runs[c]))
+            runs[c] = prepare(calls[c], true);
+    }
     return runs;
 }
 
@@ -100,15 +123,40 @@ std::vector<ReplicateCall> replicateCalls(const CallOptions& o)
         for (int h = 0; h < 2; h++)
             calls.push_back({"rep" + std::to_string(r + 1) + "_half" + std::to_string(h + 1), chips[r], controlOf(r), h,
                              splitSeed(o.seed, r + 1)});
+    if (o.control.empty()) return calls;  // no control to share
+    for (size_t c = 0; c < calls.size(); c++) {
+        if (calls[c].control == o.control) {
+            calls[c].control_from = POOLED_CONTROL;
+            continue;
+        }
+        for (size_t k = 0; k < c && calls[c].control_from == OWN_CONTROL; k++)
+            if (calls[k].control_from == OWN_CONTROL && calls[k].control == calls[c].control)
+                calls[c].control_from = static_cast<int>(k);
+    }
     return calls;
+}
+
+namespace {
+const std::string RELAXED_SUFFIX = "_relaxed.narrowPeak";
 }
 
 std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates)
 {
     std::vector<std::string> names;
-    for (size_t r = 0; r < replicates; r++) names.push_back(name + "_rep" + std::to_string(r + 1) + "_relaxed.narrowPeak");
-    names.push_back(name + "_pooled_relaxed.narrowPeak");
+    for (size_t r = 0; r < replicates; r++) names.push_back(name + "_rep" + std::to_string(r + 1) + RELAXED_SUFFIX);
+    names.push_back(name + "_pooled" + RELAXED_SUFFIX);
     return names;
+}
+
+bool isReplicateOutput(const std::string& name, const std::string& file)
+{
+    if (file == idrPairsName(name) || file == relaxedListNames(name, 0).back()) return true;
+    const std::string head = name + "_rep", &tail = RELAXED_SUFFIX;
+    if (file.size() <= head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string digits = file.substr(head.size(), file.size() - head.size() - tail.size());
+    return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 PeakList relaxedList(const RunContigs& run, const PairEvidence& evidence, const std::vector<Score>& scores,

@@ -28,12 +28,18 @@
 // The relaxed cut-off of every list the IDR ranks: p at most this.
 constexpr double RELAXED_P = 0.01;
 
+// Where a call's control comes from: the control is never split, so calls
+// with the same control files read one preparation of it, the pooled run's
+// or that of the first call (by index) that prepares it.
+constexpr int OWN_CONTROL = -2, POOLED_CONTROL = -1;
+
 // One call beside the pooled one: its reads, and for a half the split.
 struct ReplicateCall {
     std::string label;  // rep1 .. repN, pooled_half1, pooled_half2, rep1_half1, ...
     std::vector<std::string> chip, control;
     int half = -1;  // 0 or 1: that half of the split of `chip` by `seed`; -1: every read
     uint64_t seed = 0;
+    int control_from = OWN_CONTROL;  // or POOLED_CONTROL, or the index of the call whose control it reads
 };
 
 // The replicates first, in the order of the -t, then the pooled halves, then
@@ -41,13 +47,19 @@ struct ReplicateCall {
 std::vector<ReplicateCall> replicateCalls(const CallOptions& o);
 
 // The run of each call, prepared side by side (each preparation on its own
-// threads) by `prepare`.
-std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls,
-                                             const std::function<RunContigs(const ReplicateCall&)>& prepare,
-                                             int threads);
+// threads) by `prepare`, with its control only where the call has its own;
+// the others read their control's files from `pooled` or the run that
+// prepared it (prepared again with their own should its contigs differ, as
+// replicates' headers may).
+using PrepareCall = std::function<RunContigs(const ReplicateCall&, bool with_control)>;
+std::vector<RunContigs> prepareReplicateRuns(const std::vector<ReplicateCall>& calls, const RunContigs& pooled,
+                                             const PrepareCall& prepare, int threads);
 
 // The relaxed lists written beside the reproducible set: one per replicate, then the pooled one.
 std::vector<std::string> relaxedListNames(const std::string& name, size_t replicates);
+// Whether `file` is one a replicate analysis named `name` writes, for any
+// number of replicates: a later run of that name clears them.
+bool isReplicateOutput(const std::string& name, const std::string& file);
 
 // A call's relaxed list for the IDR: its candidates at p <= RELAXED_P,
 // their signal the rank by p (ties by enrichment, then reads), their contigs as indexes into `contigs` (the pooled

@@ -1,59 +1,15 @@
-// The run directory through the preparation's own reader and layout: the
-// manifest and contig table from readRunDirectory, the files by the stem
-// rule, the windows' mappable bases from the every-contig mappability file.
+// The prepared run as the preparation handed it over: the manifest's values
+// and contig table, the per-contig values in memory, the files by the stem
+// rule.
 #include "run_contigs.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "failure.h"
 #include "layout.h"
-#include "prepared.h"
 
 namespace {
-
-void readMappability(const std::string& path, RunContigs& run)
-{
-    std::map<std::string, RunContig*> by_stem;
-    for (RunContig& c : run.contigs) by_stem[c.stem] = &c;
-    std::ifstream in(path);
-    if (!in) throw CallError("cannot read " + path);
-    std::string stem;
-    long long window, bases;
-    int64_t line = 0;
-    while (in >> stem >> window >> bases) {
-        line++;
-        auto it = by_stem.find(stem);
-        if (it == by_stem.end()) throw CallError(path + " line " + std::to_string(line) + ": no contig " + stem);
-        std::vector<int64_t>& m = it->second->mappable;
-        if (window < 0 || window >= static_cast<long long>(m.size()) || bases < 0)
-            throw CallError(path + " line " + std::to_string(line) + ": window " + std::to_string(window) + " of " +
-                            stem + " is out of range");
-        m[window] = bases;
-    }
-    if (!in.eof()) throw CallError(path + " line " + std::to_string(line + 1) + ": not 'stem window bases'");
-}
-
-// The regions of `path` into each contig's `member`; false when there is no
-// such file (none was given).
-bool readRegions(const std::string& path, RunContigs& run, std::vector<std::pair<int64_t, int64_t>> RunContig::*member)
-{
-    std::ifstream in(path);
-    if (!in) return false;
-    std::map<std::string, RunContig*> by_name;
-    for (RunContig& c : run.contigs) by_name[c.name] = &c;
-    std::string name;
-    long long start, end;
-    while (in >> name >> start >> end) {
-        auto it = by_name.find(name);
-        if (it == by_name.end()) throw CallError(path + ": no contig " + name);
-        (it->second->*member).push_back({start, end});
-    }
-    if (!in.eof()) throw CallError(path + ": not 'contig start end' lines");
-    for (RunContig& c : run.contigs) std::sort((c.*member).begin(), (c.*member).end());
-    return true;
-}
 
 void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample, const char* key, RunContigs& run)
 {
@@ -66,14 +22,9 @@ void addDrops(const std::map<std::string, int64_t>& dropped, const char* sample,
 
 }  // namespace
 
-RunContigs readRunContigs(const std::string& dir)
+RunContigs runContigsOf(const PreparedRun& prepared)
 {
-    PreparedRun prepared;
-    try {
-        prepared = readRunDirectory(dir);
-    } catch (const std::exception& e) {
-        throw CallError(e.what());
-    }
+    const std::string& dir = prepared.dir;
     RunContigs run;
     run.dir = dir;
     run.genome = prepared.genome;
@@ -91,6 +42,7 @@ RunContigs readRunContigs(const std::string& dir)
     run.chip_reads = prepared.chip_reads_kept;
     run.control_reads = prepared.control_reads_kept;
     run.has_control = !prepared.control.empty();
+    run.masked = !prepared.mappable.empty();
     if (run.window_size <= 0 || run.fragment_length <= 0)
         throw CallError(layout::file(dir, layout::MANIFEST) + ": window size and fragment length must be positive");
     for (const PreparedContig& p : prepared.contigs) {
@@ -104,12 +56,15 @@ RunContigs readRunContigs(const std::string& dir)
         c.chip_file = layout::chipFile(dir, p.stem);
         c.control_file = layout::controlFile(dir, p.stem);
         c.signal_file = layout::signalFile(dir, p.stem);
-        c.mappable.assign((p.length + run.window_size - 1) / run.window_size, 0);
+        c.mappable = p.window_mappable;
+        const size_t windows = static_cast<size_t>((p.length + run.window_size - 1) / run.window_size);
+        if (c.mappable.size() != windows)
+            throw CallError(p.name + ": the preparation gave " + std::to_string(c.mappable.size()) +
+                            " windows' mappability for " + std::to_string(windows) + " windows");
+        c.blacklist = p.blacklist;
+        c.mappable_regions = p.mappable_regions;
         run.contigs.push_back(std::move(c));
     }
-    readMappability(layout::file(dir, layout::CONTIG_MAPPABILITY), run);
-    readRegions(layout::file(dir, layout::BLACKLIST), run, &RunContig::blacklist);
-    run.masked = readRegions(layout::file(dir, layout::MAPPABLE), run, &RunContig::mappable_regions);
     addDrops(prepared.dropped_chip, "ChIP", "chip", run);
     addDrops(prepared.dropped_control, "control", "control", run);
     return run;

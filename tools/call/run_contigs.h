@@ -1,6 +1,6 @@
-// The prepared run directory as the pipeline sees it: the settings it was
-// made with and its contigs in the genome's order, each with its files and
-// the mappable bases of its windows.  The one place that knows the layout of
+// The prepared run as the pipeline sees it: the settings it was made with and
+// its contigs in the genome's order, each with its files and the mappable
+// bases of its windows.  The one place of the call that knows the layout of
 // the directory, so a new layout changes this file pair only.
 #ifndef BRENVIK_CALL_RUN_CONTIGS_H
 #define BRENVIK_CALL_RUN_CONTIGS_H
@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "prepared.h"
 
 struct RunContig {
     std::string name;
@@ -38,9 +40,10 @@ struct RunContigs {
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>
 };
 
-// Reads DIR's manifest, contig list and mappability; throws CallError naming
-// the file when one is missing or malformed.
-RunContigs readRunContigs(const std::string& dir);
+// The run as the preparation that made it describes it, with each contig's
+// mappability and regions in memory; throws CallError for a description the
+// pipeline cannot run on.
+RunContigs runContigsOf(const PreparedRun& prepared);
 
 // The same run with ChIP and control swapped, from a directory prepared with
 // the control's signal track: what a preparation of the pair swapped at the

@@ -22,6 +22,9 @@ struct Background {
     // ATAC insertions come in pairs: the lengths of the fragments whose two
     // ends they are, with their shares (empty: counts are independent events).
     std::vector<std::pair<double, double>> paired_lengths;
+    // Pairs counted as the fragments they are carry no strand: a pile is
+    // then copies of one fragment, not a one-sided split.
+    bool strandless = false;
 };
 
 // Counted units per independent event over `span` positions: given one

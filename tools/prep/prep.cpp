@@ -25,6 +25,8 @@
 #include "mappability.h"
 #include "outfile.h"
 #include "prepared.h"
+#include "read_record.h"
+#include "read_records.h"
 #include "readfiles.h"
 #include "rundir.h"
 #include "signalwriter.h"
@@ -135,14 +137,38 @@ std::string joined(const std::vector<std::string>& paths)
     return text;
 }
 
+// What a file's record is found by: the reads handed over depend on the file,
+// the genome they are placed on and the reader's settings.
+std::string recordKey(const PrepOptions& o, const std::string& path, const Genome& genome)
+{
+    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq);
+    for (const Contig& c : genome.contigs()) key += '\n' + c.name + '\t' + std::to_string(c.length);
+    return key;
+}
+
 // Every file of a sample, in the order given, into one set of read files.
 AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome,
                             ReadFiles& files, FILE* log, FILE* warnings)
 {
     AlignmentSummary layout;
     for (const std::string& path : paths) {
-        if (isAligned(o, path)) pool(layout, readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format)));
+        const std::string key = o.records != nullptr ? recordKey(o, path, genome) : std::string();
+        if (const ReadRecord* recorded = o.records != nullptr ? o.records->find(key) : nullptr) {
+            recorded->replay(files);
+            pool(layout, recorded->layout);
+            continue;
+        }
+        ReadRecord* record = o.records != nullptr ? o.records->start() : nullptr;
+        files.recordInto(record);
+        AlignmentSummary file;
+        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
         else readBedReads(path, genome, files);
+        files.recordInto(nullptr);
+        pool(layout, file);
+        if (record != nullptr) {
+            record->layout = file;
+            o.records->finish(key, record);
+        }
     }
     files.close();
     if (paths.empty()) return layout;  // no control: its files stay empty
@@ -341,7 +367,8 @@ std::string fragmentSizes(const LengthHistogram& lengths)
 PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, const SampleCounts& chip,
                      const SampleCounts& control, const AlignmentSummary& chip_layout,
                      const AlignmentSummary& control_layout, const FragmentChoice& fragment,
-                     const std::vector<int64_t>& mappable)
+                     std::vector<std::vector<int64_t>>& window_mappable, const Regions& blacklist,
+                     const Regions& mappable)
 {
     PreparedRun r;
     r.paired = chip_layout.paired;
@@ -369,10 +396,20 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     r.control = joined(sampleFiles(o.control, o.more_control));
     r.mappable = o.mappable;
     r.blacklist = o.blacklist;
+    auto pairs = [](const Regions& regions, size_t c) {
+        std::vector<std::pair<int64_t, int64_t>> list;
+        if (c < regions.size())
+            for (const Interval& i : regions[c]) list.emplace_back(i.start, i.end);
+        return list;
+    };
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& g = genome[c];
-        r.contigs.push_back(PreparedContig{g.name, g.length, g.mitochondrial, g.stem, chip.kept[c], control.kept[c],
-                                           mappable[c]});
+        PreparedContig p{g.name, g.length, g.mitochondrial, g.stem, chip.kept[c], control.kept[c], 0};
+        for (int64_t b : window_mappable[c]) p.mappable_bases += b;
+        p.window_mappable = std::move(window_mappable[c]);
+        p.blacklist = pairs(blacklist, c);
+        p.mappable_regions = pairs(mappable, c);
+        r.contigs.push_back(std::move(p));
     }
     return r;
 }
@@ -441,7 +478,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
-    std::vector<int64_t> mappable_total(genome.size(), 0);
+    std::vector<std::vector<int64_t>> window_mappable(genome.size());
     OutFile map(layout::file(dir, layout::MAPPABILITY));
     OutFile contig_map(layout::file(dir, layout::CONTIG_MAPPABILITY));
     for (size_t c = 0; c < genome.size(); c++) {
@@ -453,11 +490,13 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
                                                    o.blacklist.empty() ? nullptr : &blacklist[c]);
         if (contig.cnum != 0) writeMappability(map.get(), contig.stem, bases);
         writeMappability(contig_map.get(), contig.stem, bases);
-        for (int64_t b : bases) mappable_total[c] += b;
+        int64_t mappable_total = 0;
+        for (int64_t b : bases) mappable_total += b;
+        window_mappable[c] = std::move(bases);
         if (c < SHOWN)
             std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
                               " signal change points; %" PRId64 " of %" PRId64 " bases mappable\n",
-                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, mappable_total[c],
+                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, mappable_total,
                          contig.length);
         std::fflush(log);
     }
@@ -469,10 +508,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (!o.mappable.empty()) writeRegions(layout::file(dir, layout::MAPPABLE), genome, mappable);
 
     printSummary(log, chip.counts, control.counts);
-    PreparedRun described = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment, mappable_total);
-    if (chip.fragment_lengths.total() > 0) described.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
-    writeRunDescription(dir, described);
-    PreparedRun made = readRunDirectory(dir);  // what the directory holds, as any reader sees it
+    PreparedRun made = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment,
+                                window_mappable, blacklist, mappable);
+    if (chip.fragment_lengths.total() > 0) made.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
+    writeRunDescription(dir, made);
     made.dir = o.outdir;
     run.commit();  // last: a stop after it removes the finished directory, as the message says
     std::fprintf(log, "Run directory %s is ready (fragment length %d, window size %d, %d windows per contig at most)\n",

@@ -9,6 +9,8 @@
 
 #include "prepared.h"
 
+class ReadRecords;
+
 struct PrepOptions {
     std::string chip, control, outdir;  // control empty: a run without one (its files stay empty)
     std::vector<std::string> more_chip, more_control;  // further files pooled with chip, control
@@ -24,6 +26,9 @@ struct PrepOptions {
     bool allow_beyond_contig = false;         // more reads past a contig's end than BEYOND_CONTIG_SHARE: dropped, not an error
     int chip_half = -1;                  // 0 or 1: only that half of a seeded split of the ChIP reads
     uint64_t split_seed = 0;             // of that split
+    // Set: a file these records hold is replayed from memory, not read; a
+    // file read is recorded there for the next preparation (read_record.h).
+    ReadRecords* records = nullptr;
 };
 
 // Reads past their contig's end mean the genome is not the one the reads were

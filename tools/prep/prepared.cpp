@@ -28,7 +28,6 @@ void put(FILE* f, const char* key, const std::string& value)
 {
     std::fprintf(f, "%s\t%s\n", key, escapedValue(value).c_str());
 }
-void put(FILE* f, const char* key, int64_t value) { std::fprintf(f, "%s\t%" PRId64 "\n", key, value); }
 
 void writeContigs(const std::string& path, const std::vector<PreparedContig>& contigs)
 {
@@ -41,34 +40,44 @@ void writeContigs(const std::string& path, const std::vector<PreparedContig>& co
     out.close();
 }
 
+// The manifest's lines after the magic one, in the order written.
+std::vector<std::pair<std::string, std::string>> manifestLines(const PreparedRun& r)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    auto put = [&](const std::string& key, const std::string& value) { lines.emplace_back(key, value); };
+    auto count = [&](const std::string& key, int64_t value) { put(key, std::to_string(value)); };
+    put("genome", r.genome);
+    put("genome_source", r.genome_source);
+    count("fragment_length", r.fragment_length);
+    put("fragment_length_source", r.fragment_length_source);
+    count("paired", r.paired ? 1 : 0);
+    count("window_size", r.window_size);
+    count("windows_per_chromosome", r.windows_per_chromosome);
+    count("min_cnum", r.min_cnum);
+    count("max_cnum", r.max_cnum);
+    count("chip_reads_kept", r.chip_reads_kept);
+    count("control_reads_kept", r.control_reads_kept);
+    count("chip_fragments", r.chip_fragments);
+    count("control_fragments", r.control_fragments);
+    for (const auto& [reason, n] : r.dropped_chip) count("dropped_chip_" + reason, n);
+    for (const auto& [reason, n] : r.dropped_control) count("dropped_control_" + reason, n);
+    for (const char* key : {"nsc", "rsc", "cross_correlation", "fragment_sizes"}) {  // when estimated, when paired
+        auto it = r.manifest.find(key);
+        if (it != r.manifest.end()) put(key, it->second);
+    }
+    put("chip", r.chip);
+    put("control", r.control);
+    if (!r.mappable.empty()) put("mappable", r.mappable);
+    if (!r.blacklist.empty()) put("blacklist", r.blacklist);
+    return lines;
+}
+
 void writeManifest(const std::string& path, const PreparedRun& r)
 {
     OutFile out(path);
     FILE* f = out.get();
     std::fprintf(f, "%s\n", layout::magicLine().c_str());
-    put(f, "genome", r.genome);
-    put(f, "genome_source", r.genome_source);
-    put(f, "fragment_length", r.fragment_length);
-    put(f, "fragment_length_source", r.fragment_length_source);
-    put(f, "paired", r.paired ? 1 : 0);
-    put(f, "window_size", r.window_size);
-    put(f, "windows_per_chromosome", r.windows_per_chromosome);
-    put(f, "min_cnum", r.min_cnum);
-    put(f, "max_cnum", r.max_cnum);
-    put(f, "chip_reads_kept", r.chip_reads_kept);
-    put(f, "control_reads_kept", r.control_reads_kept);
-    put(f, "chip_fragments", r.chip_fragments);
-    put(f, "control_fragments", r.control_fragments);
-    for (const auto& [reason, n] : r.dropped_chip) put(f, ("dropped_chip_" + reason).c_str(), n);
-    for (const auto& [reason, n] : r.dropped_control) put(f, ("dropped_control_" + reason).c_str(), n);
-    for (const char* key : {"nsc", "rsc", "cross_correlation", "fragment_sizes"}) {  // when estimated, when paired
-        auto it = r.manifest.find(key);
-        if (it != r.manifest.end()) put(f, key, it->second);
-    }
-    put(f, "chip", r.chip);
-    put(f, "control", r.control);
-    if (!r.mappable.empty()) put(f, "mappable", r.mappable);
-    if (!r.blacklist.empty()) put(f, "blacklist", r.blacklist);
+    for (const auto& [key, value] : manifestLines(r)) put(f, key.c_str(), value);
     out.close();
 }
 
@@ -196,10 +205,11 @@ PreparedRun readRunDirectory(const std::string& dir)
     return r;
 }
 
-void writeRunDescription(const std::string& dir, const PreparedRun& run)
+void writeRunDescription(const std::string& dir, PreparedRun& run)
 {
     writeContigs(layout::file(dir, layout::CONTIGS), run.contigs);
     writeManifest(layout::file(dir, layout::MANIFEST), run);
+    for (auto& [key, value] : manifestLines(run)) run.manifest[key] = std::move(value);
 }
 
 std::string escapedValue(const std::string& value)

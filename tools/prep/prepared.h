@@ -1,12 +1,14 @@
 // What a run directory holds, as brenvik-prep made it: the manifest's values
-// and the contig table.  Written by the preparation, read back by every user
-// of a run directory through readRunDirectory.
+// and the contig table, and, as the preparation hands them over in memory,
+// each contig's mappability and regions.  Written by the preparation, read
+// back by every user of a run directory through readRunDirectory.
 #ifndef BRENVIK_PREP_PREPARED_H
 #define BRENVIK_PREP_PREPARED_H
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PreparedContig {
@@ -15,6 +17,10 @@ struct PreparedContig {
     bool mitochondrial = false;
     std::string stem;  // of its files in the run directory (layout.h)
     int64_t chip_reads = 0, control_reads = 0, mappable_bases = 0;
+    // In memory only (readRunDirectory leaves them empty; the files hold them):
+    std::vector<int64_t> window_mappable;  // mappable bases of each window
+    std::vector<std::pair<int64_t, int64_t>> blacklist;         // [start, end), ascending, disjoint
+    std::vector<std::pair<int64_t, int64_t>> mappable_regions;  // the same, when a mappable set was given
 };
 
 struct PreparedRun {
@@ -45,7 +51,8 @@ PreparedRun readRunDirectory(const std::string& dir);
 std::string escapedValue(const std::string& value);
 
 // Writes the contig table, then the manifest (last, since it marks the
-// directory as complete), into `dir`.
-void writeRunDescription(const std::string& dir, const PreparedRun& run);
+// directory as complete), into `dir`; `run.manifest` then holds every key
+// written, as readRunDirectory would give it.
+void writeRunDescription(const std::string& dir, PreparedRun& run);
 
 #endif

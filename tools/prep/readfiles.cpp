@@ -13,6 +13,7 @@
 
 #include "insertions.h"
 #include "layout.h"
+#include "read_record.h"
 #include "text.h"
 
 const char* const DROP_NAMES[N_DROPS] = {"unmapped", "secondary_or_supplementary", "qc_fail", "low_mapq",
@@ -55,9 +56,12 @@ ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fra
     for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
 }
 
+void ReadFiles::recordDrop(Drop reason) { record_->drop(reason); }
+
 void ReadFiles::dropOutside(std::string_view contig_name)
 {
-    drop(DROP_NOT_IN_GENOME);
+    if (record_ != nullptr) record_->dropOutside(contig_name);
+    countDrop(DROP_NOT_IN_GENOME);
     auto it = counts.outside.find(contig_name);
     if (it == counts.outside.end()) it = counts.outside.emplace(std::string(contig_name), 0).first;
     it->second++;
@@ -75,15 +79,15 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
     // Positions are 32-bit in the engine: the read's end must be one too.
     if (pos >= genome_[c].length || pos + span > INT32_MAX) {
         if (counts.first_past_end.contig < 0) counts.first_past_end = PastEnd{static_cast<int>(c), pos, pos + span};
-        drop(DROP_BEYOND_END);
+        countDrop(DROP_BEYOND_END);
         return false;
     }
     if (blacklist_ != nullptr && !(*blacklist_)[c].empty() && inside((*blacklist_)[c], five_prime)) {
-        drop(DROP_BLACKLIST);
+        countDrop(DROP_BLACKLIST);
         return false;
     }
     if (mappable_ != nullptr && !inside((*mappable_)[c], five_prime)) {  // no read can map there
-        drop(DROP_UNMAPPABLE);
+        countDrop(DROP_UNMAPPABLE);
         return false;
     }
     return true;
@@ -91,6 +95,7 @@ bool ReadFiles::keeps(size_t c, int64_t pos, int64_t span, int64_t five_prime)
 
 void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
 {
+    if (record_ != nullptr) record_->read(contig, pos, span, reverse);
     size_t c = static_cast<size_t>(contig);
     if (insertion_window_ > 0) {
         if (inHalf()) addInsertion(c, insertionSite(pos, span, reverse), reverse);
@@ -117,6 +122,7 @@ void ReadFiles::addInsertion(size_t c, int64_t site, bool reverse)
 
 void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
 {
+    if (record_ != nullptr) record_->fragment(contig, start, length);
     size_t c = static_cast<size_t>(contig);
     if (insertion_window_ > 0) {  // both ends of the fragment, in the same half of a split
         if (!inHalf()) return;

@@ -17,6 +17,8 @@
 #include "lengths.h"
 #include "mappability.h"
 
+class ReadRecord;
+
 enum Drop { DROP_UNMAPPED, DROP_SECONDARY, DROP_QC_FAIL, DROP_LOW_MAPQ, DROP_NOT_IN_GENOME, DROP_BEYOND_END,
             DROP_BLACKLIST, DROP_UNMAPPABLE, N_DROPS };
 extern const char* const DROP_NAMES[N_DROPS];
@@ -61,8 +63,8 @@ public:
     void countInsertions(int window) { insertion_window_ = window; }
     void drop(Drop reason)
     {
-        counts.dropped[reason]++;
-        pace();
+        if (record_ != nullptr) recordDrop(reason);
+        countDrop(reason);
     }
     // A read on a contig the genome does not have.
     void dropOutside(std::string_view contig_name);
@@ -70,6 +72,9 @@ public:
     // While `flag` is set, the next reads end the reading with a PrepError:
     // a sample read beside another stops when the other fails.
     void cancelWhen(const std::atomic<bool>* flag) { cancel_ = flag; }
+    // From here on every read, fragment and drop handed over is also kept in
+    // `record` (null: no longer), for later preparations to replay.
+    void recordInto(ReadRecord* record) { record_ = record; }
     // Keeps half of the reads (or fragments) that would be kept: those whose
     // place among them falls into `half` (0 or 1) of a split drawn from
     // `seed`.  The two halves of one seed part the sample; the split depends
@@ -93,6 +98,12 @@ public:
     LengthHistogram fragment_lengths;  // of the paired fragments kept
 
 private:
+    void countDrop(Drop reason)
+    {
+        counts.dropped[reason]++;
+        pace();
+    }
+    void recordDrop(Drop reason);
     // Every few thousand reads: the cancel flag's check.
     void pace()
     {
@@ -121,6 +132,7 @@ private:
     void addInsertion(size_t contig, int64_t site, bool reverse);
     int half_ = -1;  // -1: every read
     uint64_t split_seed_ = 0, split_place_ = 0;
+    ReadRecord* record_ = nullptr;
 };
 
 #endif

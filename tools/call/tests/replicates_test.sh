@@ -72,6 +72,12 @@ for f in x_peaks.narrowPeak x_peaks.tsv x_rep1_relaxed.narrowPeak; do
     fail "$f differs with replicate 1 in two files"
 done
 
+# One control per replicate: each replicate and its halves against their own, the pooled halves against both.
+zcat "$control" > "$tmp/control2.bed"
+call -c "$tmp/control2.bed" --replicates --outdir "$tmp/two_controls" 2> "$tmp/err" ||
+  fail "a control per replicate: exit status $?: $(cat "$tmp/err")"
+[ "$(grep -c . "$tmp/two_controls/x_peaks.narrowPeak")" -gt 20 ] || fail "a control per replicate: few reproducible peaks"
+
 # Three replicates: every pair is fitted, and the final set is the pair that passes the most.
 zcat "$tmp/sim/chip.bed.gz" | awk -v d="$tmp" '{ print > (d "/third" (NR % 3 + 1) ".bed") }'
 "$brenvik" call -t "$tmp/third1.bed" -t "$tmp/third2.bed" -t "$tmp/third3.bed" -c "$control" --chrom-sizes "$sizes" \
@@ -85,6 +91,21 @@ final=$(value idr_passing | tr ',' '\n' | grep "^$(value idr_final_pair):" | cut
   fail "three replicates: Nt $(value idr_nt) from $(value idr_final_pair) ($final), the most passing $most"
 [ "$(wc -l < "$tmp/three_reps/x_peaks.narrowPeak")" = "$(value idr_nt)" ] || fail "three replicates: the set is not Nt long"
 [ -s "$tmp/three_reps/x_rep3_relaxed.narrowPeak" ] || fail "three replicates: no relaxed list of the third"
+
+# A later run of the same name replaces the earlier one's replicate files: with two replicates
+# the third's relaxed list goes, without --replicates every relaxed list and the IDR table.
+# A file of that kind that brenvik did not write stays.
+touch "$tmp/three_reps/x_rep9_relaxed.narrowPeak"
+"$brenvik" call -t "$tmp/third1.bed" -t "$tmp/third2.bed" -c "$control" --chrom-sizes "$sizes" \
+  -n x --replicates --outdir "$tmp/three_reps" 2> /dev/null || fail "two replicates after three: exit status $?"
+[ -e "$tmp/three_reps/x_rep3_relaxed.narrowPeak" ] && fail "two replicates after three: the third's relaxed list left"
+[ -s "$tmp/three_reps/x_rep2_relaxed.narrowPeak" ] || fail "two replicates after three: no relaxed list of the second"
+"$brenvik" call -t "$tmp/third1.bed" -c "$control" --chrom-sizes "$sizes" -n x --outdir "$tmp/three_reps" 2> /dev/null ||
+  fail "no replicates after replicates: exit status $?"
+left=$(ls "$tmp/three_reps" | grep -e '_relaxed\.narrowPeak$' -e '_idr\.tsv$' | grep -vx x_rep9_relaxed.narrowPeak | tr '\n' ' ')
+[ -z "$left" ] || fail "no replicates after replicates: left behind: $left"
+[ -e "$tmp/three_reps/x_rep9_relaxed.narrowPeak" ] || fail "a file brenvik did not write was removed"
+grep -q '^# idr_nt' "$tmp/three_reps/x_peaks.tsv" && fail "no replicates after replicates: IDR in the table"
 
 # Without --replicates, several -t pool their files as one -t with all of them does.
 call --outdir "$tmp/pooled_t" 2> /dev/null || fail "two -t: exit status $?"

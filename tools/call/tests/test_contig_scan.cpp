@@ -32,9 +32,9 @@ RunContigs prepared(const TempDir& dir, const std::string& chip, const std::stri
     o.outdir = dir.path("run");
     o.fragment_length = 200;
     FILE* quiet = std::fopen("/dev/null", "w");
-    runPrep(o, quiet);
+    PreparedRun made = runPrep(o, quiet);
     std::fclose(quiet);
-    return readRunContigs(dir.path("run"));
+    return runContigsOf(made);
 }
 
 bool covers(const std::vector<Region>& regions, int position)

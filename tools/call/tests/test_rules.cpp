@@ -227,9 +227,9 @@ RunContigs preparedPile(const TempDir& dir, const std::string& extra_chip = "", 
     o.outdir = dir.path("run");
     o.fragment_length = L;
     FILE* quiet = std::fopen("/dev/null", "w");
-    runPrep(o, quiet, warnings != nullptr ? warnings : quiet);
+    PreparedRun made = runPrep(o, quiet, warnings != nullptr ? warnings : quiet);
     std::fclose(quiet);
-    return readRunContigs(dir.path("run"));
+    return runContigsOf(made);
 }
 
 struct BlacklistCase {

@@ -161,4 +161,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, Piles,
                                            PileCase{"one strand spread like fragment ends", 14, 0, 1, 9, true},
                                            PileCase{"copies on both strands at two positions", 1, 1, 50, 0, false}));
 
+// Pairs read as their fragments all lie on one strand; a site cut by Tn5 or
+// MNase piles their starts within a few bases, with copies kept.  Only a
+// pile that is mostly copies of one fragment start is refused.
+struct FragmentPileCase {
+    const char* what;
+    int positions, copies, step;  // fragments at each start, bases between starts
+    bool significant;
+};
+
+class FragmentPiles : public ::testing::TestWithParam<FragmentPileCase> {};
+
+TEST_P(FragmentPiles, OnlyCopiesOfOneFragmentAreRefused)
+{
+    FragmentPileCase c = GetParam();
+    const int length = 1000000, at = 500000;
+    ContigReads chip, control;
+    for (int p = 0; p < length; p += 1000) chip.forward.push_back(p);
+    addEven(control, 0, length, 2000);
+    for (int i = 0; i < c.positions; i++) chip.forward.insert(chip.forward.end(), c.copies, at - 120 + i * c.step);
+    for (int i = 0; i < 10; i++) chip.forward.push_back(at - 90 + 3 * i);  // ten more there, each its own start
+    finish(chip);
+    finish(control);
+    Background b = backgroundOf(chip, control, length);
+    b.strandless = true;
+    Score s = scoreRegion(measureRegion({at - 150, at + 150}, chip, control, length, L), b);
+    EXPECT_EQ(significant(s, b.tests), c.significant) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FragmentPiles,
+                         ::testing::Values(FragmentPileCase{"copies of one fragment", 1, 60, 0, false},
+                                           FragmentPileCase{"a tight site, a few copies of each", 12, 4, 2, true},
+                                           FragmentPileCase{"a tight site, no copies", 40, 1, 1, true},
+                                           // with the ten and one background fragment: 11 of 22, 12 of 23
+                                           FragmentPileCase{"exactly half at one start", 1, 11, 0, true},
+                                           FragmentPileCase{"more than half at one start", 1, 12, 0, false}));
+
 }  // namespace

@@ -582,6 +582,35 @@ TEST_F(Prep, TheRunDirectoryReadsBackAsItWasMade)
     EXPECT_EQ(back.contigs[0].mappable_bases, 990);
 }
 
+// The call runs on what the preparation hands over in memory; a kept run
+// directory is read from its files.  Both must tell the same.
+TEST_F(Prep, WhatIsHandedOverInMemoryIsWhatTheFilesHold)
+{
+    options.blacklist = tmp.path("blacklist.bed");
+    writeText(options.blacklist, "chr1\t150\t260\nchr1\t0\t10\nchrX\t5\t7\n");
+    options.mappable = tmp.path("mappable.bed");
+    writeText(options.mappable, "chr1\t0\t400\nchr1\t420\t1000\nchr3\t0\t500\nchrX\t0\t300\n");
+    PreparedRun made = run();
+    std::string mappability, blacklist, mappable;
+    auto regions = [](const std::string& name, const std::vector<std::pair<int64_t, int64_t>>& list) {
+        std::string text;
+        for (const auto& [start, end] : list) text += name + "\t" + std::to_string(start) + "\t" + std::to_string(end) + "\n";
+        return text;
+    };
+    for (const PreparedContig& c : made.contigs) {
+        for (size_t w = 0; w < c.window_mappable.size(); w++)
+            mappability += c.stem + "\t" + std::to_string(w) + "\t" + std::to_string(c.window_mappable[w]) + "\n";
+        blacklist += regions(c.name, c.blacklist);
+        mappable += regions(c.name, c.mappable_regions);
+    }
+    EXPECT_EQ(mappability, readText(options.outdir + "/contig_mappability.txt"));
+    EXPECT_EQ(blacklist, readText(options.outdir + "/blacklist.bed"));
+    EXPECT_EQ(mappable, readText(options.outdir + "/mappable.bed"));
+    EXPECT_EQ(made.contigs[0].blacklist, (std::vector<std::pair<int64_t, int64_t>>{{0, 10}, {150, 260}}));
+    EXPECT_EQ(made.contigs[0].window_mappable[1], 50);  // 100..199 less 150..199
+    EXPECT_EQ(made.manifest, readRunDirectory(options.outdir).manifest);
+}
+
 TEST_F(Prep, RunDirectoriesOfOtherVersionsAreRefusedByTheReader)
 {
     run();
