@@ -31,7 +31,7 @@
 #include "run_contigs.h"
 #include "rundir.h"
 #include "self_background.h"
-#include "text.h"
+#include "values.h"
 #include "worker_pool.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "failure.h"
-#include "text.h"
 #include "radix_sort.h"
+#include "values.h"
 
 namespace {
 
