@@ -1,6 +1,5 @@
 #include "broad_files.h"
 
-#include "values.h"
 #include "result_lines.h"
 
 namespace {
@@ -68,9 +67,7 @@ void writeDomainTable(const std::string& path, const std::string& name, const st
                       const HeaderLines& header, const HeaderContigs& contigs, int threads)
 {
     OutFile out(path);
-    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
-    for (const auto& [contig, length] : contigs)
-        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+    writeTableHeader(out, header, contigs);
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tstrong_parts\tstrong_bases\n",
                out.get());

@@ -274,6 +274,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
     settings.call_summits = o.call_summits;
+    settings.extent_divisor = assayModel(o.assay, o.fragment_length).extent_divisor;
     settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);

@@ -20,6 +20,13 @@ std::string peakName(const std::string& name, size_t index) { return name + "_pe
 
 }  // namespace
 
+void writeTableHeader(OutFile& out, const HeaderLines& header, const HeaderContigs& contigs)
+{
+    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
+    for (const auto& [contig, length] : contigs)
+        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+}
+
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads)
 {
     OutFile out(path);
@@ -49,9 +56,7 @@ void writePeakTable(const std::string& path, const std::string& name, const std:
                     const std::vector<PeakIdr>* idr)
 {
     OutFile out(path);
-    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
-    for (const auto& [contig, length] : contigs)
-        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+    writeTableHeader(out, header, contigs);
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height",
                out.get());
