@@ -426,6 +426,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
 PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 {
     PrepOptions o = given;  // the fragment length may come from the reads
+    o.threads = usableCores(o.threads);
     bool chip_aligned = isAligned(o, o.chip), control_aligned = !o.control.empty() && isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int64_t longest = 0;
