@@ -1,14 +1,29 @@
 # Reading the run directory as brenvik-prep writes it (its names are in
 # constants.R).  Any other version is refused rather than misread.
 
-# Manifest values are one line each: tabs, newlines and backslashes in a path
-# come escaped.
-manifest_unescape <- function(value) {
+# Every key <tab> value file of ours (the manifest, a call's table header,
+# brenvik_run's settings) holds a value on one line: tabs, newlines, carriage
+# returns and backslashes in it come escaped with a backslash.
+unescape_value <- function(value) {
   value <- gsub("\\\\(.)", "\001\\1", value)
   value <- gsub("\001t", "\t", value, fixed = TRUE)
   value <- gsub("\001n", "\n", value, fixed = TRUE)
   value <- gsub("\001r", "\r", value, fixed = TRUE)
   gsub("\001(.)", "\\1", value)
+}
+escape_value <- function(value) {
+  value <- gsub("\\", "\\\\", value, fixed = TRUE)
+  value <- gsub("\t", "\\t", value, fixed = TRUE)
+  value <- gsub("\n", "\\n", value, fixed = TRUE)
+  gsub("\r", "\\r", value, fixed = TRUE)
+}
+
+# "key <tab> value" lines as a named character vector of the values
+# unescaped; a line without a tab holds no value.
+key_values <- function(lines) {
+  at <- regexpr("\t", lines, fixed = TRUE)
+  keep <- at > 0L
+  stats::setNames(unescape_value(substring(lines[keep], at[keep] + 1L)), substr(lines[keep], 1L, at[keep] - 1L))
 }
 
 # The manifest as a named character vector; an error for a directory that
@@ -30,9 +45,7 @@ read_manifest <- function(rundir) {
     stop(sprintf("'%s' is not a prepared run directory: its manifest.tsv does not start with '%s'", rundir,
                  run_dir_magic), call. = FALSE)
   }
-  fields <- strsplit(lines[-1L][nzchar(lines[-1L])], "\t", fixed = TRUE)
-  stats::setNames(manifest_unescape(vapply(fields, function(f) paste(f[-1L], collapse = "\t"), "")),
-                  vapply(fields, `[`, "", 1L))
+  key_values(lines[-1L])
 }
 
 # The contig table: one row per contig of the genome, in the genome's order.

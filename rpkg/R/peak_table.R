@@ -43,22 +43,20 @@ read_call <- function(outdir, name) {
 # "key <tab> value" lines as a list: numbers become numbers, and the counts
 # of dropped reads (keys dropped_*) come together as one named vector.
 header_values <- function(lines) {
-  at <- regexpr("\t", lines, fixed = TRUE)
-  keep <- at > 0L
-  keys <- substr(lines[keep], 1L, at[keep] - 1L)
-  values <- lapply(manifest_unescape(substring(lines[keep], at[keep] + 1L)), function(v) {
+  # one "contig <tab> name <tab> length" line per contig of the genome, in its
+  # order: two values, each escaped on its own
+  contig <- startsWith(lines, "contig\t")
+  text <- key_values(lines[!contig])
+  run <- stats::setNames(lapply(unname(text), function(v) {
     number <- suppressWarnings(as.numeric(v))
     if (!is.na(number) && grepl("^[-+0-9.eE]+$", v)) number else v
-  })
-  run <- stats::setNames(values, keys)
-  # one "contig <tab> name <tab> length" line per contig of the genome, in its order
-  contig <- keys == "contig"
+  }), names(text))
   if (any(contig)) {
-    fields <- strsplit(unlist(run[contig]), "\t", fixed = TRUE)
-    run <- c(run[!contig], list(contigs = data.frame(name = vapply(fields, `[`, "", 1L),
-                                                      length = as.numeric(vapply(fields, `[`, "", 2L)))))
-    keys <- names(run)
+    fields <- strsplit(substring(lines[contig], nchar("contig\t") + 1L), "\t", fixed = TRUE)
+    run$contigs <- data.frame(name = unescape_value(vapply(fields, `[`, "", 1L)),
+                              length = as.numeric(vapply(fields, `[`, "", 2L)))
   }
+  keys <- names(run)
   dropped <- startsWith(keys, "dropped_")
   if (any(dropped)) {
     run <- c(run[!dropped], list(dropped = stats::setNames(unlist(run[dropped]), sub("^dropped_", "", keys[dropped]))))

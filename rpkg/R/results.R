@@ -124,14 +124,12 @@ new_result <- function(df, run) structure(df, class = c("brenvik_result", "data.
 
 write_settings <- function(run, path) {
   values <- vapply(run, function(v) if (is.null(v)) "" else as.character(v)[1L], "")
-  write.table(data.frame(key = names(run), value = values), path, sep = "\t", quote = FALSE,
-              row.names = FALSE, col.names = FALSE)
+  writeLines(paste0(names(run), "\t", escape_value(values)), path, useBytes = TRUE)
 }
 
 read_settings <- function(path) {
   if (!file.exists(path)) return(list())
-  t <- read.delim(path, header = FALSE, colClasses = "character", quote = "", na.strings = character(0))
-  stats::setNames(as.list(t[[2L]]), t[[1L]])
+  as.list(key_values(readLines(path, warn = FALSE)))
 }
 
 # A call's files when `name` is given or the directory holds one call;

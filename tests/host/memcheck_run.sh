@@ -32,3 +32,11 @@ checked "$build/tests/run_engine" "$build/brenvik_core.so" "$work/run" >/dev/nul
 # The run must have got as far as its report, or there was little to check.
 head -n 1 "$work/run/final.txt" | grep -q '^Chr' || { echo "the demo run reported no region" >&2; exit 1; }
 echo "demo under $checker: clean ($(($(wc -l <"$work/run/final.txt") - 1)) regions reported)"
+# The host reads the run directory with the preparation's own reader, so a
+# directory of another version is refused rather than misread.
+sed -i '1s/\t[0-9]*$/\t99/' "$work/run/manifest.tsv"
+if "$build/tests/run_engine" "$build/brenvik_core.so" "$work/run" >/dev/null 2>"$work/refused"; then
+    echo "the host ran a run directory of version 99" >&2
+    exit 1
+fi
+grep -q 'version 99' "$work/refused" || { echo "the host's refusal does not name the version" >&2; exit 1; }

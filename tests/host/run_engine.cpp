@@ -7,14 +7,16 @@
 // the fragment length and the chromosome range; NAME=VALUE overrides any
 // parameter, SEED included.  The other defaults are the R package's.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "brenvik.h"
+#include "layout.h"
+#include "prepared.h"
 
 namespace {
 
@@ -35,19 +37,17 @@ Settings defaults(const std::string& dir)
             {"STOP", "-1"}, {"LOGFILE", dir + "/run.log"}, {"SEED", "1"}};
 }
 
+// The geometry as the preparation wrote it, through the run directory's own
+// reader, which refuses a directory of another version.
 void readManifest(const std::string& dir, Settings& settings)
 {
-    static const std::map<std::string, std::string> keys = {{"window_size", "W_SIZE"},
-                                                            {"windows_per_chromosome", "W_PER_C"},
-                                                            {"fragment_length", "READ_LENGTH"},
-                                                            {"min_cnum", "MIN_CNUM"},
-                                                            {"max_cnum", "MAX_CNUM"}};
-    std::ifstream manifest(dir + "/manifest.tsv");
-    std::string key, value;
-    while (std::getline(manifest, key, '\t') && std::getline(manifest, value)) {
-        auto parameter = keys.find(key);
-        if (parameter != keys.end()) settings[parameter->second] = value;
-    }
+    if (access(layout::file(dir, layout::MANIFEST).c_str(), F_OK) != 0) return;
+    const PreparedRun run = readRunDirectory(dir);
+    settings["W_SIZE"] = std::to_string(run.window_size);
+    settings["W_PER_C"] = std::to_string(run.windows_per_chromosome);
+    settings["READ_LENGTH"] = std::to_string(run.fragment_length);
+    settings["MIN_CNUM"] = std::to_string(run.min_cnum);
+    settings["MAX_CNUM"] = std::to_string(run.max_cnum);
 }
 
 int integer(const Settings& s, const char* name)
@@ -65,7 +65,12 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[2];
     Settings s = defaults(dir);
-    readManifest(dir, s);
+    try {
+        readManifest(dir, s);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
     for (int i = 3; i < argc; i++) {
         std::string setting = argv[i];
         size_t eq = setting.find('=');

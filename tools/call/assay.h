@@ -21,6 +21,7 @@ struct AssayModel {
     int fragment_length;     // forced, 0: as given or from the reads
     int max_duplicates;      // when --max-duplicates is not given
     double dispersion;       // counted units per independent event (insertionDispersion for ATAC)
+    int extent_divisor;      // where a peak's extent ends (peak_shape.h)
 };
 
 constexpr int ATAC_WINDOW = 200;

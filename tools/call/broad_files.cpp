@@ -1,6 +1,5 @@
 #include "broad_files.h"
 
-#include "prepared.h"
 #include "result_lines.h"
 
 namespace {
@@ -39,7 +38,7 @@ Blocks bedBlocks(const Domain& d)
 
 void writeBroadPeak(const std::string& path, const std::string& name, const std::vector<Domain>& domains, int threads)
 {
-    Output out(path);
+    OutFile out(path);
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
         appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\n", d.contig->c_str(), d.evidence.start,
@@ -51,7 +50,7 @@ void writeBroadPeak(const std::string& path, const std::string& name, const std:
 
 void writeGappedPeak(const std::string& path, const std::string& name, const std::vector<Domain>& domains, int threads)
 {
-    Output out(path);
+    OutFile out(path);
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
         const Blocks b = bedBlocks(d);
@@ -67,10 +66,8 @@ void writeGappedPeak(const std::string& path, const std::string& name, const std
 void writeDomainTable(const std::string& path, const std::string& name, const std::vector<Domain>& domains,
                       const HeaderLines& header, const HeaderContigs& contigs, int threads)
 {
-    Output out(path);
-    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
-    for (const auto& [contig, length] : contigs)
-        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+    OutFile out(path);
+    writeTableHeader(out, header, contigs);
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tstrong_parts\tstrong_bases\n",
                out.get());

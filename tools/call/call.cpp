@@ -31,7 +31,7 @@
 #include "run_contigs.h"
 #include "rundir.h"
 #include "self_background.h"
-#include "text.h"
+#include "values.h"
 #include "worker_pool.h"
 
 namespace {
@@ -274,6 +274,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
     settings.call_summits = o.call_summits;
+    settings.extent_divisor = assayModel(o.assay, o.fragment_length).extent_divisor;
     settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);

@@ -6,7 +6,7 @@
 #include "options.h"
 #include "outdir.h"
 #include "prep.h"
-#include "prepared.h"
+#include "values.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "assay.h"
 #include "failure.h"
 #include "prep.h"
-#include "text.h"
+#include "values.h"
 #include "track_kinds.h"
 
 const char* const BRENVIK_VERSION = BRENVIK_VERSION_TEXT;

@@ -99,7 +99,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     }
     const int L = run.fragment_length;
     for (const Region& scanned : scan.regions)
-        for (const Part& part : resolveRegion(scanned, chip.all, L)) {
+        for (const Part& part : resolveRegion(scanned, chip.all, L, s.extent_divisor)) {
             if (blacklisted(contig, part.counted)) {
                 out.figures.blacklisted++;
                 continue;

@@ -12,6 +12,7 @@
 #include "broad_domains.h"
 #include "contig_scan.h"
 #include "evidence.h"
+#include "peak_shape.h"
 #include "progress.h"
 #include "run_contigs.h"
 #include "significance.h"
@@ -53,6 +54,7 @@ struct EvidenceSettings {
     int max_duplicates = 1;
     int threads = 1;  // worker processes
     bool call_summits = false;  // a line per supported maximum of a candidate
+    int extent_divisor = FRAGMENT_EXTENT_DIVISOR;  // of the assay (peak_shape.h)
     ScanSettings scan;
     bool broad = false;  // also find broad domains
     DomainSettings domains;

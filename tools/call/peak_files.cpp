@@ -11,7 +11,7 @@
 
 #include "chunks.h"
 #include "failure.h"
-#include "prepared.h"
+#include "values.h"
 #include "result_lines.h"
 
 namespace {
@@ -20,9 +20,16 @@ std::string peakName(const std::string& name, size_t index) { return name + "_pe
 
 }  // namespace
 
+void writeTableHeader(OutFile& out, const HeaderLines& header, const HeaderContigs& contigs)
+{
+    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
+    for (const auto& [contig, length] : contigs)
+        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+}
+
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads)
 {
-    Output out(path);
+    OutFile out(path);
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
         appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\t%d\n", p.contig->c_str(), p.evidence.peak_start,
@@ -35,7 +42,7 @@ void writeNarrowPeak(const std::string& path, const std::string& name, const std
 
 void writeSummits(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads)
 {
-    Output out(path);
+    OutFile out(path);
     writeLines(out, peaks.size(), threads, [&](std::string& text, size_t i) {
         const Call& p = peaks[i];
         appendf(text, "%s\t%d\t%d\t%s\t%s\n", p.contig->c_str(), p.evidence.summit, p.evidence.summit + 1,
@@ -48,10 +55,8 @@ void writePeakTable(const std::string& path, const std::string& name, const std:
                     const HeaderLines& header, const HeaderContigs& contigs, int threads,
                     const std::vector<PeakIdr>* idr)
 {
-    Output out(path);
-    for (const auto& [key, value] : header) std::fprintf(out.get(), "# %s\t%s\n", key.c_str(), escapedValue(value).c_str());
-    for (const auto& [contig, length] : contigs)
-        std::fprintf(out.get(), "# contig\t%s\t%lld\n", escapedValue(contig).c_str(), static_cast<long long>(length));
+    OutFile out(path);
+    writeTableHeader(out, header, contigs);
     std::fputs("contig\tstart\tend\tname\tscore\tfold_enrichment\tminus_log10_p\tminus_log10_q\tsummit\t"
                "chip_fragments\tforward\treverse\texpected\tlocal_control\tsummit_height",
                out.get());

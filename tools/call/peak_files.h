@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "evidence.h"
+#include "outfile.h"
 #include "significance.h"
 
 struct Call {
@@ -25,6 +26,8 @@ struct PeakIdr {
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 // The genome's contigs and lengths, one "# contig <tab> name <tab> length" line each.
 using HeaderContigs = std::vector<std::pair<std::string, int64_t>>;
+// The '#' lines that open a table of results: the header's, then the contigs'.
+void writeTableHeader(OutFile& out, const HeaderLines& header, const HeaderContigs& contigs);
 
 // Each formats its lines on up to `threads` threads; the bytes do not depend on it.
 void writeNarrowPeak(const std::string& path, const std::string& name, const std::vector<Call>& peaks, int threads);

@@ -70,20 +70,20 @@ std::vector<size_t> supportedMaxima(const std::vector<Level>& levels, double log
 
 namespace {
 
-// [from, to] of `levels` cut to where the pileup holds half its highest level.
-Region trimmed(const std::vector<Level>& levels, size_t from, size_t to)
+// [from, to] of `levels` cut to where the pileup holds 1 / divisor of its highest level.
+Region trimmed(const std::vector<Level>& levels, size_t from, size_t to, int divisor)
 {
     int64_t highest = 0;
     for (size_t i = from; i <= to; i++) highest = std::max(highest, levels[i].height);
-    const int64_t half = (highest + 1) / 2;
-    while (from < to && levels[from].height < half) from++;
-    while (to > from && levels[to].height < half) to--;
+    const int64_t least = (highest + divisor - 1) / divisor;
+    while (from < to && levels[from].height < least) from++;
+    while (to > from && levels[to].height < least) to--;
     return {static_cast<int>(levels[from].first), static_cast<int>(levels[to].last)};
 }
 
 }  // namespace
 
-std::vector<Part> resolveRegion(const Region& region, const std::vector<int32_t>& starts, int L)
+std::vector<Part> resolveRegion(const Region& region, const std::vector<int32_t>& starts, int L, int extent_divisor)
 {
     const std::vector<Level> levels = pileupLevels(starts, region.start, region.stop, L);
     std::vector<size_t> cuts;  // levels no part keeps
@@ -103,7 +103,7 @@ std::vector<Part> resolveRegion(const Region& region, const std::vector<int32_t>
     for (size_t cut : cuts) {
         if (cut > from)
             parts.push_back({{static_cast<int>(levels[from].first), static_cast<int>(levels[cut - 1].last)},
-                             trimmed(levels, from, cut - 1)});
+                             trimmed(levels, from, cut - 1, extent_divisor)});
         from = cut + 1;
     }
     if (parts.empty()) parts.push_back({region, region});  // no fragment at all: as the scan gave it

@@ -28,15 +28,22 @@ std::vector<Level> pileupLevels(const std::vector<int32_t>& starts, int start, i
 std::vector<size_t> supportedMaxima(const std::vector<Level>& levels, double log10_bound);
 
 // One site's part of a region: the stretch whose fragments are its evidence,
-// and within it the extent reported, where its pileup holds half its height.
+// and within it the extent reported, where its pileup holds at least
+// 1 / extent_divisor of its height.
 struct Part {
     Region counted, extent;
 };
 
+// A pileup of fragments holds half its height over about one fragment length
+// however widely the site's fragments spread; at a third the spread shows.
+// ATAC's insertion windows add their own width to the insertions' spread, so
+// half is as wide there.
+constexpr int FRAGMENT_EXTENT_DIVISOR = 3, INSERTION_EXTENT_DIVISOR = 2;
+
 // The parts of `region`: split where the pileup falls to nothing and at the
 // lowest point between two supported maxima where it falls to half the lower
 // one or below.
-std::vector<Part> resolveRegion(const Region& region, const std::vector<int32_t>& starts, int L);
+std::vector<Part> resolveRegion(const Region& region, const std::vector<int32_t>& starts, int L, int extent_divisor);
 
 // Chance bound of a maximum that parts a region, and of one reported as a
 // summit of its own (--call-summits).

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "failure.h"
-#include "text.h"
+#include "values.h"
 
 namespace {
 

@@ -1,33 +1,13 @@
 #include "result_lines.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
-#include <cstring>
 #include <vector>
 
 #include "chunks.h"
 #include "failure.h"
-#include "text.h"
-
-Output::Output(const std::string& path) : path_(path), f_(std::fopen(path.c_str(), "w"))
-{
-    if (f_ == nullptr) throw CallError("cannot write " + path + ": " + std::strerror(errno));
-}
-
-Output::~Output()
-{
-    if (f_ != nullptr) std::fclose(f_);
-}
-
-void Output::close()
-{
-    bool failed = std::ferror(f_) != 0;
-    failed = std::fclose(f_) != 0 || failed;
-    f_ = nullptr;
-    if (failed) throw CallError("cannot write " + path_ + ": " + std::strerror(errno));
-}
+#include "values.h"
 
 double minusLog10(double log10_value) { return log10_value == 0 ? 0 : -log10_value; }
 
@@ -55,7 +35,7 @@ void appendf(std::string& text, const char* format, ...)
     text.resize(at + static_cast<size_t>(n));
 }
 
-void writeLines(Output& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line)
+void writeLines(OutFile& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line)
 {
     std::vector<std::string> texts(chunksOf(n, threads));
     forChunks(n, threads, [&](size_t c, size_t first, size_t last) {

@@ -1,5 +1,5 @@
-// What every result file shares: a file that reports a failed write, lines
-// formatted side by side and written in order, and the score columns.
+// What every result file shares: lines formatted side by side and written in
+// order, and the score columns.
 #ifndef BRENVIK_CALL_RESULT_LINES_H
 #define BRENVIK_CALL_RESULT_LINES_H
 
@@ -7,22 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "outfile.h"
 #include "significance.h"
-
-class Output {
-public:
-    explicit Output(const std::string& path);
-    ~Output();
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    FILE* get() { return f_; }
-    // Throws CallError when anything written did not reach the disk.
-    void close();
-
-private:
-    std::string path_;
-    FILE* f_;
-};
 
 // -log10 of a log10 value, 0 (not -0) for a p of 1.
 double minusLog10(double log10_value);
@@ -35,6 +21,6 @@ __attribute__((format(printf, 2, 3))) void appendf(std::string& text, const char
 
 // The lines of items 0 .. n - 1, formatted side by side in chunks and
 // written in order.
-void writeLines(Output& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line);
+void writeLines(OutFile& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line);
 
 #endif

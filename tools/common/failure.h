@@ -1,13 +1,17 @@
-// Every failure of the preparation is a PrepError carrying the message the user
-// sees; the tool catches it once, removes its unfinished output and exits 1.
-#ifndef BRENVIK_PREP_FAILURE_H
-#define BRENVIK_PREP_FAILURE_H
+// Every failure a user should read is a Failure carrying the message they
+// see; the tool catches it once, removes its unfinished output and exits 1.
+// The preparation throws it as PrepError and the call as CallError: one type,
+// so what the preparation throws inside a call passes through unchanged.
+#ifndef BRENVIK_COMMON_FAILURE_H
+#define BRENVIK_COMMON_FAILURE_H
 
 #include <stdexcept>
 #include <string>
 
-struct PrepError : std::runtime_error {
-    explicit PrepError(const std::string& message) : std::runtime_error(message) {}
+struct Failure : std::runtime_error {
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
+using PrepError = Failure;
+using CallError = Failure;
 
 #endif

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "failure.h"
-#include "text.h"
+#include "values.h"
 #include "radixsort.h"
 
 namespace {

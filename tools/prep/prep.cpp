@@ -31,6 +31,7 @@
 #include "rundir.h"
 #include "signalwriter.h"
 #include "text.h"
+#include "values.h"
 
 namespace {
 

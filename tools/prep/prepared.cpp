@@ -7,22 +7,9 @@
 #include "failure.h"
 #include "layout.h"
 #include "outfile.h"
+#include "values.h"
 
 namespace {
-
-std::string unescaped(const std::string& value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); i++) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        char c = value[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
 
 void put(FILE* f, const char* key, const std::string& value)
 {
@@ -142,7 +129,7 @@ void readManifest(const std::string& dir, PreparedRun& r)
         if (line.empty()) continue;
         size_t tab = line.find('\t');
         if (tab == std::string::npos) throw PrepError(path + ": a line without a tab: '" + line + "'");
-        r.manifest[line.substr(0, tab)] = unescaped(line.substr(tab + 1));
+        r.manifest[line.substr(0, tab)] = unescapedValue(line.substr(tab + 1));
     }
     Manifest m(path, r.manifest);
     r.genome = m.text("genome");
@@ -210,17 +197,4 @@ void writeRunDescription(const std::string& dir, PreparedRun& run)
     writeContigs(layout::file(dir, layout::CONTIGS), run.contigs);
     writeManifest(layout::file(dir, layout::MANIFEST), run);
     for (auto& [key, value] : manifestLines(run)) run.manifest[key] = std::move(value);
-}
-
-std::string escapedValue(const std::string& value)
-{
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
 }

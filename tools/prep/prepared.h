@@ -45,11 +45,6 @@ struct PreparedRun {
 // damaged one.
 PreparedRun readRunDirectory(const std::string& dir);
 
-// A value on one line whatever it holds: tabs, newlines, carriage returns and
-// backslashes escaped with a backslash, as the manifest writes its values and
-// every other key <tab> value file of ours takes them.
-std::string escapedValue(const std::string& value);
-
 // Writes the contig table, then the manifest (last, since it marks the
 // directory as complete), into `dir`; `run.manifest` then holds every key
 // written, as readRunDirectory would give it.

@@ -1,7 +1,6 @@
 #include "text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <cstring>
 
@@ -168,13 +167,6 @@ void LineBuffer::flush()
 {
     if (used_ > 0) fwrite_unlocked(buf_.get(), 1, used_, out_);
     used_ = 0;
-}
-
-std::string shortestNumber(double value)
-{
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("nan");
 }
 
 void putLine(LineBuffer& out, const std::string& name, int64_t a, int64_t b)

@@ -127,8 +127,4 @@ private:
 // "name <tab> a <tab> b" and a newline.
 void putLine(LineBuffer& out, const std::string& name, int64_t a, int64_t b);
 
-// The shortest text that reads back as exactly `value` (1e-07, 0.05, 250), so
-// a number written to a file loses nothing.
-std::string shortestNumber(double value);
-
 #endif

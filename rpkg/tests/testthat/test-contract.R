@@ -3,10 +3,8 @@
 # version changed on one side only fails here.
 
 described <- local({
-  lines <- processx::run(engine_path("call"), "describe")$stdout
-  fields <- strsplit(strsplit(lines, "\n", fixed = TRUE)[[1L]], "\t", fixed = TRUE)
-  values <- vapply(fields, function(f) gsub("\\t", "\t", f[2L], fixed = TRUE), "")
-  split(values, vapply(fields, `[`, "", 1L))
+  values <- brenvik:::key_values(strsplit(processx::run(engine_path("call"), "describe")$stdout, "\n", fixed = TRUE)[[1L]])
+  split(unname(values), names(values))
 })
 
 test_that("the output directory's names, the version and the choices are the command's", {
@@ -31,4 +29,23 @@ test_that("the run directory's layout is the preparation's", {
   folders <- sprintf("%s %s", unlist(rundir_layout[c("chip_dir", "control_dir", "signal_dir")]),
                      unlist(rundir_layout[c("reads_suffix", "reads_suffix", "signal_suffix")]))
   expect_true(all(folders %in% described$run_directory_contig_folder))
+})
+
+test_that("values the command writes escaped come back whole: manifest, table header and settings", {
+  dir <- tempfile("rpkg-escapes-")
+  dir.create(dir)
+  hostile <- file.path(dir, c("chip\tof a\\b\nc.bed", "control\r\\t.bed"))
+  write_lines_to(hostile[1], c("chr1\t100\t150\tr\t0\t+", "chr1\t300\t350\tr\t0\t-"))
+  write_lines_to(hostile[2], "chr1\t500\t550\tr\t0\t+")
+  sizes <- write_lines_to(file.path(dir, "sizes"), "chr1\t10000")
+  result <- suppressWarnings(brenvik_call(hostile[1], hostile[2], chrom_sizes = sizes, fragment_length = 50,
+                                          window_size = 1000, keep_run = TRUE, outdir = file.path(dir, "out"),
+                                          name = "x", verbose = FALSE))
+  run <- attr(result, "run")
+  expect_identical(c(run$chip, run$control), hostile, label = "the table header's values")
+  expect_identical(unname(brenvik:::read_manifest(run$files$run)[c("chip", "control")]), hostile,
+                   label = "the manifest's values")
+  settings <- file.path(dir, "settings.tsv")
+  brenvik:::write_settings(list(rundir = hostile[1], qvalue = 1), settings)
+  expect_identical(brenvik:::read_settings(settings), list(rundir = hostile[1], qvalue = "1"))
 })

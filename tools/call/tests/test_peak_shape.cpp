@@ -81,7 +81,7 @@ TEST(ResolveRegion, CloseSitesPartAndEachPartHoldsItsOwnPileup)
     for (int at = 400; at < 2100; at += 150) starts.push_back(at);  // background all along
     std::sort(starts.begin(), starts.end());
     // the scan's region runs from well before the first to well past the second
-    std::vector<Part> parts = resolveRegion({600, 1900}, starts, L);
+    std::vector<Part> parts = resolveRegion({600, 1900}, starts, L, 2);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_LT(parts[0].counted.stop, parts[1].counted.start);
     EXPECT_EQ(parts[0].counted.start, 600);
@@ -96,14 +96,36 @@ TEST(ResolveRegion, CloseSitesPartAndEachPartHoldsItsOwnPileup)
     }
 }
 
+// Nine fragments starting 10 bp apart: the pileup climbs a step every 10 bp
+// to 9 over [1080, 1199] and falls a step every 10 bp from 1200.
+TEST(ResolveRegion, TheExtentIsWhereThePileupHoldsItsShareOfTheHeight)
+{
+    std::vector<int32_t> starts;
+    for (int k = 0; k < 9; k++) starts.push_back(1000 + 10 * k);
+    const struct {
+        int divisor;
+        Region extent;
+    } cases[] = {
+        {2, {1040, 1239}},  // at least 5: from the fifth start to the fifth end
+        {3, {1020, 1259}},  // at least 3
+        {9, {1000, 1279}},  // at least 1: every base covered
+    };
+    for (const auto& c : cases) {
+        std::vector<Part> parts = resolveRegion({900, 1400}, starts, L, c.divisor);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].extent.start, c.extent.start) << "1/" << c.divisor;
+        EXPECT_EQ(parts[0].extent.stop, c.extent.stop) << "1/" << c.divisor;
+    }
+}
+
 TEST(ResolveRegion, FragmentsApartPartWhereNothingCoversAndAnEmptyRegionStays)
 {
     std::vector<int32_t> starts;
     site(starts, 1000, 3, 10);
     site(starts, 1500, 3, 10);
     std::sort(starts.begin(), starts.end());
-    EXPECT_EQ(resolveRegion({800, 1700}, starts, L).size(), 2u);
-    std::vector<Part> empty = resolveRegion({5000, 5100}, starts, L);
+    EXPECT_EQ(resolveRegion({800, 1700}, starts, L, FRAGMENT_EXTENT_DIVISOR).size(), 2u);
+    std::vector<Part> empty = resolveRegion({5000, 5100}, starts, L, FRAGMENT_EXTENT_DIVISOR);
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].extent.start, 5000);
     EXPECT_EQ(empty[0].extent.stop, 5100);
@@ -115,7 +137,7 @@ TEST(SummitCalls, ALinePerSupportedMaximumTheRegionShared)
     site(starts, 1000, 40, 120);
     site(starts, 1250, 30, 120);  // a shallow dip between: the region does not part
     ContigReads chip = readsOf(starts);
-    ASSERT_EQ(resolveRegion({800, 1400}, chip.all, L).size(), 1u);
+    ASSERT_EQ(resolveRegion({800, 1400}, chip.all, L, FRAGMENT_EXTENT_DIVISOR).size(), 1u);
     Evidence e;
     e.start = e.peak_start = 800;
     e.stop = e.peak_stop = 1400;

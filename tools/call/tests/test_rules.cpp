@@ -17,6 +17,7 @@
 #include "prepared.h"
 #include "run_contigs.h"
 #include "significance.h"
+#include "values.h"
 
 namespace {
 
