@@ -123,7 +123,8 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                 out.candidates.push_back(e);
                 continue;
             }
-            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L))
+            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L,
+                                                     std::max(1, L / s.summit_divisor)))
                 out.candidates.push_back(line);
         }
     return out;
