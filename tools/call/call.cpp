@@ -111,6 +111,7 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.format = o.format;
     p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
+    p.signal_files = o.keep_run;  // the contig jobs make the tracks of reads from the reads
     return p;
 }
 

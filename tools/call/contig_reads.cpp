@@ -54,7 +54,10 @@ ContigReads readContigReads(const std::string& path, int fragment_length, int ma
         std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),
                    uncapped->begin());
     }
-    for (auto* strand : {&reads.forward, &reads.reverse}) reads.capped_away += capDuplicates(*strand, max_duplicates);
+    for (auto* strand : {&reads.forward, &reads.reverse}) {
+        reads.capped_away += capDuplicates(*strand, max_duplicates);
+        strand->shrink_to_fit();  // a job holds the contig's reads throughout: not twice their room
+    }
     reads.all.resize(reads.forward.size() + reads.reverse.size());
     std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),
                reads.all.begin());

@@ -7,7 +7,6 @@
 
 #include "brenvik.h"
 #include "configuration.h"
-#include "coverage.h"
 #include "failure.h"
 #include "row_regions.h"
 #include "scan.h"
@@ -68,13 +67,10 @@ ContigInputs loadContigInputs(const RunContigs& run, const RunContig& contig, in
     EngineInputs& e = in.engine;
     in.chip = readContigReads(contig.chip_file, L, max_duplicates, &e.chip_starts);
     in.control = readContigReads(contig.control_file, L, max_duplicates, &e.control_starts);
-    if (run.signal_of_pairs) {
-        e.signal = readSignal(contig.signal_file);
-    } else {
-        forEachSignalChange(e.chip_starts, L, contig.length, [&](int64_t at, int64_t height) {
-            e.signal.push_back({static_cast<int>(at), static_cast<int>(height)});
-        });
-    }
+    e.signal_of_pairs = run.signal_of_pairs;
+    e.fragment_length = L;
+    e.length = contig.length;
+    if (run.signal_of_pairs) e.pair_signal = readSignal(contig.signal_file);
     return in;
 }
 
@@ -114,7 +110,7 @@ ContigScan scanContig(const RunContig& contig, EngineInputs in, int window_size,
                       const ScanSettings& settings)
 {
     ContigScan scan;
-    for (const SignalStep& s : in.signal) scan.highest_signal = std::max(scan.highest_signal, s.height);
+    in.forEachSignalStep([&](int, int height) { scan.highest_signal = std::max(scan.highest_signal, height); });
     configure(contig, window_size, fragment_length, scan.highest_signal, settings);
     Engine e;
     e.row = static_cast<Window*>(safe_malloc(W_PER_C * sizeof(Window)));
@@ -124,7 +120,6 @@ ContigScan scanContig(const RunContig& contig, EngineInputs in, int window_size,
     }
     e.sample = newStarts();
     loadSampleStarts(e.row, e.sample, in.chip_starts);
-    in.chip_starts = {};
     e.control = newStarts();
     loadStarts(e.control, in.control_starts);
     in.control_starts = {};
@@ -132,8 +127,8 @@ ContigScan scanContig(const RunContig& contig, EngineInputs in, int window_size,
     scan.slope = getScalingFactor(e.control, e.sample, BIN_SIZE);
     if (!(scan.slope > 0)) scan.slope_usable = false;
     e.ata = newActThreshArray();
-    loadSignal(e.row, e.ata, in.signal);
-    in.signal = {};
+    loadSignalFrom(e.row, e.ata, [&](auto take) { in.forEachSignalStep(take); });
+    in = EngineInputs();
 
     RegionExtents extents;  // the call scores them its own way
     RowRegions<RegionExtents> regions(e.ata, extents);

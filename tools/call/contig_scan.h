@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contig_reads.h"
+#include "coverage.h"
 #include "row_inputs.h"
 #include "run_contigs.h"
 
@@ -47,7 +48,25 @@ int backgroundThreshold(int reads, double mappable, int fragment_length, int low
 // signal track.
 struct EngineInputs {
     std::vector<int32_t> chip_starts, control_starts;  // uncapped, ascending
-    std::vector<SignalStep> signal;
+    // The signal: made from chip_starts as it is scanned (never held), or,
+    // for pairs of their own lengths, the track's change points.
+    std::vector<SignalStep> pair_signal;
+    bool signal_of_pairs = false;
+    int fragment_length = 0;
+    int64_t length = 0;
+
+    // Each change point of the ChIP's signal, in position order.
+    template <typename Step>
+    void forEachSignalStep(Step step) const
+    {
+        if (signal_of_pairs) {
+            for (const SignalStep& s : pair_signal) step(s.pos, s.height);
+            return;
+        }
+        forEachSignalChange(chip_starts, fragment_length, length, [&](int64_t at, int64_t height) {
+            step(static_cast<int>(at), static_cast<int>(height));
+        });
+    }
 };
 struct ContigInputs {
     ContigReads chip, control;

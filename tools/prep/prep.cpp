@@ -479,11 +479,12 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     // Each signal track is written while the other's reads are still used:
     // the ChIP's beside the control's reading, the control's beside the loop below.
     const int writers = std::max(1, o.threads / 2);
-    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers);
+    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers, o.signal_files);
     AlignmentSummary control_layout = control_reading.finish(log, warnings);
     std::optional<SignalWriter> control_signal;
     if (o.control_signal)
-        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers);
+        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers,
+                               o.signal_files);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds

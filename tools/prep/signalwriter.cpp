@@ -5,10 +5,11 @@
 #include "coverage.h"
 #include "layout.h"
 #include "outfile.h"
+#include "radixsort.h"
 
 SignalWriter::SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads,
-                           int threads)
-    : dir_(dir), genome_(genome), fragment_length_(fragment_length), reads_(reads), done_(genome.size(), 0),
+                           int threads, bool files)
+    : dir_(dir), genome_(genome), fragment_length_(fragment_length), files_(files), reads_(reads), done_(genome.size(), 0),
       lines_(genome.size(), 0), errors_(genome.size())
 {
     const size_t count = std::min<size_t>(std::max(1, threads), std::max<size_t>(1, genome.size()));
@@ -41,9 +42,15 @@ int64_t SignalWriter::lines(size_t contig)
 int64_t SignalWriter::write(size_t c)
 {
     const Contig& contig = genome_[c];
-    OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
     std::vector<int32_t> starts = reads_.takeFragmentStarts(c, fragment_length_);
     std::vector<int32_t> ends = reads_.takeFragmentEnds(c);
+    if (!files_ && ends.empty()) {
+        if (!std::is_sorted(starts.begin(), starts.end())) radixSort(starts);
+        int64_t lines = 0;
+        forEachSignalChange(starts, fragment_length_, contig.length, [&](int64_t, int64_t) { lines++; });
+        return lines;
+    }
+    OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
     int64_t lines = ends.empty() ? writeSignal(sgr.get(), contig.stem, starts, fragment_length_, contig.length)
                                  : writeCoverage(sgr.get(), contig.stem, starts, ends, contig.length);
     sgr.close();

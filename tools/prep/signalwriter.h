@@ -19,8 +19,12 @@
 class SignalWriter {
 public:
     // DIR/STEM.sgr for every contig of the genome, on `threads` threads; the
-    // reads' fragments are released as they are used.
-    SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads, int threads = 1);
+    // reads' fragments are released as they are used.  Without `files` a
+    // track of reads extended to the fragment length is only counted (its
+    // reader makes it from the reads); one of pairs is written all the same,
+    // since the read files do not hold their lengths.
+    SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads, int threads = 1,
+                 bool files = true);
     ~SignalWriter();  // stops after the files being written
     SignalWriter(const SignalWriter&) = delete;
     SignalWriter& operator=(const SignalWriter&) = delete;
@@ -36,6 +40,7 @@ private:
     const std::string dir_;
     const Genome& genome_;
     const int fragment_length_;
+    const bool files_;
     ReadFiles& reads_;
     std::mutex mutex_;
     std::condition_variable changed_;

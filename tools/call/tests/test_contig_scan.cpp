@@ -58,8 +58,8 @@ TEST(ContigScan, TheSignalMadeFromTheReadsIsTheTrackThePreparationWrote)
     RunContigs run = prepared(dir, chip, control, 100000);
     const ContigInputs in = loadContigInputs(run, run.contigs[0], 1);
     std::string made;
-    for (const SignalStep& s : in.engine.signal)
-        made += "chr1\t" + std::to_string(s.pos) + "\t" + std::to_string(s.height) + "\n";
+    in.engine.forEachSignalStep(
+        [&](int pos, int height) { made += "chr1\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n"; });
     EXPECT_EQ(made, readText(run.contigs[0].signal_file));
     EXPECT_EQ(in.engine.chip_starts.size(), 3u + 3u + 28u);
     EXPECT_EQ(in.chip.all.size(), 1u + 3u + 28u);  // the copies capped at one

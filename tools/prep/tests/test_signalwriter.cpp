@@ -27,8 +27,12 @@ Genome threeContigs()
     return g;
 }
 
-TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
+// Without files (a call's run not kept) the same counts, and no track.
+class SignalWriterFiles : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SignalWriterFiles, EveryChromosomeGetsTheTrackOfItsReads)
 {
+    const bool files = GetParam();
     TempDir tmp;
     std::filesystem::create_directory(tmp.path("reads"));
     std::filesystem::create_directory(tmp.path("signal"));
@@ -46,7 +50,7 @@ TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
     starts[2].push_back(700 + 50 - 200);
     chip.close();
 
-    SignalWriter signal(tmp.path("signal"), genome, 200, chip);
+    SignalWriter signal(tmp.path("signal"), genome, 200, chip, 1, files);
     for (size_t c = 0; c < genome.size(); c++) {
         const std::string& stem = genome[c].stem;
         SCOPED_TRACE(stem);
@@ -54,10 +58,13 @@ TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
         int64_t lines = writeSignal(direct, stem, starts[c], 200, genome[c].length);
         std::fclose(direct);
         EXPECT_EQ(signal.lines(c), lines);
-        EXPECT_EQ(readText(tmp.path("signal/" + stem + ".sgr")), readText(tmp.path(stem + ".direct")));
+        if (files) EXPECT_EQ(readText(tmp.path("signal/" + stem + ".sgr")), readText(tmp.path(stem + ".direct")));
+        else EXPECT_FALSE(std::filesystem::exists(tmp.path("signal/" + stem + ".sgr")));
     }
     EXPECT_GT(signal.lines(0), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(WrittenOrCounted, SignalWriterFiles, ::testing::Bool());
 
 TEST(SignalWriter, AFileThatCannotBeMadeIsReportedForItsContigAndAfter)
 {
