@@ -171,7 +171,13 @@ Scored score(const PairEvidence& pair, const Cutoff& cutoff, int threads)
     forChunks(pair.candidates.size(), threads, [&](size_t, size_t first, size_t last) {
         for (size_t i = first; i < last; i++) s.scores[i] = scoreRegion(pair.candidates[i], b);
     });
-    assignQValues(s.scores, b.tests);
+    std::vector<size_t> peak_of(pair.candidates.size());  // a peak's summit lines lie side by side
+    for (size_t i = 0; i < peak_of.size(); i++) {
+        const Evidence &e = pair.candidates[i], *before = i > 0 ? &pair.candidates[i - 1] : nullptr;
+        const bool same = before != nullptr && before->contig == e.contig && before->start == e.start && before->stop == e.stop;
+        peak_of[i] = same ? peak_of[i - 1] : i;
+    }
+    assignQValues(s.scores, b.tests, peak_of);
     s.passing = callsAt(s.scores, cutoff);
     return s;
 }
