@@ -107,8 +107,8 @@ bigwig_runs <- function(path, chr, from, to) {
   if (!requireNamespace("rtracklayer", quietly = TRUE))
     stop("drawing a call's bigWig tracks needs the rtracklayer package; or call with tracks = \"bedgraph\"",
          call. = FALSE)
-  t <- rtracklayer::import.bw(path, which = GenomicRanges::GRanges(chr, IRanges::IRanges(from + 1, to)))
-  data.frame(start = BiocGenerics::start(t) - 1, end = BiocGenerics::end(t), value = t$score)
+  t <- as.data.frame(rtracklayer::import.bw(path, which = GenomicRanges::GRanges(chr, IRanges::IRanges(from + 1, to))))
+  data.frame(start = t$start - 1, end = t$end, value = t$score)
 }
 
 # The contig's lines only are parsed, a block of lines at a time: a whole
@@ -171,7 +171,8 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   chr <- check_text(chr, "chr")
   start <- max(0L, check_whole(start, "start", -.Machine$integer.max))
   end <- check_whole(end, "end", start + 1L)
-  d <- if (is.null(tracks)) rundir_coverage(rundir, chr, start, end) else tracks_coverage(tracks, result, chr, start, end)
+  d <- if (is.null(tracks)) rundir_coverage(rundir, chr, start, end)
+       else tracks_coverage(tracks, result, chr, start, end)
   peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
   d <- c(d, list(title = sprintf("%s:%s-%s", chr, format(start, big.mark = ",", scientific = FALSE),
                                  format(end, big.mark = ",", scientific = FALSE)),
