@@ -119,7 +119,8 @@ def score(calls, truth, contigs):
     pairs = [(a, b) for _s, features in truth.values() for a, b in zip(features, features[1:])
              if a.kind == b.kind == "sharp" and a.end == b.start and a in hit_by and b in hit_by]
     apart = sum(1 for a, b in pairs if a in summit_on and b in summit_on)
-    widths = [end - start for _c, start, end, _s, _p in calls]
+    # A peak's lines (one per summit) share its extent: each peak counts once.
+    widths = [end - start for _c, start, end in {(c, start, end) for c, start, end, _s, _p in calls}]
     planted_widths = [x.end - x.start for x in planted if x.kind == "sharp"]
     return {
         "calls": n,
@@ -187,7 +188,7 @@ recall: planted regions overlapped by a call (thirds by strength within sharp an
 artefact: calls on a gain, bump or pileup and on no planted region; summit distance: median over hit
 sharp regions of |summit of the strongest call on it - planted centre|; close pairs told apart: of the
 pairs of touching sharp regions both hit, those where each holds a call's summit; median width: of the
-calls, and of the planted sharp regions; in the other's calls: calls
+peaks (lines of one extent once), and of the planted sharp regions; in the other's calls: calls
 overlapping a call of the other caller / calls."""
 
 

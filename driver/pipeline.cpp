@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "brenvik.h"
+#include "row_regions.h"
 
 namespace {
 
@@ -206,11 +207,9 @@ void openRun(Run& run)
 
 // What the hand-over of a chromosome's windows works on.
 struct RowAnalysis {
-    Run* run;
     Chromosome* c;
     int last_window; // the last window with sample reads
-    int last_start = 0;
-    int last_stop = -MAX_GAP - 1; // no pending region yet
+    RowRegions<ScoreRegions>* regions;
 };
 
 // One simulated window: choose a threshold, score the regions of a chosen
@@ -218,24 +217,17 @@ struct RowAnalysis {
 void takeWindow(void* context, int wi, Thresh* ta)
 {
     RowAnalysis& a = *(RowAnalysis*)context;
-    Run& run = *a.run;
     Chromosome& c = *a.c;
     Window w = c.row[wi];
     long double fdr = 0;
     int thresh = findThresh(w, ta, &fdr);
     if (thresh != -1) {
-        int w_start = wi * W_SIZE;
-        int w_stop = (wi + 1) * W_SIZE - 1;
-        findPeaks(run.out, c.ata[thresh - MIN_THRESH], c.sample_starts, c.control_starts, run.data, run.pCache,
-                  run.factCache, &a.last_start, &a.last_stop, w_start, w_stop, c.scaling_factor, run.max_fact,
-                  run.max_exp, c.cname);
+        a.regions->window(wi, thresh);
         printf("%s\t%d\t%d\t%d\t%.15Lg\t%d\n", c.cname, wi, getWNReads(w), thresh, fdr, getWCount(w, thresh));
     }
     // Here rather than after the row, so that anything it writes comes before
     // the notices of the chromosome read meanwhile.
-    if (wi == a.last_window && a.last_stop > 0)
-        fprintfTagData(run.out, c.sample_starts, c.control_starts, run.data, run.pCache, run.factCache,
-                       a.last_start, a.last_stop, c.scaling_factor, run.max_fact, run.max_exp, c.cname);
+    if (wi == a.last_window) a.regions->finish();
 }
 
 // The windows of one chromosome that hold sample reads, in increasing order,
@@ -244,10 +236,13 @@ void takeWindow(void* context, int wi, Thresh* ta)
 // cannot be simulated included.
 void analyseWindows(Run& run, Chromosome& c, Chromosome* next)
 {
+    ScoreRegions scoring = {run.out, c.sample_starts, c.control_starts, run.data, run.pCache, run.factCache,
+                            c.scaling_factor, run.max_fact, run.max_exp, c.cname};
+    RowRegions<ScoreRegions> regions(c.ata, scoring);
     RowAnalysis a;
-    a.run = &run;
     a.c = &c;
     a.last_window = -1;
+    a.regions = &regions;
     for (int wi = 0; wi < W_PER_C; wi++)
         if (getWNReads(c.row[wi]) > 0) a.last_window = wi;
     const char* failure = simulateWindows(c.row, W_PER_C, run.threads, takeWindow, &a,

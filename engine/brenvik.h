@@ -155,6 +155,10 @@ BRENVIK_API void freeStarts(Starts starts);
 
 /* ---- Aligned-read files (window: sample, filter: control) ---- */
 BRENVIK_API void getNreadsStarts(FILE* eland, Window* wa, Starts starts);
+/* One sample fragment start as getNreadsStarts takes it: counted in its window
+ * and listed, or passed over outside the row's windows.  The list is left
+ * unsorted. */
+BRENVIK_API void insertSampleStart(Window* wa, Starts starts, int const start);
 BRENVIK_API void getStarts(FILE* input, Starts starts);
 
 /* ---- Signal track scan (window) ---- */
@@ -164,6 +168,17 @@ BRENVIK_API void insertPeak(ActThresh at, int const start);
 BRENVIK_API void freeActThreshArray(ActThresh* ata);
 BRENVIK_API void process(Window* wa, ActThresh* ata, int const height, int const pos);
 BRENVIK_API void getActCounts(FILE* sgr, Window* wa, ActThresh* ata);
+/* getActCounts one record at a time, for a signal held elsewhere: begin
+ * prepares the windows' counts, each record (position, height) goes through
+ * step in file order, end closes the last regions. */
+typedef struct actScan {
+    int pos; /* the last position taken */
+    int level;
+    int known;
+} ActScan;
+BRENVIK_API ActScan beginActCounts(Window* wa);
+BRENVIK_API void stepActCounts(Window* wa, ActThresh* ata, ActScan* scan, int const pos, int const height);
+BRENVIK_API void endActCounts(Window* wa, ActThresh* ata, ActScan const* scan);
 
 /* ---- Monte Carlo window simulation and threshold choice (simulator) ---- */
 BRENVIK_API Thresh newThresh(void);
@@ -201,6 +216,11 @@ BRENVIK_API const char* simulateWindows(Window* row, int nwindows, int threads, 
                                         void* take_context, JobBeside job, void* job_context);
 
 /* ---- Region assembly (window) ---- */
+/* findPeaks' assembly of the regions touching one window, each completed one
+ * handed to take(context, start, stop) instead of scored. */
+typedef void (*TakeRegion)(void* context, int start, int stop);
+BRENVIK_API void assembleRegions(ActThresh at, int* last_startp, int* last_stopp, int w_start, int w_stop,
+                                 TakeRegion take, void* context);
 BRENVIK_API void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_starts, Data data,
                            long double* pCache, long double* factCache, int* last_startp, int* last_stopp,
                            int w_start, int w_stop, long double scaling_factor, int max_fact, int max_exp,

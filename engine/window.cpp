@@ -76,14 +76,18 @@ void getMapFracts(FILE* map, Window** wa)
     }
 }
 
+void insertSampleStart(Window* wa, Starts starts, int const start)
+{
+    int wi = start / W_SIZE;
+    if (wi < 0 || wi >= W_PER_C) return; // outside the chromosome's windows
+    wa[wi]->n_reads++;
+    insertStart(starts, start);
+}
+
 void getNreadsStarts(FILE* eland, Window* wa, Starts starts)
 {
-    forEachReadStart(eland, "Error reading Eland file. Line skipped.", [&](int start) {
-        int wi = start / W_SIZE;
-        if (wi < 0 || wi >= W_PER_C) return; // outside the chromosome's windows
-        wa[wi]->n_reads++;
-        insertStart(starts, start);
-    });
+    forEachReadStart(eland, "Error reading Eland file. Line skipped.",
+                     [&](int start) { insertSampleStart(wa, starts, start); });
     sortStarts(starts);
 }
 
@@ -212,38 +216,59 @@ void process(Window* wa, ActThresh* ata, int const height, int const pos)
     stepTrackers(wa, ata, 0, N_THRESHES, height, pos);
 }
 
-void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
+ActScan beginActCounts(Window* wa)
 {
     for (int wi = 0; wi < W_PER_C; wi++) {
         wa[wi]->counts = (int*)safe_malloc(N_THRESHES * sizeof(int));
         memset(wa[wi]->counts, 0, N_THRESHES * sizeof(int));
     }
+    ActScan scan;
+    scan.pos = 0;
+    scan.level = 0;
+    scan.known = 1;
+    return scan;
+}
+
+// After a record that went through every threshold, exactly the first
+// `level` trackers are inside a stretch; the next record then changes only
+// the trackers between its level and that one (every other threshold stays
+// inside, or outside, without an action), so only those are visited, upward,
+// as process would.  A record that stopped short leaves the states unknown
+// until a record goes through all of them again.
+void stepActCounts(Window* wa, ActThresh* ata, ActScan* scan, int const pos, int const height)
+{
+    scan->pos = pos;
+    int next = levelOf(height);
+    int level = scan->level;
+    if (!scan->known)
+        scan->known = stepTrackers(wa, ata, 0, N_THRESHES, height, pos);
+    else if (next != level)
+        scan->known = stepTrackers(wa, ata, next < level ? next : level, next < level ? level : next, height, pos);
+    scan->level = next;
+}
+
+void endActCounts(Window* wa, ActThresh* ata, ActScan const* scan)
+{
+    finishRegions(wa, ata, scan->pos);
+}
+
+void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
+{
+    ActScan scan = beginActCounts(wa);
     LineScanner scanner(sgr);
     int pos = 0; // the last position read, also from a line then rejected for its height
     int height;
-    // After a record that went through every threshold, exactly the first
-    // `level` trackers are inside a stretch; the next record then changes only
-    // the trackers between its level and that one (every other threshold
-    // stays inside, or outside, without an action), so only those are visited,
-    // upward, as process would.  A record that stopped short leaves the states
-    // unknown until a record goes through all of them again.
-    int level = 0;
-    bool known = true;
     while (!scanner.atEnd()) {
         if (scanner.scanSignalRecord(&pos, &height) == 2) {
-            int next = levelOf(height);
-            if (!known)
-                known = stepTrackers(wa, ata, 0, N_THRESHES, height, pos);
-            else if (next != level)
-                known = stepTrackers(wa, ata, next < level ? next : level, next < level ? level : next, height, pos);
-            level = next;
+            stepActCounts(wa, ata, &scan, pos, height);
             scanner.skipLine();
         } else {
+            scan.pos = pos;
             scanner.skipLine();
             beside::notice("Error reading SGR file. Line skipped.");
         }
     }
-    finishRegions(wa, ata, pos);
+    endActCounts(wa, ata, &scan);
 }
 
 // ==== Region assembly ====
@@ -251,14 +276,10 @@ void getActCounts(FILE* sgr, Window* wa, ActThresh* ata)
 // The regions of the window's threshold that touch the window, cut to it.  The
 // first may join the pending region; every region completed is scored, and the
 // last stays pending since it may go on in the next window.
-void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_starts, Data data,
-               long double* pCache, long double* factCache, int* last_startp, int* last_stopp, int w_start,
-               int w_stop, long double scaling_factor, int max_fact, int max_exp, String cname)
+void assembleRegions(ActThresh at, int* last_startp, int* last_stopp, int w_start, int w_stop, TakeRegion take,
+                     void* context)
 {
-    auto flush = [&]() {
-        fprintfTagData(out, sample_starts, control_starts, data, pCache, factCache, *last_startp, *last_stopp,
-                       scaling_factor, max_fact, max_exp, cname);
-    };
+    auto flush = [&]() { take(context, *last_startp, *last_stopp); };
     while (at->pp < at->nps && at->ps[at->pp]->stop < w_start) at->pp++;
     if (at->pp < at->nps && at->ps[at->pp]->start <= w_stop) {
         Peak first = at->ps[at->pp];
@@ -280,4 +301,35 @@ void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_sta
     // The last region taken is seen again by the next window on this tracker,
     // which cuts it at its own start.
     if (at->pp > 0) at->pp--;
+}
+
+namespace {
+
+// What findPeaks scores a completed region with.
+struct RegionScoring {
+    FILE* out;
+    Starts sample_starts, control_starts;
+    Data data;
+    long double *pCache, *factCache;
+    long double scaling_factor;
+    int max_fact, max_exp;
+    String cname;
+};
+
+void scoreRegion(void* scoring, int start, int stop)
+{
+    RegionScoring& r = *(RegionScoring*)scoring;
+    fprintfTagData(r.out, r.sample_starts, r.control_starts, r.data, r.pCache, r.factCache, start, stop,
+                   r.scaling_factor, r.max_fact, r.max_exp, r.cname);
+}
+
+} // namespace
+
+void findPeaks(FILE* out, ActThresh at, Starts sample_starts, Starts control_starts, Data data,
+               long double* pCache, long double* factCache, int* last_startp, int* last_stopp, int w_start,
+               int w_stop, long double scaling_factor, int max_fact, int max_exp, String cname)
+{
+    RegionScoring scoring = {out, sample_starts, control_starts, data, pCache, factCache,
+                             scaling_factor, max_fact, max_exp, cname};
+    assembleRegions(at, last_startp, last_stopp, w_start, w_stop, scoreRegion, &scoring);
 }

@@ -85,7 +85,8 @@ class ScoreTest(unittest.TestCase):
                  ("chrP", 20000, 20200, 20100, 9.0)]
         r = score.score(calls, truth, {"chrP"})
         self.assertEqual((r["pairs_found"], r["pairs_apart"]), (2, 1 / 2))
-        self.assertEqual((r["width_bp"], r["planted_width_bp"]), (550, 300))
+        # the second pair's two lines are one peak: widths 500, 600, 200
+        self.assertEqual((r["width_bp"], r["planted_width_bp"]), (500, 300))
 
     def test_summit_is_the_middle_when_the_offset_is_minus_one(self):
         self.assertEqual(self.calls[2][3], 12500)

@@ -31,17 +31,23 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/workflow DESTINATION ${BRENVIK_INSTALL_D
         PATTERN __pycache__ EXCLUDE PATTERN .snakemake EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/call.md DESTINATION ${BRENVIK_INSTALL_DOC})
 
-# brenvik-call(1) is made from `brenvik call --help`, so it lists every option
-# the command takes; brenvik(1) is written by hand.
-set(CALL_MANPAGE ${CMAKE_BINARY_DIR}/man/brenvik-call.1)
-add_custom_command(OUTPUT ${CALL_MANPAGE}
-                   COMMAND ${PROJECT_SOURCE_DIR}/tools/manpage/call-manpage.sh $<TARGET_FILE:brenvik>
-                           ${PROJECT_SOURCE_DIR}/docs/man/brenvik-call.1.tail ${CALL_MANPAGE}
-                   DEPENDS brenvik ${PROJECT_SOURCE_DIR}/tools/manpage/call-manpage.sh
-                           ${PROJECT_SOURCE_DIR}/docs/man/brenvik-call.1.tail
-                   COMMENT "brenvik-call(1) from brenvik call --help")
-add_custom_target(manpages ALL DEPENDS ${CALL_MANPAGE})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/brenvik.1 ${CALL_MANPAGE} DESTINATION ${BRENVIK_INSTALL_MAN})
+# brenvik-call(1) and brenvik-prep(1) are made from the commands' --help, so
+# they list every option each takes; brenvik(1) is written by hand.
+set(COMMAND_MANPAGES)
+function(command_manpage command summary)
+  set(page ${CMAKE_BINARY_DIR}/man/brenvik-${command}.1)
+  set(tail ${PROJECT_SOURCE_DIR}/docs/man/brenvik-${command}.1.tail)
+  add_custom_command(OUTPUT ${page}
+                     COMMAND ${PROJECT_SOURCE_DIR}/tools/manpage/command-manpage.sh $<TARGET_FILE:brenvik> ${command}
+                             ${summary} ${tail} ${page}
+                     DEPENDS brenvik ${PROJECT_SOURCE_DIR}/tools/manpage/command-manpage.sh ${tail}
+                     COMMENT "brenvik-${command}(1) from brenvik ${command} --help" VERBATIM)
+  set(COMMAND_MANPAGES ${COMMAND_MANPAGES} ${page} PARENT_SCOPE)
+endfunction()
+command_manpage(call "call the peaks of a ChIP sample against its control")
+command_manpage(prep "turn the aligned reads of a ChIP sample and its control into a run directory")
+add_custom_target(manpages ALL DEPENDS ${COMMAND_MANPAGES})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/brenvik.1 ${COMMAND_MANPAGES} DESTINATION ${BRENVIK_INSTALL_MAN})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/brenvik.bash DESTINATION ${BRENVIK_INSTALL_COMPLETION}
         RENAME brenvik)
 

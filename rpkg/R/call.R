@@ -22,6 +22,16 @@ brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), na
   result
 }
 
+# brenvik_call's arguments that pass a value through, and its switches: the
+# command's options they become (its settings table; a test holds them to it).
+valued_options <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
+                    fragment_length = "--fragment-length", fdr = "--fdr", pvalue = "--pvalue", seed = "--seed",
+                    threads = "--threads", window_size = "--window-size", mappable = "--mappable",
+                    blacklist = "--blacklist", min_mapq = "--min-mapq", max_duplicates = "--max-duplicates",
+                    assay = "--assay", idr = "--idr")
+switch_options <- c(keep_run = "--keep-run", swap_check = "--swap-check", replicates = "--replicates",
+                    call_summits = "--call-summits", allow_beyond_contig = "--allow-beyond-contig", broad = "--broad")
+
 # The command's arguments from brenvik_call's.  Only the shapes are checked
 # here; the values are the command's to judge, in its own words.
 call_arguments <- function(a) {
@@ -39,16 +49,13 @@ call_arguments <- function(a) {
   }
   args <- c("call", samples(a$chip, "-t", "chip"), if (!is.null(a$control)) samples(a$control, "-c", "control"),
             "--outdir", check_outdir(a$outdir), "-n", check_text(a$name, "name"))
-  valued <- c(genome = "--genome", chrom_sizes = "--chrom-sizes", format = "--format",
-              fragment_length = "--fragment-length", fdr = "--fdr", pvalue = "--pvalue", seed = "--seed", threads = "--threads",
-              window_size = "--window-size", mappable = "--mappable", blacklist = "--blacklist",
-              min_mapq = "--min-mapq", max_duplicates = "--max-duplicates", assay = "--assay", idr = "--idr")
-  for (key in names(valued)) {
+  for (key in names(valued_options)) {
     value <- a[[key]]
     if (is.null(value)) next
     if (!(is.character(value) || is.numeric(value)) || length(value) != 1L || is.na(value))
       arg_error(key, "must be a single value, not ", shown(value))
-    args <- c(args, valued[[key]], if (is.numeric(value)) format(value, scientific = FALSE, digits = 15L) else value)
+    args <- c(args, valued_options[[key]],
+              if (is.numeric(value)) format(value, scientific = FALSE, digits = 15L) else value)
   }
   tracks <- a$tracks
   if (!isFALSE(tracks)) args <- c(args, "--tracks", if (isTRUE(tracks)) "bigwig" else check_text(tracks, "tracks"))
@@ -58,12 +65,7 @@ call_arguments <- function(a) {
       arg_error("track_kinds", "must name one or more kinds of track, not ", shown(kinds))
     args <- c(args, "--track-kinds", paste(kinds, collapse = ","))
   }
-  if (check_flag(a$keep_run, "keep_run")) args <- c(args, "--keep-run")
-  if (check_flag(a$swap_check, "swap_check")) args <- c(args, "--swap-check")
-  if (check_flag(a$replicates, "replicates")) args <- c(args, "--replicates")
-  if (check_flag(a$call_summits, "call_summits")) args <- c(args, "--call-summits")
-  if (check_flag(a$allow_beyond_contig, "allow_beyond_contig")) args <- c(args, "--allow-beyond-contig")
-  if (check_flag(a$broad, "broad")) args <- c(args, "--broad")
+  for (key in names(switch_options)) if (check_flag(a[[key]], key)) args <- c(args, switch_options[[key]])
   c(args, "--parent-pid", as.character(Sys.getpid())) # the command stops itself when this session ends
 }
 

@@ -31,6 +31,10 @@ engine_slots <- length(engine_slot_names)
 genomes <- c("hg19", "hg38", "mm10", "mm39")
 read_formats <- c("auto", "bam", "bampe", "sam", "cram", "bed")
 
+# The bounds brenvik_prepare checks, the command line's own (its settings
+# table, which `brenvik describe --settings` prints; a test holds them to it).
+prepare_bounds <- list(fragment_length = c(1L, 100000L), window_size = c(1000L, 100000000L), min_mapq = c(0L, 255L))
+
 # The files of brenvik_run's result directory.
 result_files <- c(regions = "regions.txt", report = "report.txt", log = "engine.log", settings = "settings.tsv")
 

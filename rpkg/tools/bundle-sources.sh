@@ -16,7 +16,7 @@ dest="$package/tools/native"
 # installs; no tests, benchmarks or scripts.  Only tracked files when the checkout is a git work
 # tree, so a stray file is never built into the shipped libraries.
 wanted() {
-  grep -E '^(CMakeLists\.txt|cmake/[^/]+|engine/[^/]+|driver/[^/]+|tools/CMakeLists\.txt|tools/(common|prep|simdata|call|tracks)/.+)$' |
+  grep -E '^(CMakeLists\.txt|cmake/[^/]+|engine/[^/]+|driver/[^/]+|tools/CMakeLists\.txt|tools/main\.cpp|tools/(common|prep|simdata|call|tracks)/.+)$' |
     grep -Ev '(^|/)tests/'
 }
 if git -C "$checkout" rev-parse --is-inside-work-tree >/dev/null 2>&1; then

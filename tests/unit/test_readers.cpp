@@ -8,6 +8,7 @@
 
 #include "brenvik.h"
 #include "fixtures.h"
+#include "row_inputs.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -116,5 +117,29 @@ TEST(AlignedReads, ControlReaderListsEveryStart)
         EXPECT_EQ(out, repeated(CONTROL_ERROR, c.errors)) << c.what;
         EXPECT_EQ(std::vector<int>(starts->ps, starts->ps + starts->nps), c.controlStarts) << c.what;
         freeStarts(starts);
+    }
+}
+
+// Every read's start handed over in memory (the control's list, which keeps
+// them all) fills the row as the readers fill it from the file.
+TEST(AlignedReads, StartsHandedOverInMemoryFillTheRowAsTheReadersDo)
+{
+    setReaderConfig();
+    for (const Case& c : CASES) {
+        const std::vector<int32_t> every(c.controlStarts.begin(), c.controlStarts.end());
+        Window row[10];
+        for (Window& w : row) w = newWindow();
+        Starts sample = newStarts(), control = newStarts();
+        loadSampleStarts(row, sample, every);
+        loadStarts(control, every);
+        EXPECT_EQ(std::vector<int>(sample->ps, sample->ps + sample->nps), c.sampleStarts) << c.what;
+        EXPECT_EQ(std::vector<int>(control->ps, control->ps + control->nps), c.controlStarts) << c.what;
+        for (int wi = 0; wi < W_PER_C; wi++) {
+            auto found = c.windowReads.find(wi);
+            EXPECT_EQ(getWNReads(row[wi]), found == c.windowReads.end() ? 0 : found->second) << c.what << ", window " << wi;
+        }
+        freeStarts(sample);
+        freeStarts(control);
+        for (Window w : row) free(w);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "row_regions.h"
 #include "scoring_fixtures.h"
 
 namespace {
@@ -81,6 +82,8 @@ Regions reportedIn(FILE* out)
     return regions;
 }
 
+// Both of the runner's sinks: the engine's pipeline scores each region into
+// its results, the call keeps its extent; both must take the same regions.
 TEST(RegionAssembly, RegionsAreCutJoinedAndReportedOnce)
 {
     setTestConfig();
@@ -89,25 +92,38 @@ TEST(RegionAssembly, RegionsAreCutJoinedAndReportedOnce)
     char cname[] = "chr1";
     for (const Case& c : CASES) {
         MAX_GAP = c.max_gap;
-        std::vector<ActThresh> trackers;
-        for (const Regions& regions : c.trackers) trackers.push_back(trackerOf(regions));
+        MAX_THRESH = MIN_THRESH + (int)c.trackers.size() - 1;  // tracker t is threshold MIN_THRESH + t
+        deriveConfig();
+        std::vector<ActThresh> scored, extents;
+        for (const Regions& regions : c.trackers) {
+            scored.push_back(trackerOf(regions));
+            extents.push_back(trackerOf(regions));
+        }
         Starts sample = startsOf({});
         Starts control = startsOf({});
         Data data = newData();
         FILE* out = tmpfile();
-        int last_start = 0, last_stop = -MAX_GAP - 1; // as a chromosome begins
-        for (auto [wi, t] : c.calls)
-            findPeaks(out, trackers[t], sample, control, data, caches.pCache, caches.factCache, &last_start, &last_stop,
-                      wi * W_SIZE, (wi + 1) * W_SIZE - 1, 1, caches.max_fact, caches.max_exp, cname);
-        if (last_stop > 0) // the chromosome's end
-            fprintfTagData(out, sample, control, data, caches.pCache, caches.factCache, last_start, last_stop, 1,
-                           caches.max_fact, caches.max_exp, cname);
+        ScoreRegions scoring = {out, sample, control, data, caches.pCache, caches.factCache, 1, caches.max_fact,
+                                caches.max_exp, cname};
+        RowRegions<ScoreRegions> scored_row(scored.data(), scoring);
+        RegionExtents kept;
+        RowRegions<RegionExtents> extents_row(extents.data(), kept);
+        for (auto [wi, t] : c.calls) {
+            scored_row.window(wi, MIN_THRESH + t);
+            extents_row.window(wi, MIN_THRESH + t);
+        }
+        scored_row.finish();  // the chromosome's end
+        extents_row.finish();
         EXPECT_EQ(reportedIn(out), c.reported) << c.name;
         EXPECT_EQ(data->nps, (int)c.reported.size()) << c.name;
-        for (ActThresh at : trackers) {
+        Regions taken;
+        for (const RegionExtents::Extent& r : kept.regions) taken.push_back({r.start, r.stop});
+        EXPECT_EQ(taken, c.reported) << c.name;
+        for (ActThresh at : scored) {
             EXPECT_GE(at->pp, 0) << c.name;
             releaseTracker(at);
         }
+        for (ActThresh at : extents) releaseTracker(at);
         fclose(out);
         freeData(data);
         releaseStarts(sample);

@@ -11,6 +11,7 @@
 
 #include "brenvik.h"
 #include "fixtures.h"
+#include "row_inputs.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -213,7 +214,8 @@ PlainScan scanPlainly(const std::vector<std::pair<int, int>>& posHeight)
 } // namespace
 
 // The scan visits only the thresholds a record can change; on any file,
-// sorted or not, in range or not, it must end where the plain scan ends.
+// sorted or not, in range or not, it must end where the plain scan ends, and
+// so must the same records handed over in memory.
 TEST(SignalScan, SameResultAsProcessingEveryThresholdOfEveryRecord)
 {
     std::mt19937 rng(11);
@@ -244,6 +246,22 @@ TEST(SignalScan, SameResultAsProcessingEveryThresholdOfEveryRecord)
             std::vector<int> counts;
             for (Window w : row) counts.push_back(w->counts[ti]);
             ASSERT_EQ(counts, plain.counts[ti]) << "round " << round << ", threshold index " << ti;
+        }
+        freeActThreshArray(ata);
+        freeCounts(row);
+
+        // The same records handed over in memory rather than read from a file.
+        ata = newActThreshArray();
+        std::vector<SignalStep> steps;
+        for (auto [p, h] : posHeight) steps.push_back({p, h});
+        loadSignal(row, ata, steps);
+        for (int ti = 0; ti < N_THRESHES; ti++) {
+            Regions regions;
+            for (int k = 0; k < ata[ti]->nps; k++) regions.push_back({ata[ti]->ps[k]->start, ata[ti]->ps[k]->stop});
+            ASSERT_EQ(regions, plain.regions[ti]) << "in memory, round " << round << ", threshold index " << ti;
+            std::vector<int> counts;
+            for (Window w : row) counts.push_back(w->counts[ti]);
+            ASSERT_EQ(counts, plain.counts[ti]) << "in memory, round " << round << ", threshold index " << ti;
         }
         freeActThreshArray(ata);
         freeCounts(row);

@@ -8,7 +8,7 @@
 //              one insertion per position and strand
 //   cutandrun  CUT&RUN and CUT&Tag: pairs as the fragments they are;
 //              duplicates kept, as the assays' cut preferences make many
-//              (a pile of copies on one strand is still refused)
+//              (a pile mostly of copies of one fragment is still refused)
 #ifndef BRENVIK_CALL_ASSAY_H
 #define BRENVIK_CALL_ASSAY_H
 
@@ -22,6 +22,10 @@ struct AssayModel {
     int max_duplicates;      // when --max-duplicates is not given
     double dispersion;       // counted units per independent event (insertionDispersion for ATAC)
     int extent_divisor;      // where a peak's extent ends (peak_shape.h)
+    // --call-summits seeks maxima in windows this many times narrower than
+    // the counted ones: ATAC's windows are wider than the gap between
+    // neighbouring open sites, and would smooth the lesser one away.
+    int summit_divisor;
 };
 
 constexpr int ATAC_WINDOW = 200;

@@ -274,7 +274,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     settings.max_duplicates = o.max_duplicates;
     settings.threads = threads;
     settings.call_summits = o.call_summits;
-    settings.extent_divisor = assayModel(o.assay, o.fragment_length).extent_divisor;
+    const AssayModel model = assayModel(o.assay, o.fragment_length);
+    settings.extent_divisor = model.extent_divisor;
+    settings.summit_divisor = model.summit_divisor;
     settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
     if (swap_check) runs.push_back(&swapped);

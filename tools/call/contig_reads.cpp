@@ -25,7 +25,8 @@ int64_t ContigReads::overlapping(const std::vector<int32_t>& starts, int64_t sta
     return last - first;
 }
 
-ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates)
+ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates,
+                            std::vector<int32_t>* uncapped)
 {
     FILE* in = std::fopen(path.c_str(), "r");
     if (in == nullptr) throw CallError("cannot read " + path);
@@ -47,10 +48,13 @@ ContigReads readContigReads(const std::string& path, int fragment_length, int ma
     std::fclose(in);
     if (failed) throw CallError("error reading " + path);
     reads.read = static_cast<int64_t>(reads.forward.size() + reads.reverse.size());
-    for (auto* strand : {&reads.forward, &reads.reverse}) {
-        std::sort(strand->begin(), strand->end());
-        reads.capped_away += capDuplicates(*strand, max_duplicates);
+    for (auto* strand : {&reads.forward, &reads.reverse}) std::sort(strand->begin(), strand->end());
+    if (uncapped != nullptr) {
+        uncapped->resize(reads.forward.size() + reads.reverse.size());
+        std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),
+                   uncapped->begin());
     }
+    for (auto* strand : {&reads.forward, &reads.reverse}) reads.capped_away += capDuplicates(*strand, max_duplicates);
     reads.all.resize(reads.forward.size() + reads.reverse.size());
     std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),
                reads.all.begin());

@@ -18,8 +18,11 @@ struct ContigReads {
 };
 
 // Reads the engine's aligned-read file; a reverse read's fragment starts
-// where the engine puts it (its last base minus the fragment length).
-ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates);
+// where the engine puts it (its last base minus the fragment length).  With
+// `uncapped`, also every read's fragment start, ascending: the list the
+// engine's readers take from the same file.
+ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates,
+                            std::vector<int32_t>* uncapped = nullptr);
 
 // Keeps at most `cap` copies of each value of a sorted list; returns how many went.
 int64_t capDuplicates(std::vector<int32_t>& sorted, int cap);

@@ -7,38 +7,36 @@
 
 #include "brenvik.h"
 #include "configuration.h"
+#include "coverage.h"
 #include "failure.h"
+#include "row_regions.h"
 #include "scan.h"
 
 namespace {
 
-// The highest value in the signal track, so the threshold range can reach it.
-int highestSignal(const std::string& path)
+// A signal track whose heights the reads alone do not give (pairs of their
+// own lengths), from its file.
+std::vector<SignalStep> readSignal(const std::string& path)
 {
     FILE* in = std::fopen(path.c_str(), "r");
     if (in == nullptr) throw CallError("cannot read " + path);
-    int pos, height, highest = 0;
+    std::vector<SignalStep> steps;
     {
         LineScanner scanner(in);
-        while (scanner.scanSignalRecord(&pos, &height) == 2)
-            if (height > highest) highest = height;
+        SignalStep s;
+        while (!scanner.atEnd()) {
+            if (scanner.scanSignalRecord(&s.pos, &s.height) != 2) {
+                std::fclose(in);
+                throw CallError(path + ": not a signal track");
+            }
+            steps.push_back(s);
+            scanner.skipLine();
+        }
     }
-    std::fclose(in);
-    return highest;
-}
-
-FILE* openInput(const std::string& path)
-{
-    FILE* in = std::fopen(path.c_str(), "r");
-    if (in == nullptr) throw CallError("cannot read " + path);
-    return in;
-}
-
-void closeInput(FILE* in, const std::string& path)
-{
     bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) throw CallError("error reading " + path);
+    return steps;
 }
 
 void configure(const RunContig& contig, int window_size, int fragment_length, int highest, const ScanSettings& s)
@@ -63,6 +61,23 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
 
 }  // namespace
 
+ContigInputs loadContigInputs(const RunContigs& run, const RunContig& contig, int max_duplicates)
+{
+    ContigInputs in;
+    const int L = run.fragment_length;
+    EngineInputs& e = in.engine;
+    in.chip = readContigReads(contig.chip_file, L, max_duplicates, &e.chip_starts);
+    in.control = readContigReads(contig.control_file, L, max_duplicates, &e.control_starts);
+    if (run.signal_of_pairs) {
+        e.signal = readSignal(contig.signal_file);
+    } else {
+        forEachSignalChange(e.chip_starts, L, contig.length, [&](int64_t at, int64_t height) {
+            e.signal.push_back({static_cast<int>(at), static_cast<int>(height)});
+        });
+    }
+    return in;
+}
+
 int backgroundThreshold(int reads, double mappable, int fragment_length, int lowest, int highest)
 {
     if (!(mappable > 0)) return lowest;
@@ -77,9 +92,6 @@ struct Engine {
     Window* row = nullptr;
     Starts sample = nullptr, control = nullptr;
     ActThresh* ata = nullptr;
-    Data data = nullptr;
-    long double *p_cache = nullptr, *fact_cache = nullptr;
-    FILE* sink = nullptr;  // the engine's per-region lines are not needed
 
     ~Engine()
     {
@@ -93,20 +105,16 @@ struct Engine {
         }
         if (sample != nullptr) freeStarts(sample);
         if (control != nullptr) freeStarts(control);
-        if (data != nullptr) freeData(data);
-        free(p_cache);
-        free(fact_cache);
-        if (sink != nullptr) std::fclose(sink);
     }
 };
 
 }  // namespace
 
-ContigScan scanContig(const RunContig& contig, int window_size, int fragment_length, long double library_ratio,
+ContigScan scanContig(const RunContig& contig, EngineInputs in, int window_size, int fragment_length,
                       const ScanSettings& settings)
 {
     ContigScan scan;
-    scan.highest_signal = highestSignal(contig.signal_file);
+    for (const SignalStep& s : in.signal) scan.highest_signal = std::max(scan.highest_signal, s.height);
     configure(contig, window_size, fragment_length, scan.highest_signal, settings);
     Engine e;
     e.row = static_cast<Window*>(safe_malloc(W_PER_C * sizeof(Window)));
@@ -114,47 +122,30 @@ ContigScan scanContig(const RunContig& contig, int window_size, int fragment_len
         e.row[wi] = newWindow();
         e.row[wi]->map_fract = static_cast<long double>(contig.mappable[wi]) / W_SIZE;
     }
-    FILE* in = openInput(contig.chip_file);
     e.sample = newStarts();
-    getNreadsStarts(in, e.row, e.sample);
-    closeInput(in, contig.chip_file);
-    in = openInput(contig.control_file);
+    loadSampleStarts(e.row, e.sample, in.chip_starts);
+    in.chip_starts = {};
     e.control = newStarts();
-    getStarts(in, e.control);
-    closeInput(in, contig.control_file);
+    loadStarts(e.control, in.control_starts);
+    in.control_starts = {};
 
     scan.slope = getScalingFactor(e.control, e.sample, BIN_SIZE);
-    long double scale = scan.slope;
-    if (!(scan.slope > 0)) {
-        scan.slope_usable = false;
-        scale = library_ratio;
-    }
-    in = openInput(contig.signal_file);
+    if (!(scan.slope > 0)) scan.slope_usable = false;
     e.ata = newActThreshArray();
-    getActCounts(in, e.row, e.ata);
-    closeInput(in, contig.signal_file);
+    loadSignal(e.row, e.ata, in.signal);
+    in.signal = {};
 
-    e.data = newData();
-    e.sink = std::fopen("/dev/null", "w");
-    if (e.sink == nullptr) throw CallError("cannot open /dev/null");
-    int max_fact = getMaxFact(), max_exp = getMaxExp();
-    e.fact_cache = newCache(max_fact);
-    e.p_cache = newCache(max_exp);
-    String cname = const_cast<char*>(contig.name.c_str());
-    int last_start = 0, last_stop = -MAX_GAP - 1;  // no pending region yet
+    RegionExtents extents;  // the call scores them its own way
+    RowRegions<RegionExtents> regions(e.ata, extents);
     for (int wi = 0; wi < W_PER_C; wi++) {
         Window w = e.row[wi];
         if (getWNReads(w) == 0) continue;
         scan.windows_with_reads++;
-        const int thresh = backgroundThreshold(getWNReads(w), static_cast<double>(w->map_fract) * W_SIZE,
-                                               READ_LENGTH, MIN_THRESH, MAX_THRESH);
-        findPeaks(e.sink, e.ata[thresh - MIN_THRESH], e.sample, e.control, e.data, e.p_cache, e.fact_cache,
-                  &last_start, &last_stop, wi * W_SIZE, (wi + 1) * W_SIZE - 1, scale, max_fact, max_exp, cname);
+        regions.window(wi, backgroundThreshold(getWNReads(w), static_cast<double>(w->map_fract) * W_SIZE, READ_LENGTH,
+                                               MIN_THRESH, MAX_THRESH));
     }
-    if (last_stop > 0)
-        fprintfTagData(e.sink, e.sample, e.control, e.data, e.p_cache, e.fact_cache, last_start, last_stop, scale,
-                       max_fact, max_exp, cname);
-    scan.regions.reserve(e.data->nps);
-    for (int i = 0; i < e.data->nps; i++) scan.regions.push_back({e.data->ps[i]->start, e.data->ps[i]->stop});
+    regions.finish();
+    scan.regions.reserve(extents.regions.size());
+    for (const RegionExtents::Extent& r : extents.regions) scan.regions.push_back({r.start, r.stop});
     return scan;
 }

@@ -1,14 +1,17 @@
 // Candidate regions of one contig from the engine's own machinery: its read
-// readers, the signal scan over every threshold, and the region assembly at
-// each window's threshold.  The pipeline sets the engine's configuration
-// block for the contig and owns a one-row window array; the engine's
-// operations run unchanged.
+// lists and window counts, the signal scan over every threshold, and the
+// region assembly at each window's threshold, filled from the contig's reads
+// in memory.  The pipeline sets the engine's configuration block for the
+// contig and owns a one-row window array; the engine's operations run
+// unchanged.
 #ifndef BRENVIK_CALL_CONTIG_SCAN_H
 #define BRENVIK_CALL_CONTIG_SCAN_H
 
 #include <string>
 #include <vector>
 
+#include "contig_reads.h"
+#include "row_inputs.h"
 #include "run_contigs.h"
 
 struct ScanSettings {
@@ -28,7 +31,7 @@ struct Region {
 struct ContigScan {
     std::vector<Region> regions;  // position order
     long double slope = 0;        // the engine's control regression on this contig
-    bool slope_usable = true;
+    bool slope_usable = true;     // positive; otherwise the library-size ratio scales its control
     int windows_with_reads = 0;
     int highest_signal = 0;
 };
@@ -39,8 +42,25 @@ struct ContigScan {
 // window's bases in long runs.
 int backgroundThreshold(int reads, double mappable, int fragment_length, int lowest, int highest);
 
-// `library_ratio` replaces a slope that is not positive.
-ContigScan scanContig(const RunContig& contig, int window_size, int fragment_length, long double library_ratio,
+// A contig's reads as one job holds them, each file read once: capped for
+// the product statistic, every fragment start for the engine, and the ChIP's
+// signal track.
+struct EngineInputs {
+    std::vector<int32_t> chip_starts, control_starts;  // uncapped, ascending
+    std::vector<SignalStep> signal;
+};
+struct ContigInputs {
+    ContigReads chip, control;
+    EngineInputs engine;
+};
+
+// Throws CallError naming a file that cannot be read.
+ContigInputs loadContigInputs(const RunContigs& run, const RunContig& contig, int max_duplicates);
+
+// The engine's regions are taken as extents only: the call scores them its
+// own way, so the slope is reported, not used.  The inputs are released as
+// the engine takes them over.
+ContigScan scanContig(const RunContig& contig, EngineInputs inputs, int window_size, int fragment_length,
                       const ScanSettings& settings);
 
 #endif

@@ -76,8 +76,9 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     const RunContig& contig = run.contigs[c];
     ContigEvidence out;
     for (int64_t m : contig.mappable) out.figures.mappable_bases += m;
-    ContigReads chip = readContigReads(contig.chip_file, run.fragment_length, s.max_duplicates);
-    ContigReads control = readContigReads(contig.control_file, run.fragment_length, s.max_duplicates);
+    ContigInputs in = loadContigInputs(run, contig, s.max_duplicates);
+    const ContigReads& chip = in.chip;
+    const ContigReads& control = in.control;
     out.figures.chip_fragments = chip.all.size();
     out.figures.control_fragments = control.all.size();
     out.figures.chip_capped_away = chip.capped_away;
@@ -90,7 +91,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     const long double library_ratio =
         run.control_reads > 0 ? static_cast<long double>(run.chip_reads) / run.control_reads : 1;
     if (s.broad) addDomains(out, run, c, chip, control, static_cast<double>(library_ratio), s.domains);
-    ContigScan scan = scanContig(contig, run.window_size, run.fragment_length, library_ratio, s.scan);
+    ContigScan scan = scanContig(contig, std::move(in.engine), run.window_size, run.fragment_length, s.scan);
     if (!scan.slope_usable && run.has_control) {
         out.figures.slope_fallbacks = 1;
         out.warning = contig.name + ": the control regression slope is " +
@@ -122,7 +123,8 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                 out.candidates.push_back(e);
                 continue;
             }
-            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L))
+            for (const Evidence& line : summitCalls(e, chip, run.has_control ? &control : nullptr, contig.length, L,
+                                                     std::max(1, L / s.summit_divisor)))
                 out.candidates.push_back(line);
         }
     return out;

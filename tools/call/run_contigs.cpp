@@ -43,6 +43,8 @@ RunContigs runContigsOf(const PreparedRun& prepared)
     run.control_reads = prepared.control_reads_kept;
     run.has_control = !prepared.control.empty();
     run.masked = !prepared.mappable.empty();
+    run.signal_of_pairs = prepared.chip_signal_of_pairs;
+    run.control_signal_of_pairs = prepared.control_signal_of_pairs;
     if (run.window_size <= 0 || run.fragment_length <= 0)
         throw CallError(layout::file(dir, layout::MANIFEST) + ": window size and fragment length must be positive");
     for (const PreparedContig& p : prepared.contigs) {
@@ -76,6 +78,7 @@ RunContigs swappedRun(const RunContigs& run)
     swapped.warnings.clear();
     swapped.dropped.clear();
     std::swap(swapped.chip_reads, swapped.control_reads);
+    std::swap(swapped.signal_of_pairs, swapped.control_signal_of_pairs);
     for (RunContig& c : swapped.contigs) {
         std::swap(c.chip_file, c.control_file);
         std::swap(c.chip_reads, c.control_reads);

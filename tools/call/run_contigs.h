@@ -35,6 +35,9 @@ struct RunContigs {
     bool masked = false;  // a mappable set was given: calls lie within its regions
     int64_t chip_reads = 0, control_reads = 0;
     bool has_control = true;  // prepared without one: the control files are empty
+    // The ChIP's (control's) signal holds pairs' own lengths, which the read
+    // files do not: read from its files rather than made from the reads.
+    bool signal_of_pairs = false, control_signal_of_pairs = false;
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>

@@ -5,9 +5,14 @@
 #include "peak_shape.h"
 
 std::vector<Evidence> summitCalls(const Evidence& e, const ContigReads& chip, const ContigReads* control,
-                                  int64_t contig_length, int L)
+                                  int64_t contig_length, int L, int scale)
 {
-    const std::vector<Level> levels = pileupLevels(chip.all, e.peak_start, e.peak_stop, L);
+    std::vector<int32_t> centred;
+    if (scale != L) {  // the same fragments' middles, in narrower windows
+        centred = chip.all;
+        for (int32_t& s : centred) s += (L - scale) / 2;
+    }
+    const std::vector<Level> levels = pileupLevels(scale != L ? centred : chip.all, e.peak_start, e.peak_stop, scale);
     const std::vector<size_t> maxima = supportedMaxima(levels, LOG10_SUMMIT_BOUND);
     if (maxima.size() < 2) return {e};
     auto middle = [&](size_t m) { return static_cast<int>((levels[m].first + levels[m].last) / 2); };
@@ -19,7 +24,7 @@ std::vector<Evidence> summitCalls(const Evidence& e, const ContigReads& chip, co
         Evidence line = e;
         if (k != own) {
             line.summit = middle(maxima[k]);
-            line.summit_height = levels[maxima[k]].height;
+            line.summit_height = chip.overlapping(chip.all, line.summit, line.summit, L);
             if (control != nullptr)
                 line.summit_control = localControl(*control, static_cast<int64_t>(line.summit) - L + 1, line.summit,
                                                    contig_length, L);

@@ -3,11 +3,12 @@
 _brenvik() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "call demo --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "call prep simulate describe demo --help --version" -- "$cur")
     return
   fi
   case ${COMP_WORDS[1]} in
-    call | demo) ;;
+    call | prep | simulate | demo) ;;
+    describe) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "--settings" -- "$cur"); return ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -405,7 +405,13 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
     };
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& g = genome[c];
-        PreparedContig p{g.name, g.length, g.mitochondrial, g.stem, chip.kept[c], control.kept[c], 0};
+        PreparedContig p;
+        p.name = g.name;
+        p.length = g.length;
+        p.mitochondrial = g.mitochondrial;
+        p.stem = g.stem;
+        p.chip_reads = chip.kept[c];
+        p.control_reads = control.kept[c];
         for (int64_t b : window_mappable[c]) p.mappable_bases += b;
         p.window_mappable = std::move(window_mappable[c]);
         p.blacklist = pairs(blacklist, c);
@@ -420,6 +426,7 @@ PreparedRun describe(const PrepOptions& o, const Genome& genome, int windows, co
 PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
 {
     PrepOptions o = given;  // the fragment length may come from the reads
+    o.threads = usableCores(o.threads);
     bool chip_aligned = isAligned(o, o.chip), control_aligned = !o.control.empty() && isAligned(o, o.control);
     Genome genome = chooseGenome(o, chip_aligned, control_aligned);
     int64_t longest = 0;
@@ -512,6 +519,8 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     PreparedRun made = describe(o, genome, windows, chip.counts, control.counts, chip_layout, control_layout, fragment,
                                 window_mappable, blacklist, mappable);
     if (chip.fragment_lengths.total() > 0) made.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
+    made.chip_signal_of_pairs = chip_layout.paired && o.insertion_window == 0;  // as SignalWriter chose
+    made.control_signal_of_pairs = control_layout.paired && o.insertion_window == 0;
     writeRunDescription(dir, made);
     made.dir = o.outdir;
     run.commit();  // last: a stop after it removes the finished directory, as the message says

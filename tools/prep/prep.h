@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prepared.h"
+#include "settings.h"
 
 class ReadRecords;
 
@@ -15,12 +16,12 @@ struct PrepOptions {
     std::string chip, control, outdir;  // control empty: a run without one (its files stay empty)
     std::vector<std::string> more_chip, more_control;  // further files pooled with chip, control
     std::string genome, chrom_sizes;     // at most one; neither: the alignment header
-    int fragment_length = 0;             // 0: from the reads (pairs' median, or estimated)
-    int window_size = 100000;
+    int fragment_length = defaults::FRAGMENT_LENGTH;  // 0: from the reads (pairs' median, or estimated)
+    int window_size = defaults::WINDOW_SIZE;
     std::string mappable, blacklist;     // BED files, optional
-    int min_mapq = 0;
-    std::string format = "auto";         // auto, bam, bampe, sam, cram or bed
-    int threads = 2;                     // decompression threads for BAM and CRAM
+    int min_mapq = defaults::MIN_MAPQ;
+    std::string format = defaults::FORMAT;  // auto, bam, bampe, sam, cram or bed
+    int threads = defaults::THREADS;     // in all (0: one per usable core): decompression and writers
     bool control_signal = false;         // also the control's signal track (layout.h)
     int insertion_window = 0;            // > 0: reads as ATAC insertions in windows this wide (insertions.h)
     bool allow_beyond_contig = false;         // more reads past a contig's end than BEYOND_CONTIG_SHARE: dropped, not an error
@@ -37,15 +38,15 @@ struct PrepOptions {
 // with a warning.
 constexpr double BEYOND_CONTIG_SHARE = 0.001;
 
-// Parses the command line; throws PrepError with the usage problem.  Sets
-// `help` for --help, `version` for --version.
+// Parses the command line (argv[0] the command's name); throws PrepError
+// with the usage problem.  Sets `help` for --help, `version`
+// for --version.
 PrepOptions parseOptions(int argc, char** argv, bool& help, bool& version);
+std::string prepUsage();
 // Throws PrepError unless `format` is one the readers take.
 // The --format choices, ending with a null.
 extern const char* const READ_FORMATS[];
 void checkFormat(const std::string& format);
-extern const char* const USAGE;
-extern const char* const PREP_VERSION;
 
 // Builds the run directory and gives its description; progress and the
 // summary go to `log`, warnings of dropped reads to `warnings`.  Throws

@@ -37,6 +37,9 @@ struct PreparedRun {
     std::string chip, control;       // input paths, several joined by ','
     std::string mappable, blacklist; // the inputs as given, empty when none
     std::map<std::string, std::string> manifest;  // every key as written, the above included
+    // In memory only: the sample's signal track holds paired fragments of
+    // their own lengths (not its reads extended to the fragment length).
+    bool chip_signal_of_pairs = false, control_signal_of_pairs = false;
     std::vector<PreparedContig> contigs;          // in the genome's order
 };
 

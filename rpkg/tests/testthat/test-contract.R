@@ -31,6 +31,57 @@ test_that("the run directory's layout is the preparation's", {
   expect_true(all(folders %in% described$run_directory_contig_folder))
 })
 
+# The command's settings table: R's arguments, defaults, options and bounds
+# are the command's, but for the defaults R chooses for itself.
+settings_table <- local({
+  text <- processx::run(engine_path("call"), c("describe", "--settings"))$stdout
+  utils::read.delim(text = text, colClasses = "character", na.strings = character(0))
+})
+
+# R's default of an argument in the table's words; NULL: R leaves it to the command.
+r_default <- function(fun, key) {
+  if (identical(formals(fun)[[key]], quote(expr = ))) return(NULL) # none: the argument is required
+  value <- formals(fun)[[key]]
+  if (is.null(value)) return(NULL)
+  if (is.call(value)) return("<computed in R>")
+  if (isFALSE(value)) return(c("0", "-")) # a switch off, or no tracks
+  if (is.numeric(value)) return(format(value, scientific = FALSE, digits = 15L))
+  as.character(value)
+}
+
+test_that("brenvik_call, brenvik_prepare and brenvik_simulate take each setting under its key, with its default", {
+  own <- list(call = c(outdir = "<computed in R>"), # a fresh temporary directory
+              prep = c(fragment_length = "200"), # the engine's pipeline reads one fixed length
+              simulate = c(outdir = "<computed in R>"))
+  functions <- list(call = brenvik_call, prep = brenvik_prepare, simulate = brenvik_simulate)
+  for (command in names(functions)) {
+    fun <- functions[[command]]
+    rows <- settings_table[settings_table$command == command, ]
+    if (command == "call") # every setting of the call can be given from R
+      expect_true(all(rows$key %in% names(formals(fun))),
+                  label = paste(setdiff(rows$key, names(formals(fun))), collapse = ", "))
+    for (i in seq_len(nrow(rows))) {
+      key <- rows$key[i]
+      if (!key %in% names(formals(fun))) next
+      default <- r_default(fun, key)
+      if (is.null(default)) next
+      expected <- if (key %in% names(own[[command]])) own[[command]][[key]] else rows$default[i]
+      expect_true(expected %in% default, label = sprintf("%s's %s = %s, the command's %s", command, key,
+                                                         paste(default, collapse = "|"), rows$default[i]))
+    }
+  }
+})
+
+test_that("the options R passes and the bounds it checks are the command's", {
+  call <- settings_table[settings_table$command == "call", ]
+  passed <- c(valued_options, switch_options)
+  expect_identical(unname(passed), call$option[match(names(passed), call$key)])
+  expect_identical(call$type[match(names(switch_options), call$key)], rep("flag", length(switch_options)))
+  prep <- settings_table[settings_table$command == "prep", ]
+  for (key in names(prepare_bounds))
+    expect_identical(prepare_bounds[[key]], as.integer(unlist(prep[prep$key == key, c("low", "high")])), label = key)
+})
+
 test_that("values the command writes escaped come back whole: manifest, table header and settings", {
   dir <- tempfile("rpkg-escapes-")
   dir.create(dir)

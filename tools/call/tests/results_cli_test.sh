@@ -36,6 +36,9 @@ $brenvik|call --version|brenvik 0.
 $brenvik|call -t a.bed --version|brenvik 0.
 $prep|--help|Usage
 $prep|--version|brenvik-prep
+$brenvik|prep --help|--window-size N
+$brenvik|simulate --help|--seed N
+$brenvik|describe --settings|prep	window_size	--window-size	-	whole	100000	1000	100000000	0
 ROWS
 
 # The two forms of every option with a value give the same bytes.
@@ -53,6 +56,12 @@ grep -qF -- "--keep-run takes no value" "$tmp/err" || fail "--keep-run=yes: $(ca
 "$prep" --chip="$chip" --control="$control" --chrom-sizes="$sizes" --outdir="$tmp/prepared" --fragment-length=200 \
   > /dev/null 2> "$tmp/err" || fail "brenvik-prep with '=': $(cat "$tmp/err")"
 grep -q "^fragment_length	200$" "$tmp/prepared/manifest.tsv" || fail "brenvik-prep --fragment-length=200 not taken"
+# brenvik-prep and brenvik-simdata are the one command's prep and simulate under other names.
+"$brenvik" prep -t "$chip" -c "$control" --chrom-sizes "$sizes" --outdir "$tmp/prepared2" --fragment-length 200 \
+  > /dev/null 2> "$tmp/err" || fail "brenvik prep: $(cat "$tmp/err")"
+diff -r "$tmp/prepared" "$tmp/prepared2" > /dev/null || fail "brenvik prep and brenvik-prep made other run directories"
+"$brenvik" simulate --outdir "$tmp/sim2" --seed 5 > /dev/null 2> "$tmp/err" || fail "brenvik simulate: $(cat "$tmp/err")"
+diff -r "$tmp/sim" "$tmp/sim2" > /dev/null || fail "brenvik simulate and brenvik-simdata wrote other files"
 
 # Numbers as given and as computed, in full: a cut-off of 1e-7 stays 1e-07,
 # and the narrowPeak's columns are the table's, to the last digit.

@@ -44,6 +44,27 @@ bool covers(const std::vector<Region>& regions, int position)
     return false;
 }
 
+// The job makes the ChIP's signal from the reads it loaded rather than read
+// the track the preparation wrote: the two must agree change point for
+// change point, duplicates (which the track counts) and both contig ends included.
+TEST(ContigScan, TheSignalMadeFromTheReadsIsTheTrackThePreparationWrote)
+{
+    TempDir dir;
+    std::string chip, control;
+    for (int copy = 0; copy < 3; copy++) chip += bedLine("chr1", 5000, false);  // duplicates
+    chip += bedLine("chr1", 10, true) + bedLine("chr1", 0, false) + bedLine("chr1", 99950, false);
+    for (int p = 20000; p < 21000; p += 37) chip += bedLine("chr1", p, p % 2 == 0);
+    control = bedLine("chr1", 40000, false);
+    RunContigs run = prepared(dir, chip, control, 100000);
+    const ContigInputs in = loadContigInputs(run, run.contigs[0], 1);
+    std::string made;
+    for (const SignalStep& s : in.engine.signal)
+        made += "chr1\t" + std::to_string(s.pos) + "\t" + std::to_string(s.height) + "\n";
+    EXPECT_EQ(made, readText(run.contigs[0].signal_file));
+    EXPECT_EQ(in.engine.chip_starts.size(), 3u + 3u + 28u);
+    EXPECT_EQ(in.chip.all.size(), 1u + 3u + 28u);  // the copies capped at one
+}
+
 struct ThresholdCase {
     int reads;
     double mappable;
@@ -79,7 +100,7 @@ TEST(ContigScan, ASparseWindowWithAPileGetsARegion)
     for (int i = 0; i < 6; i++) chip += bedLine("chr1", 150000 + 15 * i, i % 2 == 1);
     for (int p = 5000; p < 300000; p += 20000) control += bedLine("chr1", p, false);
     RunContigs run = prepared(dir, chip, control, 300000);
-    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
     EXPECT_TRUE(covers(scan.regions, 150050));
 }
 
@@ -95,7 +116,7 @@ TEST(ContigScan, ADeepWindowGetsAThresholdAboveItsBackground)
     for (int i = 0; i < 400; i++) chip += bedLine("chr1", 50000 + (i % 40), i % 2 == 1);
     for (int p = 0; p < 99800; p += 10) control += bedLine("chr1", p, p % 20 == 0);
     RunContigs run = prepared(dir, chip, control, 100000);
-    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
     EXPECT_TRUE(covers(scan.regions, 50100));
     for (const Region& r : scan.regions) EXPECT_LT(r.stop - r.start, 5000) << r.start << "-" << r.stop;
 }
@@ -125,7 +146,7 @@ TEST_P(SlopeFallback, TheContigIsScoredWithTheLibraryRatioAndAWarning)
     }
     for (int i = 0; i < 20; i++) chip += bedLine("chr1", 250000 + 10 * i, i % 2 == 1);
     RunContigs run = prepared(dir, chip, control, length);
-    ContigScan scan = scanContig(run.contigs[0], run.window_size, run.fragment_length, 1.0, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
     ASSERT_FALSE(scan.slope > 0) << c.what << ": " << static_cast<double>(scan.slope);
     EXPECT_FALSE(scan.slope_usable);
     EXPECT_TRUE(covers(scan.regions, 250100));

@@ -143,7 +143,7 @@ TEST(SummitCalls, ALinePerSupportedMaximumTheRegionShared)
     e.stop = e.peak_stop = 1400;
     e.summit = 1003;
     e.summit_height = 40;
-    std::vector<Evidence> lines = summitCalls(e, chip, nullptr, 100000, L);
+    std::vector<Evidence> lines = summitCalls(e, chip, nullptr, 100000, L, L);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].summit, 1003) << "the region's own summit kept";
     EXPECT_NEAR(lines[1].summit, 1250, 40);
@@ -153,7 +153,28 @@ TEST(SummitCalls, ALinePerSupportedMaximumTheRegionShared)
     // one site: the candidate as it is
     std::vector<int32_t> one;
     site(one, 1000, 40, 40);
-    EXPECT_EQ(summitCalls(e, readsOf(one), nullptr, 100000, L).size(), 1u);
+    EXPECT_EQ(summitCalls(e, readsOf(one), nullptr, 100000, L, L).size(), 1u);
+}
+
+// Two open sites 80 bp apart in windows of L: one maximum at that width, two
+// in windows of 50 (60 at [975, 1025), 25 at [1055, 1105)), where the lesser
+// summit's height is still that of the windows of L over it (60 + 25).
+TEST(SummitCalls, NarrowerWindowsTellNearbySitesApart)
+{
+    std::vector<int32_t> starts(60, 900);
+    starts.insert(starts.end(), 25, 980);
+    ContigReads chip = readsOf(starts);
+    Evidence e;
+    e.start = e.peak_start = 850;
+    e.stop = e.peak_stop = 1250;
+    e.summit = 1000;
+    e.summit_height = 85;
+    EXPECT_EQ(summitCalls(e, chip, nullptr, 100000, L, L).size(), 1u);
+    std::vector<Evidence> lines = summitCalls(e, chip, nullptr, 100000, L, 50);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].summit, 1000);
+    EXPECT_EQ(lines[1].summit, 1079);
+    EXPECT_EQ(lines[1].summit_height, 85);
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ unknown genome|1|unknown genome 'hg1'|--chip "$tmp/chip.bed" --control "$tmp/con
 both size sources|1|not both|--chip "$tmp/chip.bed" "\${common[@]}" --genome hg19
 bad fragment length|1|--fragment-length must be a whole number from 1|--chip "$tmp/chip.bed" "\${common[@]}" --fragment-length 0
 too few reads for the fragment length|1|fewer than 1000 reads on a strand; give --fragment-length|--chip "$tmp/chip.bed" --control "$tmp/control.bed" --chrom-sizes "$tmp/g.sizes" --outdir "$tmp/run"
-missing outdir|1|are required|--chip "$tmp/chip.bed" --control "$tmp/control.bed"
-unknown option|1|unknown or incomplete option '--chipp'|--chipp x
+missing outdir|1|--outdir DIR is required|--chip "$tmp/chip.bed" --control "$tmp/control.bed"
+unknown option|1|unknown option or stray argument '--chipp'|--chipp x
+nothing required|1|-t/--chip FILE, -c/--control FILE and --outdir DIR are required|
 ROWS
 
 # A read in three off the genome: kept going, said on stderr and in the summary.

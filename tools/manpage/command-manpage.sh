@@ -1,17 +1,19 @@
 #!/bin/sh
-# Writes brenvik-call(1) from `brenvik call --help`, so the manual lists every
-# option the command takes with the help's own words, followed by the
-# hand-written sections of TAIL (roff).
-#   call-manpage.sh BRENVIK TAIL OUT
+# Writes brenvik-COMMAND(1) from `brenvik COMMAND --help`, so the manual
+# lists every option the command takes with the help's own words, followed
+# by the hand-written sections of TAIL (roff).
+#   command-manpage.sh BRENVIK COMMAND SUMMARY TAIL OUT
 set -eu
-brenvik=${1:?usage: call-manpage.sh BRENVIK TAIL OUT}
-tail=${2:?}
-out=${3:?}
+brenvik=${1:?usage: command-manpage.sh BRENVIK COMMAND SUMMARY TAIL OUT}
+command=${2:?}
+summary=${3:?}
+tail=${4:?}
+out=${5:?}
 version=$("$brenvik" --version 2>&1 | sed -n 's/^brenvik //p')
-[ -n "$version" ] || { echo "call-manpage.sh: $brenvik gave no version" >&2; exit 1; }
-help=$("$brenvik" call --help)
+[ -n "$version" ] || { echo "command-manpage.sh: $brenvik gave no version" >&2; exit 1; }
+help=$("$brenvik" "$command" --help)
 mkdir -p "$(dirname "$out")"
-printf '%s\n' "$help" | awk -v version="$version" '
+printf '%s\n' "$help" | awk -v version="$version" -v command="$command" -v summary="$summary" '
   # roff: backslashes and hyphens escaped, no line may start with . or '"'"'
   function roff(text) {
     gsub(/\\/, "\\e", text); gsub(/-/, "\\-", text)
@@ -19,9 +21,9 @@ printf '%s\n' "$help" | awk -v version="$version" '
     return text
   }
   BEGIN {
-    print ".TH BRENVIK\\-CALL 1 \"\" \"brenvik " version "\" \"User Commands\""
+    print ".TH BRENVIK\\-" toupper(command) " 1 \"\" \"brenvik " version "\" \"User Commands\""
     print ".SH NAME"
-    print "brenvik\\-call \\- call the peaks of a ChIP sample against its control"
+    print "brenvik\\-" command " \\- " roff(summary)
   }
   # a blank line parts two paragraphs, and is dropped next to a heading
   /^Usage: / { sub(/^Usage: /, ""); print ".SH SYNOPSIS"; print ".B " roff($0); print ".SH DESCRIPTION"; texts = pending = 0; next }
