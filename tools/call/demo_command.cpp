@@ -9,13 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "settings.h"
+
 #ifndef BRENVIK_INSTALL_RLIB
 #define BRENVIK_INSTALL_RLIB "lib/R/site-library"
 #endif
 
 namespace {
 
-const char* const DEMO_USAGE =
+const char* const DEMO_USAGE_HEAD =
     "Usage: brenvik demo [--outdir DIR] [--seed N]\n"
     "\n"
     "Simulates a small genome with planted enriched regions, calls peaks on it\n"
@@ -23,8 +25,7 @@ const char* const DEMO_USAGE =
     "Needs R (Rscript) with the brenvik R package, which the install puts\n"
     "beside this command.\n"
     "\n"
-    "  --outdir DIR   where the data, the calls and the plots go [brenvik-demo]\n"
-    "  --seed N       seed of the simulation and of the call [1]\n";
+    "Options:\n";
 
 // The demo's one line of R.  Its words follow --args, which Rscript passes on
 // with them, so that a directory named like an option of Rscript stays a name.
@@ -62,17 +63,10 @@ void prependToPath(const char* variable, const std::string& dir)
     setenv(variable, value.c_str(), 1);
 }
 
-bool wholeNumber(const char* text)
-{
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    return *text != '\0' && *end == '\0' && errno == 0 && value >= 0 && value <= 2147483647;
-}
-
 int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "brenvik demo: error: %s (see brenvik demo --help)\n", message.c_str());
+    const bool pointed = message.find("--help)") != std::string::npos;  // already says where to look
+    std::fprintf(stderr, "brenvik demo: error: %s%s\n", message.c_str(), pointed ? "" : " (see brenvik demo --help)");
     return 1;
 }
 
@@ -80,20 +74,18 @@ int usageError(const std::string& message)
 
 int runDemoCommand(int argc, char** argv)
 {
-    std::string outdir = "brenvik-demo";
-    std::string seed = "1";
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(DEMO_USAGE, stdout);
+    std::string outdir = settingKeyed(DEMO, "outdir")->default_value;
+    std::string seed = settingKeyed(DEMO, "seed")->default_value;
+    try {
+        const GivenSettings given = parseSettings(DEMO, argc - 1, argv + 1);
+        if (given.help || given.version) {
+            if (given.help) std::fputs((DEMO_USAGE_HEAD + settingsHelp(DEMO) + "  --help, --version\n").c_str(), stdout);
+            else std::printf("brenvik %s\n", BRENVIK_VERSION);
             return 0;
         }
-        if (arg != "--outdir" && arg != "--seed") return usageError("unknown option or stray argument '" + arg + "'");
-        if (i + 1 >= argc) return usageError(arg + " needs a value");
-        std::string value = argv[++i];
-        if (arg == "--seed" && !wholeNumber(value.c_str()))
-            return usageError("--seed must be a whole number from 0 to 2147483647, not '" + value + "'");
-        (arg == "--outdir" ? outdir : seed) = value;
+        for (const GivenSetting& g : given.given) (std::string(g.setting->key) == "outdir" ? outdir : seed) = g.word;
+    } catch (const Failure& e) {
+        return usageError(e.what());
     }
     if (outdir.empty()) return usageError("--outdir needs a directory");
 

@@ -69,6 +69,8 @@ std::vector<Setting> buildTable()
             .shown(""),
         Row(SIMULATE, "outdir", "--outdir", T::Text, "DIR", "the directory to write the data set into (required)")
             .required().shown(""),
+        Row(DEMO, "outdir", "--outdir", T::Text, "DIR", "where the data, the calls and the plots go")
+            .byDefault("brenvik-demo"),
         Row(BOTH, "genome", "--genome", T::Text, "NAME", "chromosome sizes of hg19, hg38, mm10 or mm39")
             .shortName("-g").unsetAs("-").shown(""),
         Row(BOTH, "chrom_sizes", "--chrom-sizes", T::Text, "FILE",
@@ -90,6 +92,8 @@ std::vector<Setting> buildTable()
             "seed of random draws; a call draws none, so its results do not depend on it")
             .bounds(0, LARGEST_SEED).byDefault(static_cast<int>(defaults::SEED)),
         Row(SIMULATE, "seed", "--seed", T::Whole, "N", "seed of the simulation: the same seed gives the same files")
+            .bounds(0, LARGEST_SEED).byDefault(static_cast<int>(defaults::SEED)),
+        Row(DEMO, "seed", "--seed", T::Whole, "N", "seed of the simulation and of the call")
             .bounds(0, LARGEST_SEED).byDefault(static_cast<int>(defaults::SEED)),
         Row(CALL, "threads", "--threads", T::Whole, "N",
             "threads in all: contigs side by side and the readers; the results do not depend on it")
@@ -181,7 +185,7 @@ bool isOption(const std::string& word) { return word.size() > 1 && word[0] == '-
 
 const char* commandName(unsigned command)
 {
-    return command == PREP ? "prep" : command == CALL ? "call" : "simulate";
+    return command == PREP ? "prep" : command == CALL ? "call" : command == SIMULATE ? "simulate" : "demo";
 }
 
 // "-t/--chip FILE", as the usage names it.
@@ -353,7 +357,7 @@ void writeSettingsTable(FILE* out)
 {
     static const char* const TYPES[] = {"flag", "whole", "fraction", "word", "text", "files", "optional_word"};
     std::fputs("command\tkey\toption\tshort\ttype\tdefault\tlow\thigh\trequired\n", out);
-    for (const unsigned command : {PREP, CALL, SIMULATE})
+    for (const unsigned command : {PREP, CALL, SIMULATE, DEMO})
         for (const Setting& s : settingsTable()) {
             if (!(s.commands & command) || s.help == nullptr) continue;
             const bool bounded = s.type == SettingType::Whole;

@@ -1,4 +1,4 @@
-// Every setting a user gives `brenvik prep`, `call` or `simulate`: its option,
+// Every setting a user gives `brenvik prep`, `call`, `simulate` or `demo`: its option,
 // type, default, bounds, help and how the results' header writes it.  The
 // parsers, --help (and so the manual and the completion), the header and R
 // (through `brenvik describe --settings`) all read this one table.
@@ -32,7 +32,7 @@ constexpr double IDR = 0.05;
 constexpr unsigned SEED = 1;
 }  // namespace defaults
 
-enum SettingCommand : unsigned { PREP = 1u, CALL = 2u, SIMULATE = 4u };
+enum SettingCommand : unsigned { PREP = 1u, CALL = 2u, SIMULATE = 4u, DEMO = 8u };
 
 enum class SettingType {
     Flag,          // no value

@@ -49,11 +49,11 @@ r_default <- function(fun, key) {
   as.character(value)
 }
 
-test_that("brenvik_call, brenvik_prepare and brenvik_simulate take each setting under its key, with its default", {
+test_that("R's functions take each setting of their command under its key, with its default", {
   own <- list(call = c(outdir = "<computed in R>"), # a fresh temporary directory
               prep = c(fragment_length = "200"), # the engine's pipeline reads one fixed length
-              simulate = c(outdir = "<computed in R>"))
-  functions <- list(call = brenvik_call, prep = brenvik_prepare, simulate = brenvik_simulate)
+              simulate = c(outdir = "<computed in R>"), demo = c(outdir = "<computed in R>"))
+  functions <- list(call = brenvik_call, prep = brenvik_prepare, simulate = brenvik_simulate, demo = brenvik_demo)
   for (command in names(functions)) {
     fun <- functions[[command]]
     rows <- settings_table[settings_table$command == command, ]

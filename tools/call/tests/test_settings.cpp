@@ -119,7 +119,9 @@ TEST(SettingsTable, TheStructsStartFromTheTablesDefaults)
     }
 }
 
-TEST(SettingsTable, ASettingOfBothCommandsMeansTheSameInEach)
+// A key means one thing in every command; the preparation and the call also
+// start from one default (the output directory is each command's own).
+TEST(SettingsTable, ASettingOfSeveralCommandsMeansTheSameInEach)
 {
     for (const Setting& a : settingsTable())
         for (const Setting& b : settingsTable()) {
@@ -129,7 +131,7 @@ TEST(SettingsTable, ASettingOfBothCommandsMeansTheSameInEach)
             EXPECT_EQ(a.type, b.type) << a.key;
             EXPECT_EQ(a.low, b.low) << a.key;
             EXPECT_EQ(a.high, b.high) << a.key;
-            if (!a.required && !b.required) {
+            if (((a.commands | b.commands) & (PREP | CALL)) == (PREP | CALL) && !a.required && !b.required) {
                 EXPECT_EQ(a.default_value, b.default_value) << a.key;
             }
         }
@@ -174,7 +176,7 @@ TEST(SettingsTable, TheHeaderReadsBackAsTheSameSettings)
 
 TEST(SettingsTable, TheHelpListsEveryOptionWithItsDefaultOnOneLine)
 {
-    for (const unsigned command : {PREP, CALL, SIMULATE}) {
+    for (const unsigned command : {PREP, CALL, SIMULATE, DEMO}) {
         const std::string help = settingsHelp(command);
         for (const Setting& s : settingsTable()) {
             if (!(s.commands & command)) continue;
