@@ -97,16 +97,25 @@ Score scoreRegion(const Evidence& e, const Background& b)
     return s;
 }
 
-void assignQValues(std::vector<Score>& scores, double tests)
+void assignQValues(std::vector<Score>& scores, double tests, const std::vector<size_t>& peak_of)
 {
     std::vector<size_t> order(scores.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return scores[a].log10_p < scores[b].log10_p; });
-    tests = std::max(tests, static_cast<double>(scores.size()));
+    std::vector<double> peaks_so_far(order.size());  // the rank: peaks among the scores up to here
+    std::vector<bool> seen(scores.size(), false);
+    double peaks = 0;
+    for (size_t r = 0; r < order.size(); r++) {
+        const size_t peak = peak_of.empty() ? order[r] : peak_of[order[r]];
+        if (!seen[peak]) peaks++;
+        seen[peak] = true;
+        peaks_so_far[r] = peaks;
+    }
+    tests = std::max(tests, peaks);
     double running = 0;  // the smallest q of the ranks below, from the largest p down
     for (size_t r = order.size(); r-- > 0;) {
-        double q = scores[order[r]].log10_p + std::log10(tests / (r + 1));
+        double q = scores[order[r]].log10_p + std::log10(tests / peaks_so_far[r]);
         running = std::min(running, q);
         scores[order[r]].log10_q = running;
     }

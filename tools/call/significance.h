@@ -71,7 +71,9 @@ struct Cutoff {
 };
 
 // Fills log10_q from log10_p: BH with `tests` tests, monotone in p, equal p
-// equal q.
-void assignQValues(std::vector<Score>& scores, double tests);
+// equal q.  `peak_of` (empty: each score its own) names each score's peak:
+// the lines of one peak (--call-summits) are one discovery, so a peak's
+// many summits do not loosen the cut-off for the others.
+void assignQValues(std::vector<Score>& scores, double tests, const std::vector<size_t>& peak_of = {});
 
 #endif

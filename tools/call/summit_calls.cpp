@@ -1,5 +1,6 @@
 #include "summit_calls.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "peak_shape.h"
@@ -7,12 +8,11 @@
 std::vector<Evidence> summitCalls(const Evidence& e, const ContigReads& chip, const ContigReads* control,
                                   int64_t contig_length, int L, int scale)
 {
-    std::vector<int32_t> centred;
-    if (scale != L) {  // the same fragments' middles, in narrower windows
-        centred = chip.all;
-        for (int32_t& s : centred) s += (L - scale) / 2;
-    }
-    const std::vector<Level> levels = pileupLevels(scale != L ? centred : chip.all, e.peak_start, e.peak_stop, scale);
+    // The fragments over the extent, each as a window of `scale` around its middle.
+    auto lo = std::lower_bound(chip.all.begin(), chip.all.end(), static_cast<int64_t>(e.peak_start) - L + 1);
+    std::vector<int32_t> centred(lo, std::upper_bound(lo, chip.all.end(), e.peak_stop));
+    for (int32_t& s : centred) s += (L - scale) / 2;
+    const std::vector<Level> levels = pileupLevels(centred, e.peak_start, e.peak_stop, scale);
     const std::vector<size_t> maxima = supportedMaxima(levels, LOG10_SUMMIT_BOUND);
     if (maxima.size() < 2) return {e};
     auto middle = [&](size_t m) { return static_cast<int>((levels[m].first + levels[m].last) / 2); };

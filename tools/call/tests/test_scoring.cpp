@@ -77,6 +77,18 @@ TEST(QValues, MonotoneInPEqualForEqualPAndBenjaminiHochbergAtTheTop)
     EXPECT_NEAR(scores[0].log10_q, -3 + std::log10(tests / 7), 1e-12);
 }
 
+// Peak 0 with three summit lines, peak 1 with one: its rank is 2, not 4.
+TEST(QValues, ThePeaksNotTheirLinesAreTheDiscoveries)
+{
+    const std::vector<double> log10_p = {-8, -6, -5, -6};
+    const std::vector<size_t> peak_of = {0, 0, 2, 0};
+    std::vector<Score> scores(log10_p.size());
+    for (size_t i = 0; i < scores.size(); i++) scores[i].log10_p = log10_p[i];
+    assignQValues(scores, 1000, peak_of);
+    const double expected[] = {-8 + 3, -6 + 3, -5 + 3 - std::log10(2.0), -6 + 3};
+    for (size_t i = 0; i < scores.size(); i++) EXPECT_NEAR(scores[i].log10_q, expected[i], 1e-12) << i;
+}
+
 Background backgroundOf(const ContigReads& chip, const ContigReads& control, double length)
 {
     Background b;
