@@ -5,7 +5,7 @@
 #include "coverage.h"
 #include "layout.h"
 #include "outfile.h"
-#include "radixsort.h"
+#include "radix_sort.h"
 
 SignalWriter::SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads,
                            int threads, bool files)
@@ -45,7 +45,7 @@ int64_t SignalWriter::write(size_t c)
     std::vector<int32_t> starts = reads_.takeFragmentStarts(c, fragment_length_);
     std::vector<int32_t> ends = reads_.takeFragmentEnds(c);
     if (!files_ && ends.empty()) {
-        if (!std::is_sorted(starts.begin(), starts.end())) radixSort(starts);
+        if (!std::is_sorted(starts.begin(), starts.end())) radix::sortInts(starts);
         int64_t lines = 0;
         forEachSignalChange(starts, fragment_length_, contig.length, [&](int64_t, int64_t) { lines++; });
         return lines;
