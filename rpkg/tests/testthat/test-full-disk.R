@@ -50,10 +50,12 @@ test_that("brenvik_call onto a disk that fills while the tracks are written says
   call <- function(outdir, ...) brenvik_call(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"),
                                              chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir,
                                              tracks = TRUE, verbose = FALSE, ...)
-  # The most the call holds at once: its files and the run directory beside them until the end.
+  # The most the call holds at once: its files and the run directory beside them until the end,
+  # which holds the signal tracks of its reads only when kept.
   kept <- file.path(fixture, "kept")
   suppressWarnings(call(kept, keep_run = TRUE))
-  needs <- sum(file.size(list.files(kept, recursive = TRUE, full.names = TRUE))) %/% 1024
+  held <- list.files(kept, recursive = TRUE, full.names = TRUE)
+  needs <- sum(file.size(held[!grepl("_run/signal/", held, fixed = TRUE)])) %/% 1024
   outdir <- file.path(disk, "out")
   for (short in c(8, 64, 512, 1024)) { # the tracks are the call's last writes
     kb <- 4L * ((needs - short) %/% 4L)
