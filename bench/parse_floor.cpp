@@ -1,7 +1,8 @@
 // The floor of a call: the time this machine takes just to read and parse
 // its inputs, ChIP and control side by side as the call reads them, with the
-// same readers (BED, plain or gzipped) or htslib's decoder with its own
-// thread pool (SAM, BAM, CRAM).  Nothing is kept but a count.
+// same readers (BED, plain or gzipped) or htslib's decoder with the call's
+// decompression threads, split between the files (SAM, BAM, CRAM).  Nothing
+// is kept but a count.
 //   parse_floor THREADS GENOME FILE...
 #include <chrono>
 #include <cstdio>
@@ -16,15 +17,16 @@
 
 #include "alignments.h"
 #include "bed.h"
+#include "decode_pool.h"
 #include "genome.h"
 
 namespace {
 
-long long parseAlignments(const std::string& path, int threads)
+long long parseAlignments(const std::string& path, const DecodePool& decoding)
 {
     samFile* in = sam_open(path.c_str(), "r");
     if (in == nullptr) throw std::runtime_error("cannot open " + path);
-    if (threads > 1) hts_set_threads(in, threads);
+    decoding.attach(in, path.c_str());
     sam_hdr_t* header = sam_hdr_read(in);
     bam1_t* b = bam_init1();
     long long n = 0;
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
         const Genome genome = builtinGenome(argv[2]);
         std::vector<std::string> files(argv + 3, argv + argc);
         // The threads are shared between the files, as the call shares them.
-        const int per_file = std::max(1, threads / static_cast<int>(files.size()));
+        const DecodePool decoding(threads, static_cast<int>(files.size()));
         std::vector<long long> counts(files.size());
         std::vector<std::exception_ptr> errors(files.size());
         const auto start = std::chrono::steady_clock::now();
@@ -66,7 +68,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < files.size(); i++)
             readers.emplace_back([&, i] {
                 try {
-                    counts[i] = isAlignmentFile(files[i]) ? parseAlignments(files[i], per_file)
+                    counts[i] = isAlignmentFile(files[i]) ? parseAlignments(files[i], decoding)
                                                           : parseBed(files[i], genome);
                 } catch (...) {
                     errors[i] = std::current_exception();

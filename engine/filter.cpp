@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brenvik.h"
+#include "radix_sort.h"
 #include "scan.h"
 
 // ==== Read-start lists and the control reader ====
@@ -30,73 +31,15 @@ void insertStart(Starts starts, int const pos)
     }
 }
 
-namespace {
-
-// Sorts v[0 .. n) in place, least significant digit first, on the offsets of
-// the values from the smallest one, in as few digits as their spread needs;
-// `spare` holds n more.  On a list of integers every sort gives the same list
-// as the merge sort: equal values cannot be told apart.
-void radixSortStarts(int* v, int* spare, int n)
-{
-    int lo = v[0], hi = v[0];
-    for (int k = 1; k < n; k++) {
-        lo = std::min(lo, v[k]);
-        hi = std::max(hi, v[k]);
-    }
-    const unsigned spread = (unsigned)hi - (unsigned)lo;
-    int bits = 0;
-    while (bits < 32 && (spread >> bits) != 0) bits++;
-    // Digits about as wide as n is long, so the counting stays small beside
-    // the data: two of 14 bits for a chromosome's reads.
-    int wanted = 8;
-    while (wanted < 16 && (1 << (wanted + 1)) <= n) wanted++;
-    const int passes = (bits + wanted - 1) / wanted;
-    if (passes == 0) return; // all equal
-    const int width = (bits + passes - 1) / passes;
-    const unsigned mask = (1u << width) - 1;
-    const size_t ncounts = (size_t)passes << width;
-    int* counts = (int*)safe_malloc(ncounts * sizeof(int));
-    memset(counts, 0, ncounts * sizeof(int));
-    for (int k = 0; k < n; k++) {
-        const unsigned key = (unsigned)v[k] - (unsigned)lo;
-        for (int p = 0; p < passes; p++) counts[((size_t)p << width) + ((key >> (p * width)) & mask)]++;
-    }
-    int* from = v;
-    int* to = spare;
-    for (int p = 0; p < passes; p++) {
-        int* at = &counts[(size_t)p << width];
-        int sum = 0;
-        for (unsigned d = 0; d <= mask; d++) {
-            const int c = at[d];
-            at[d] = sum;
-            sum += c;
-        }
-        const int shift = p * width;
-        for (int k = 0; k < n; k++) to[at[(((unsigned)from[k] - (unsigned)lo) >> shift) & mask]++] = from[k];
-        std::swap(from, to);
-    }
-    if (from != v) memcpy(v, from, (size_t)n * sizeof(int));
-    free(counts);
-}
-
-} // namespace
-
-// In place, so the list keeps its capacity and can take more starts.
+// In place, so the list keeps its capacity and can take more starts.  On a
+// list of integers every sort gives the same list as the merge sort: equal
+// values cannot be told apart.
 void sortStarts(Starts starts)
 {
     const int n = starts->nps;
     if (n < 2) return;
-    if (n < 64) { // insertion: a short list costs less than its counting
-        int* v = starts->ps;
-        for (int k = 1; k < n; k++) {
-            int x = v[k], m = k;
-            for (; m > 0 && v[m - 1] > x; m--) v[m] = v[m - 1];
-            v[m] = x;
-        }
-        return;
-    }
     int* spare = (int*)safe_malloc((size_t)n * sizeof(int));
-    radixSortStarts(starts->ps, spare, n);
+    radix::sortInts(starts->ps, spare, (size_t)n);
     free(spare);
 }
 

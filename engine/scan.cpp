@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blanks.h"
 #include "brenvik.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "decimal.h"
 
 namespace {
 
@@ -19,7 +17,8 @@ namespace {
 // neither white space nor a digit.
 const size_t PAD = 64;
 
-inline bool isSpace(int c) { return c == ' ' || (unsigned)(c - '\t') <= '\r' - '\t'; }
+using blanks::Blank;
+inline bool isSpace(unsigned char c) { return blanks::isBlank<Blank::WHITE>(c); }
 inline bool isDigit(int c) { return (unsigned)(c - '0') <= 9; }
 
 } // namespace
@@ -47,16 +46,13 @@ bool LineScanner::fill()
 
 void LineScanner::skipLine()
 {
-#if defined(__SSE2__)
     if (cur_ < end_) { // the usual line end is a few characters away
-        __m128i bytes = _mm_loadu_si128((const __m128i*)cur_);
-        unsigned bits = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        const unsigned bits = blanks::byteBits16(cur_, '\n');
         if (bits != 0 && cur_ + __builtin_ctz(bits) < end_) {
             cur_ += __builtin_ctz(bits) + 1;
             return;
         }
     }
-#endif
     for (;;) {
         const void* newline = memchr(cur_, '\n', end_ - cur_);
         if (newline != NULL) {
@@ -148,46 +144,20 @@ LineScanner::Outcome LineScanner::readChar(char* into)
 // assigning the same fields on the way.
 namespace {
 
-#if defined(__SSE2__)
-// Bit k set when p[k] is white space, k < 16.
-inline unsigned spaceBits16(const unsigned char* p)
-{
-    __m128i bytes = _mm_loadu_si128((const __m128i*)p);
-    __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-    __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t')); // \t..\r become 0..4
-    control = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
-    return (unsigned)_mm_movemask_epi8(_mm_or_si128(blank, control));
-}
-#endif
-
-// Bit k set when p[k] is white space, k < 64.
-inline unsigned long long spaceBits64(const unsigned char* p)
-{
-    unsigned long long bits = 0;
-#if defined(__SSE2__)
-    for (int part = 0; part < 4; part++) bits |= (unsigned long long)spaceBits16(p + 16 * part) << (16 * part);
-#else
-    for (int k = 0; k < 64; k++) bits |= (unsigned long long)isSpace(p[k]) << k;
-#endif
-    return bits;
-}
-
 // The first character at or after p that is (with `space`) or is not white
 // space, when one lies before `end`.
 inline const unsigned char* findClass(const unsigned char* p, const unsigned char* end, bool space)
 {
-#if defined(__SSE2__)
     if (space && p + 4 < end && !isSpace(p[1]) && !isSpace(p[2]) && !isSpace(p[3])) { // a long token
         for (;; p += 16) {
             if (p >= end) return NULL;
-            unsigned bits = spaceBits16(p);
+            unsigned bits = blanks::blankBits16<Blank::WHITE>(p);
             if (bits != 0) {
                 p += __builtin_ctz(bits);
                 return p < end ? p : NULL;
             }
         }
     }
-#endif
     while (p < end && isSpace(*p) != space) p++;
     return p < end ? p : NULL;
 }
@@ -197,7 +167,7 @@ inline const unsigned char* findClass(const unsigned char* p, const unsigned cha
 // next 64 characters and before `end`.  One mask, no search per token.
 inline const unsigned char* skipTokens(const unsigned char* p, const unsigned char* end, int count)
 {
-    unsigned long long other = ~spaceBits64(p);
+    unsigned long long other = ~blanks::blankBits64<Blank::WHITE>(p);
     unsigned long long starts = other & ~(other << 1); // a character after white space, or p itself
     for (int k = 0; k < count; k++) starts &= starts - 1;
     if (starts == 0) return NULL;
@@ -214,14 +184,11 @@ inline const unsigned char* skipToken(const unsigned char* p, const unsigned cha
 // Copies a token of a few dozen characters, writing nothing past its end.
 inline void copyToken(char* into, const unsigned char* from, size_t length)
 {
-#if defined(__SSE2__)
     if (length >= 16) { // 16 at a time, the last 16 overlapping: no slow start for short lengths
-        for (size_t k = 0; k + 16 < length; k += 16)
-            _mm_storeu_si128((__m128i*)(into + k), _mm_loadu_si128((const __m128i*)(from + k)));
-        _mm_storeu_si128((__m128i*)(into + length - 16), _mm_loadu_si128((const __m128i*)(from + length - 16)));
+        for (size_t k = 0; k + 16 < length; k += 16) memcpy(into + k, from + k, 16);
+        memcpy(into + length - 16, from + length - 16, 16);
         return;
     }
-#endif
     for (size_t k = 0; k < length; k++) into[k] = (char)from[k];
 }
 
@@ -236,26 +203,6 @@ inline const unsigned char* readToken(const unsigned char* p, const unsigned cha
     return p;
 }
 
-// How many of the 8 characters at p are leading decimal digits, with their
-// value: all 8 at once, without a branch per digit.
-inline int leadingDigits(const unsigned char* p, unsigned long long* value)
-{
-    const unsigned long long ONES = 0x0101010101010101ULL;
-    unsigned long long x;
-    memcpy(&x, p, 8); // p[0] in the lowest byte
-    unsigned long long d = x - '0' * ONES;
-    // A byte's top bit set when it is no digit; a borrow or carry only ever
-    // spoils the bytes after the first such byte, which are not used.
-    unsigned long long other = (d | (d + (128 - 10) * ONES)) & (0x80 * ONES);
-    int n = other == 0 ? 8 : __builtin_ctzll(other) >> 3;
-    if (n == 0) return 0;
-    d <<= 8 * (8 - n); // the digits to the top bytes, zeros (leading noughts) below
-    d = (d & 0x0F0F0F0F0F0F0F0FULL) * (10 * 256 + 1) >> 8;
-    d = (d & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1) >> 16;
-    *value = (d & 0x0000FFFF0000FFFFULL) * (10000 * 4294967296ULL + 1) >> 32;
-    return n;
-}
-
 // Up to 18 digits, which need no saturation.
 inline const unsigned char* readInt(const unsigned char* p, const unsigned char* end, int* value)
 {
@@ -263,17 +210,13 @@ inline const unsigned char* readInt(const unsigned char* p, const unsigned char*
     if (p == NULL) return NULL;
     bool negative = *p == '-';
     if (negative || *p == '+') p++;
-    const unsigned char* digits = p;
-    unsigned long long head;
-    int n = leadingDigits(p, &head); // reads into the zeroed bytes after the block's end at most
+    const unsigned most = end - p > 18 ? 18 : (unsigned)(end - p); // reads into the zeroed bytes after the block's end at most
+    uint64_t magnitude;
+    const unsigned n = decimal::leadingDigits(p, most, &magnitude);
     if (n == 0) return NULL;
-    long long magnitude = (long long)head;
     p += n;
-    const unsigned char* last = end - digits > 18 ? digits + 18 : end;
-    if (n == 8)
-        while (p < last && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
     if (p >= end || isDigit(*p)) return NULL;
-    *value = (int)(negative ? -magnitude : magnitude);
+    *value = (int)(negative ? -(long long)magnitude : (long long)magnitude);
     return p;
 }
 

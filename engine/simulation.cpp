@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "radix_sort.h"
+
 namespace simulation {
 namespace {
 
@@ -161,50 +163,6 @@ template <typename T> struct Owned {
     Owned& operator=(const Owned&) = delete;
 };
 
-// Least-significant-digit radix sort in `passes` digits of `width` bits,
-// every digit counted in one read of the data; the pass count is a constant
-// so the counting loop unrolls.
-template <int passes> void radixSort(unsigned*& v, unsigned*& spare, int n, int width)
-{
-    const unsigned mask = (1u << width) - 1;
-    int bucket[passes][257] = {};
-    for (int i = 0; i < n; i++)
-        for (int p = 0; p < passes; p++) bucket[p][((v[i] >> (p * width)) & mask) + 1]++;
-    for (int p = 0; p < passes; p++) {
-        int* b = bucket[p];
-        for (unsigned d = 1; d <= mask; d++) b[d] += b[d - 1];
-        for (int i = 0; i < n; i++) spare[b[(v[i] >> (p * width)) & mask]++] = v[i];
-        std::swap(v, spare);
-    }
-}
-
-// Sorts v[0..n) of values 0 .. top ascending; `spare` holds n more.  Short
-// lists take an insertion sort, longer ones a radix sort with as few digits
-// of at most 8 bits as `top` needs (two of 7 bits for a 10 kb window, three of 6
-// for 100 kb).
-void sortKeys(unsigned*& v, unsigned*& spare, int n, unsigned top)
-{
-    if (n < 48) {
-        for (int i = 1; i < n; i++) {
-            unsigned x = v[i];
-            int j = i;
-            for (; j > 0 && v[j - 1] > x; j--) v[j] = v[j - 1];
-            v[j] = x;
-        }
-        return;
-    }
-    int bits = 0;
-    while (bits < 32 && (top >> bits) != 0) bits++;
-    const int passes = (bits + 7) / 8, width = passes == 0 ? 0 : (bits + passes - 1) / passes;
-    switch (passes) {
-    case 0: return; // all equal
-    case 1: return radixSort<1>(v, spare, n, width);
-    case 2: return radixSort<2>(v, spare, n, width);
-    case 3: return radixSort<3>(v, spare, n, width);
-    default: return radixSort<4>(v, spare, n, width);
-    }
-}
-
 // Every read ends READ_LENGTH >= 0 past its start and the whole span of
 // positions fits 31 bits, so the ends come in the same order as the starts:
 // only the n starts are sorted, as small offsets from the lowest one, and the
@@ -239,7 +197,7 @@ void mergeGroups(Scratch& s, int lo)
 void sortByRadix(Scratch& s, int lo, int hi)
 {
     for (int i = 0; i < s.n; i++) s.keys[i] = (unsigned)s.starts[i] - (unsigned)lo;
-    sortKeys(s.keys, s.spare, s.n, (unsigned)hi - (unsigned)lo);
+    radix::sortKeys(s.keys, s.spare, (size_t)s.n, (unsigned)hi - (unsigned)lo);
     s.sorted = true;
     s.lo = (unsigned)lo;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // a header without contigs, or no header at all
     }
     try {
-        readAlignments(path, fuzzGenome(), 0, 1, fuzzReadFiles());
+        readAlignments(path, fuzzGenome(), 0, nullptr, fuzzReadFiles());
     } catch (const PrepError&) {
         // the tool's own refusal of the input
     }

@@ -25,7 +25,8 @@ brenvik_demo <- function(outdir = file.path(tempdir(), "brenvik-demo"), seed = 1
   sim <- brenvik_simulate(file.path(outdir, "data"), seed = seed)
   say("#2 calling peaks")
   result <- brenvik_call(sim$chip, sim$control, chrom_sizes = sim$chrom_sizes, outdir = file.path(outdir, "result"),
-                         name = "demo", seed = seed, keep_run = plot, verbose = verbose, ...)
+                         name = "demo", seed = seed, keep_run = plot, tracks = if (plot) "bedgraph" else FALSE,
+                         verbose = verbose, ...)
   truth <- read_bed_regions(sim$truth)
   score <- recall_precision(result, truth)
   run <- attr(result, "run")

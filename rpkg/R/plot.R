@@ -93,20 +93,73 @@ control_steps <- function(rundir, chr, from, to, fragment_length) {
   steps_within(positions[last], heights[last], from, to)
 }
 
-# The run directory a result was scored from: brenvik_run's, or the one a
-# call kept (keep_run = TRUE).
+# A call's coverage track over [from, to) of contig `chr` as steps: the
+# track's runs, with the zero runs a track leaves out put back.
+track_steps <- function(path, chr, from, to) {
+  runs <- if (endsWith(path, ".bw")) bigwig_runs(path, chr, from, to) else bedgraph_runs(path, chr, from, to)
+  ends <- runs$end[c(runs$start[-1L] != runs$end[-nrow(runs)], nrow(runs) > 0L)] # where a zero run follows
+  positions <- c(runs$start, ends)
+  o <- order(positions)
+  steps_within(positions[o], c(runs$value, numeric(length(ends)))[o], from, to)
+}
+
+bigwig_runs <- function(path, chr, from, to) {
+  if (!requireNamespace("rtracklayer", quietly = TRUE))
+    stop("drawing a call's bigWig tracks needs the rtracklayer package; or call with tracks = \"bedgraph\"",
+         call. = FALSE)
+  t <- as.data.frame(rtracklayer::import.bw(path, which = GenomicRanges::GRanges(chr, IRanges::IRanges(from + 1, to))))
+  data.frame(start = t$start - 1, end = t$end, value = t$score)
+}
+
+# The contig's lines only are parsed, a block of lines at a time: a whole
+# genome's track is many times the size of one region's.
+bedgraph_runs <- function(path, chr, from, to) {
+  con <- gzfile(path, "r")
+  on.exit(close(con))
+  prefix <- paste0(chr, "\t")
+  runs <- list()
+  repeat {
+    lines <- readLines(con, n = 100000L, warn = FALSE)
+    if (!length(lines)) break
+    lines <- lines[startsWith(lines, prefix)]
+    if (!length(lines)) next
+    f <- strsplit(lines, "\t", fixed = TRUE)
+    r <- data.frame(start = as.numeric(vapply(f, `[`, "", 2L)), end = as.numeric(vapply(f, `[`, "", 3L)),
+                    value = as.numeric(vapply(f, `[`, "", 4L)))
+    runs[[length(runs) + 1L]] <- r[r$start < to & r$end > from, ]
+  }
+  if (!length(runs)) return(data.frame(start = numeric(0), end = numeric(0), value = numeric(0)))
+  do.call(rbind, runs)
+}
+
+# The tracks a call wrote of what it scored: the counted ChIP fragments and
+# the ChIP the control led it to expect; NULL for a result of brenvik_run.
+result_tracks <- function(result) {
+  files <- attr(result, "run")$files
+  if (is.null(files)) return(NULL)
+  for (kind in c("track", "bedgraph")) {
+    chip <- files[[paste0("chip_", kind)]]
+    control <- files[[paste0("control_", kind)]]
+    if (!is.null(chip) && !is.null(control)) return(list(chip = chip, control = control))
+  }
+  arg_error("result", "has no coverage tracks to draw: call with tracks = TRUE (or \"bedgraph\")")
+}
+
+# The run directory brenvik_run scored.
 result_rundir <- function(result) {
   run <- attr(result, "run")
-  if (!is.null(run$files$run)) return(run$files$run)
   if (!is.null(run$rundir) && nzchar(run$rundir)) return(run$rundir)
-  arg_error("rundir", "is needed: the call kept no run directory (call with keep_run = TRUE)")
+  arg_error("rundir", "is needed: the result names no run directory")
 }
 
 brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, rundir = NULL, flank = 2000, ...) {
   result <- check_result(result)
-  if (is.null(rundir)) rundir <- result_rundir(result)
-  rundir <- check_text(rundir, "rundir")
-  if (!dir.exists(rundir)) arg_error("rundir", "names a directory that does not exist: ", rundir)
+  tracks <- if (is.null(rundir)) result_tracks(result)
+  if (is.null(tracks)) {
+    if (is.null(rundir)) rundir <- result_rundir(result)
+    rundir <- check_text(rundir, "rundir")
+    if (!dir.exists(rundir)) arg_error("rundir", "names a directory that does not exist: ", rundir)
+  }
   flank <- check_whole(flank, "flank", 0L)
   if (is.null(chr)) {
     if (!nrow(result)) arg_error("chr", "is needed when the result holds no region")
@@ -118,25 +171,39 @@ brenvik_plot_region <- function(result, chr = NULL, start = NULL, end = NULL, ru
   chr <- check_text(chr, "chr")
   start <- max(0L, check_whole(start, "start", -.Machine$integer.max))
   end <- check_whole(end, "end", start + 1L)
+  d <- if (is.null(tracks)) rundir_coverage(rundir, chr, start, end)
+       else tracks_coverage(tracks, result, chr, start, end)
+  peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
+  d <- c(d, list(title = sprintf("%s:%s-%s", chr, format(start, big.mark = ",", scientific = FALSE),
+                                 format(end, big.mark = ",", scientific = FALSE)),
+                 sample = result_sample(result), chr = chr, xlim = c(start, end), peaks = peaks,
+                 summits = peaks$summit[!is.na(peaks$summit)]))
+  d$legend <- c("ChIP pileup", d$control_label, "called regions", "summits")
+  draw_region(d, ...)
+  invisible(structure(peaks, drawn = d))
+}
+
+# A call's region as it scored it, from its tracks.
+tracks_coverage <- function(tracks, result, chr, start, end) {
+  if (!is.null(attr(result, "run")$contigs) && !chr %in% attr(result, "run")$contigs$name)
+    arg_error("chr", "names no contig of the call: ", shown(chr))
+  list(chip = track_steps(tracks$chip, chr, start, end), control = track_steps(tracks$control, chr, start, end),
+       control_label = "ChIP expected from the control")
+}
+
+# brenvik_run's region from the run directory it scored: the signal track,
+# and the control's fragments drawn at the ChIP's depth, so equal heights
+# mean no enrichment.
+rundir_coverage <- function(rundir, chr, start, end) {
   manifest <- read_manifest(rundir)
   stem <- contig_stems(read_contigs(rundir), chr)
   if (is.na(stem)) arg_error("chr", "names no contig of the run directory ", rundir, ": ", shown(chr))
-  fragment_length <- manifest_int(manifest, "fragment_length")
-  # Control drawn at the ChIP's depth, so equal heights mean no enrichment.
   scale <- as.numeric(manifest["chip_reads_kept"]) / as.numeric(manifest["control_reads_kept"])
   if (!is.finite(scale) || scale <= 0) scale <- 1
-
-  chip <- signal_steps(rundir, stem, start, end)
-  control <- control_steps(rundir, stem, start, end, fragment_length)
+  control <- control_steps(rundir, stem, start, end, manifest_int(manifest, "fragment_length"))
   control$y <- control$y * scale
-  peaks <- result[result$chr == chr & result$start < end & result$end > start, , drop = FALSE]
-  d <- list(title = sprintf("%s:%s-%s", chr, format(start, big.mark = ",", scientific = FALSE),
-                            format(end, big.mark = ",", scientific = FALSE)),
-            sample = result_sample(result), chr = chr, xlim = c(start, end), chip = chip, control = control,
-            scale = scale, peaks = peaks, summits = peaks$summit[!is.na(peaks$summit)],
-            legend = c("ChIP pileup", sprintf("control at ChIP depth (x %.2g)", scale), "called regions", "summits"))
-  draw_region(d, ...)
-  invisible(structure(peaks, drawn = d))
+  list(chip = signal_steps(rundir, stem, start, end), control = control, scale = scale,
+       control_label = sprintf("control at ChIP depth (x %.2g)", scale))
 }
 
 # The region's picture: coverage above the axis, the calls and their summits

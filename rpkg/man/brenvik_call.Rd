@@ -59,7 +59,9 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     ChIP track is the pileup of the fragments counted (duplicates capped),
     each over the fragment length; the control track is the ChIP coverage
     the scoring expected at each base from the control's local depth, scaled
-    to the ChIP, so a call is where the first rises above the second.}
+    to the ChIP, so a call is where the first rises above the second;
+    \code{\link{brenvik_plot_region}} draws them (bigWig through
+    rtracklayer).}
   \item{track_kinds}{which tracks to write (and writes tracks, as bigWig
     unless \code{tracks = "bedgraph"}): any of \code{"pileup"} (the two
     above), \code{"fe"} (\code{NAME_fold_enrichment}: the ChIP pileup over
@@ -70,7 +72,7 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     ChIP fragments), or \code{"all"}. \code{NULL}: the pileups. The files
     are in \code{attr(result, "run")$files}.}
   \item{keep_run}{keep the prepared run directory (\code{NAME_run}), which
-    \code{\link{brenvik_plot_region}} and \code{\link{brenvik_run}} read.}
+    \code{\link{brenvik_run}} reads.}
   \item{swap_check}{also run the pipeline with ChIP and control swapped: its
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}

@@ -127,8 +127,8 @@ const SortCase SORT_CASES[] = {
          for (int k = 0; k < n; k++) v[k] = std::min(k, n - k);
          return v;
      }},
-    {"short, below the cut", 63, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
-    {"short, at the cut", 64, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
+    {"short, below the cut", 47, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
+    {"short, at the cut", 48, [](int n, std::mt19937& r) { return uniformIn(n, r, -50, 50); }},
     {"two", 2, [](int n, std::mt19937& r) { return uniformIn(n, r, INT_MIN, INT_MAX); }},
 };
 

@@ -206,94 +206,120 @@ HeaderLines domainHeader(const PairEvidence& pair, const DomainCalls& domains, c
             {"swapped_domains", swapped != nullptr ? std::to_string(swapped->passing) : "-"}};
 }
 
-}  // namespace
+// What every stage of one call works with.
+struct CallContext {
+    const CallOptions& o;
+    const Names& n;
+    const OutputDir& out;
+    Progress& progress;
+    int threads;
+    bool no_control, swap_check;  // there is no pair to swap without a control
+};
 
-void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
+// #1: the preparations, of the pair (its swapped twin read from the same
+// directory) and of the replicates.
+struct Prepared {
+    RunContigs run, swapped;
+    std::vector<RunContigs> replicate_runs;
+};
+
+// The pooled preparation's own lines, once it is done.
+void reportPreparation(const CallContext& c, const RunContigs& run)
 {
-    const Names n(o.name);
-    const int threads = threadsToUse(o);
-    const bool no_control = o.control.empty();
-    const bool swap_check = o.swap_check && !no_control;  // there is no pair to swap without a control
-    std::vector<std::string> names = n.all();
-    const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
-    if (o.replicates) names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
-    if (o.replicates) names.push_back(idrPairsName(o.name));
-    watchParent(o.parent_pid);
-    // An earlier replicate analysis of this name may have had more replicates, or this run none.
-    OutputDir out(o.outdir, names, unwrittenEntries, "--outdir",
-                  [&](const std::string& file) { return isReplicateOutput(o.name, file); });
-    AbandonOnExit on_exit(out);
-    FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
-    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
-    progress.logTo(log);
-    progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
-
-    progress.line("#1 preparing the reads into " + out.final(n.run) +
-                  (swap_check ? ", and with ChIP and control swapped for the check" : ""));
-    PrepOptions prep = prepOptions(o, o.chip, o.control, out.temp(n.run));
-    prep.control_signal = swap_check;  // the swapped pair from the same directory
-    // The replicates' preparations replay the reads the pooled one read: each file is read once.
-    auto records = o.replicates ? std::make_unique<ReadRecords>() : nullptr;
-    prep.records = records.get();
-    RunContigs run = prepare(prep, progress);
+    const CallOptions& o = c.o;
+    Progress& progress = c.progress;
     for (const std::string& w : run.warnings) progress.warning(w);
     if (o.assay == "atac")
         progress.line("assay atac: " + std::to_string(run.chip_reads) + " Tn5 insertions (each 5' end, +4/-5), each in a " +
                       std::to_string(run.fragment_length) + "-bp window; duplicate insertions removed; the two of a "
                       "pair count as one event in the tests");
     if (o.assay == "cutandrun") progress.line("assay cutandrun: pairs as their fragments; duplicates kept");
-    if (no_control)
+    if (c.no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
                                   "cannot correct copy-number gains or open-chromatin bias") +
                       (o.swap_check ? "; the swapped-pair check does not apply" : ""));
-    RunContigs swapped;
-    if (swap_check) swapped = swappedRun(run);
+}
+
+Prepared prepareReads(const CallContext& c)
+{
+    const CallOptions& o = c.o;
+    const Names& n = c.n;
+    Progress& progress = c.progress;
+    Prepared prepared;
+    RunContigs& run = prepared.run;
+    progress.line("#1 preparing the reads into " + c.out.final(n.run) +
+                  (c.swap_check ? ", and with ChIP and control swapped for the check" : ""));
+    PrepOptions prep = prepOptions(o, o.chip, o.control, c.out.temp(n.run));
+    prep.control_signal = c.swap_check;  // the swapped pair from the same directory
+    // The replicates' preparations replay the reads the pooled one read: each file is read once.
+    auto records = o.replicates ? std::make_unique<ReadRecords>() : nullptr;
+    prep.records = records.get();
+    run = prepare(prep, progress);
+    reportPreparation(c, run);
+    if (c.swap_check) prepared.swapped = swappedRun(run);
     const std::vector<ReplicateCall> replicate_calls = o.replicates ? replicateCalls(o) : std::vector<ReplicateCall>();
     if (o.replicates)
         progress.line("#1 preparing the " + std::to_string(replicate_calls.size()) +
                       " replicates and seeded halves (pseudo-replicates) beside it");
-    const std::vector<RunContigs> replicate_runs = prepareReplicateRuns(replicate_calls, run, [&](const ReplicateCall& c,
-                                                                                                 bool with_control) {
-        PrepOptions p = prepOptions(o, c.chip, with_control ? c.control : std::vector<std::string>(),
-                                    out.temp(n.run + "_" + c.label + (with_control ? "" : "_chip")));
+    prepared.replicate_runs = prepareReplicateRuns(replicate_calls, run, [&](const ReplicateCall& r,
+                                                                               bool with_control) {
+        PrepOptions p = prepOptions(o, r.chip, with_control ? r.control : std::vector<std::string>(),
+                                    c.out.temp(n.run + "_" + r.label + (with_control ? "" : "_chip")));
         p.fragment_length = run.fragment_length;  // lists ranked against each other: one fragment length
-        p.chip_half = c.half;
-        p.split_seed = c.seed;
+        p.chip_half = r.half;
+        p.split_seed = r.seed;
         p.records = records.get();
         FILE* quiet = std::fopen("/dev/null", "w");  // the pooled preparation's lines say it all
         if (quiet == nullptr) throw CallError(std::string("cannot open /dev/null: ") + std::strerror(errno));
-        PreparedRun prepared;
+        PreparedRun made;
         try {
-            prepared = runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
+            made = runPrep(p, quiet, quiet);  // its warnings are the pooled preparation's, said once
         } catch (const std::exception& e) {
             std::fclose(quiet);
             throw CallError(e.what());
         }
         std::fclose(quiet);
-        return runContigsOf(prepared);
-    }, threads);
-    records.reset();
+        return runContigsOf(made);
+    }, c.threads);
+    return prepared;
+}
 
+// #2: the candidates and their evidence, of every pair: the forward one
+// first, then the swapped one when checked, then the replicates.
+struct Candidates {
+    std::vector<PairEvidence> pairs;
+    size_t first_replicate = 1;
+    double correlation = 0;  // of ChIP and control in 10 kb bins
+
+    const PairEvidence& forward() const { return pairs[0]; }
+};
+
+Candidates findCandidates(const CallContext& c, const Prepared& prepared)
+{
+    const CallOptions& o = c.o;
+    Progress& progress = c.progress;
+    const RunContigs& run = prepared.run;
     progress.line("#2 candidate regions of " + std::to_string(run.contigs.size()) + " contigs" +
-                  (swap_check ? ", and of the swapped pair" : ""));
+                  (c.swap_check ? ", and of the swapped pair" : ""));
     EvidenceSettings settings;
     settings.max_duplicates = o.max_duplicates;
-    settings.threads = threads;
+    settings.threads = c.threads;
     settings.call_summits = o.call_summits;
     const AssayModel model = assayModel(o.assay, o.fragment_length);
     settings.extent_divisor = model.extent_divisor;
     settings.summit_divisor = model.summit_divisor;
     settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
-    if (swap_check) runs.push_back(&swapped);
-    const size_t first_replicate = runs.size();
-    for (const RunContigs& r : replicate_runs) runs.push_back(&r);
-    std::vector<PairEvidence> pairs = collectEvidence(runs, settings, progress);
+    if (c.swap_check) runs.push_back(&prepared.swapped);
+    Candidates found;
+    found.first_replicate = runs.size();
+    for (const RunContigs& r : prepared.replicate_runs) runs.push_back(&r);
+    found.pairs = collectEvidence(runs, settings, progress);
     if (o.assay == "atac")
-        for (PairEvidence& p : pairs) p.paired_lengths = pairedLengths(run.fragment_sizes);
+        for (PairEvidence& p : found.pairs) p.paired_lengths = pairedLengths(run.fragment_sizes);
     if (o.assay != "atac" && run.fragment_sizes != "-")  // ATAC's insertions keep their strands
-        for (PairEvidence& p : pairs) p.strandless = true;
-    const PairEvidence& forward = pairs[0];
+        for (PairEvidence& p : found.pairs) p.strandless = true;
+    const PairEvidence& forward = found.forward();
     if (forward.figures.blacklisted > 0)
         progress.line(std::to_string(forward.figures.blacklisted) + " candidate regions overlap the blacklist: not reported");
     if (forward.figures.unmappable > 0 || forward.figures.cut_to_mappable > 0)
@@ -302,68 +328,100 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     if (forward.figures.contigs_without_chip > 0)
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
-    const double correlation = forward.figures.correlation();
-    bool alike = !no_control && (correlation >= ALIKE_CORRELATION || o.chip == o.control);
+    found.correlation = forward.figures.correlation();
+    bool alike = !c.no_control && (found.correlation >= ALIKE_CORRELATION || o.chip == o.control);
     if (alike)
-        progress.warning("ChIP and control look alike (correlation " + fixed(correlation, 4) +
+        progress.warning("ChIP and control look alike (correlation " + fixed(found.correlation, 4) +
                          " in 10 kb bins): no enrichment can be called against this control");
+    return found;
+}
 
-    const Cutoff cutoff = cutoffOf(o);
-    Scored forward_scores = score(forward, cutoff, threads);
-    const size_t swapped_calls = swap_check ? score(pairs[1], cutoff, threads).passing : 0;
+// #3: scores and q-values, the replicates' agreement, the peaks reported.
+struct Called {
+    Cutoff cutoff;
+    Scored forward;
+    size_t swapped_calls = 0;
+    std::vector<std::vector<Score>> replicate_scores;
+    PeakList pooled_list;
+    ReplicateAnalysis replicates;
+    std::vector<Call> peaks;
+    std::vector<PeakIdr> peak_idr;  // with replicates: of each peak
+    int64_t in_peaks = 0;           // ChIP fragments in the peaks reported
+    DomainCalls domains, swapped_domains;
+};
+
+Called callPeaks(const CallContext& c, const Prepared& prepared, const Candidates& found)
+{
+    const CallOptions& o = c.o;
+    Progress& progress = c.progress;
+    const int threads = c.threads;
+    const RunContigs& run = prepared.run;
+    const PairEvidence& forward = found.forward();
+    Called called;
+    const Cutoff& cutoff = called.cutoff = cutoffOf(o);
+    called.forward = score(forward, cutoff, threads);
+    const std::vector<Score>& scores = called.forward.scores;
+    called.swapped_calls = c.swap_check ? score(found.pairs[1], cutoff, threads).passing : 0;
 
     progress.line("#3 scores and q-values of " + std::to_string(forward.candidates.size()) + " candidates");
     std::vector<size_t> pooled_source;
-    const PeakList pooled_list = o.replicates ? relaxedList(run, forward, forward_scores.scores, run, &pooled_source)
-                                              : PeakList();
+    if (o.replicates) called.pooled_list = relaxedList(run, forward, scores, run, &pooled_source);
     std::vector<PeakList> replicate_lists;
-    std::vector<std::vector<Score>> replicate_scores;
-    for (size_t r = 0; r < replicate_runs.size(); r++) {
-        replicate_scores.push_back(score(pairs[first_replicate + r], cutoff, threads).scores);
-        replicate_lists.push_back(relaxedList(replicate_runs[r], pairs[first_replicate + r], replicate_scores.back(), run));
+    for (size_t r = 0; r < prepared.replicate_runs.size(); r++) {
+        const PairEvidence& pair = found.pairs[found.first_replicate + r];
+        called.replicate_scores.push_back(score(pair, cutoff, threads).scores);
+        replicate_lists.push_back(relaxedList(prepared.replicate_runs[r], pair, called.replicate_scores.back(), run));
     }
-    ReplicateAnalysis replicates;
     std::vector<double> idr_of(o.replicates ? forward.candidates.size() : 0, 1.0), local_idr_of = idr_of;
     if (o.replicates) {
-        replicates = analyseReplicates(pooled_list, replicate_lists, o.chip_groups.size(), o.idr, threads);
+        called.replicates = analyseReplicates(called.pooled_list, replicate_lists, o.chip_groups.size(), o.idr, threads);
         for (size_t k = 0; k < pooled_source.size(); k++) {
-            idr_of[pooled_source[k]] = replicates.final().global[k];
-            local_idr_of[pooled_source[k]] = replicates.final().local[k];
+            idr_of[pooled_source[k]] = called.replicates.final().global[k];
+            local_idr_of[pooled_source[k]] = called.replicates.final().local[k];
         }
-        progress.line(replicates.summary());
+        progress.line(called.replicates.summary());
     }
-    std::vector<Call> peaks;
-    std::vector<PeakIdr> peak_idr;
-    int64_t in_peaks = 0;
     for (size_t i = 0; i < forward.candidates.size(); i++) {
-        if (o.replicates ? idr_of[i] > o.idr : cutoff.value < 1 && !cutoff.passes(forward_scores.scores[i])) continue;
-        peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i],
-                         forward_scores.scores[i]});
-        if (o.replicates) peak_idr.push_back({local_idr_of[i], idr_of[i]});
-        in_peaks += forward.candidates[i].chip;
+        if (o.replicates ? idr_of[i] > o.idr : cutoff.value < 1 && !cutoff.passes(scores[i])) continue;
+        called.peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i], scores[i]});
+        if (o.replicates) called.peak_idr.push_back({local_idr_of[i], idr_of[i]});
+        called.in_peaks += forward.candidates[i].chip;
     }
-    const size_t calls = forward_scores.passing;
-    progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " + std::to_string(peaks.size()) +
-                  " reported");
-    if (swap_check)
-        progress.line("check: " + std::to_string(swapped_calls) + " calls with ChIP and control swapped (" +
-                      (calls > 0 ? fixed(100.0 * swapped_calls / calls, 2) : std::string("-")) +
+    const size_t calls = called.forward.passing;
+    progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " +
+                  std::to_string(called.peaks.size()) + " reported");
+    if (c.swap_check)
+        progress.line("check: " + std::to_string(called.swapped_calls) + " calls with ChIP and control swapped (" +
+                      (calls > 0 ? fixed(100.0 * called.swapped_calls / calls, 2) : std::string("-")) +
                       " % of the forward calls; an estimate of the false ones)");
+    return called;
+}
 
-    DomainCalls domains, swapped_domains;
-    if (o.broad) {
-        domains = callDomains(forward, run, peaks, o.fdr, threads);
-        progress.line(std::to_string(domains.passing) + " broad domains at q <= " + fixed(o.fdr, 4) + " of " +
-                      std::to_string(forward.domains.size()) + " candidates; " + std::to_string(domains.reported.size()) +
-                      " reported");
-        if (o.swap_check) {
-            swapped_domains = callDomains(pairs[1], swapped, {}, o.fdr, threads);
-            progress.line("check: " + std::to_string(swapped_domains.passing) +
-                          " broad domains with ChIP and control swapped");
-        }
+// With --broad, after the peaks: the domains of the pair and of its swapped twin.
+void callBroadDomains(const CallContext& c, const Prepared& prepared, const Candidates& found, Called& called)
+{
+    const CallOptions& o = c.o;
+    Progress& progress = c.progress;
+    const PairEvidence& forward = found.forward();
+    called.domains = callDomains(forward, prepared.run, called.peaks, o.fdr, c.threads);
+    progress.line(std::to_string(called.domains.passing) + " broad domains at q <= " + fixed(o.fdr, 4) + " of " +
+                  std::to_string(forward.domains.size()) + " candidates; " +
+                  std::to_string(called.domains.reported.size()) + " reported");
+    if (o.swap_check) {
+        called.swapped_domains = callDomains(found.pairs[1], prepared.swapped, {}, o.fdr, c.threads);
+        progress.line("check: " + std::to_string(called.swapped_domains.passing) +
+                      " broad domains with ChIP and control swapped");
     }
+}
 
-    progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
+// The results' header: the settings, then what the preparation and the calls found.
+HeaderLines resultHeader(const CallContext& c, const std::string& command_line, const Prepared& prepared,
+                         const Candidates& found, const Called& called)
+{
+    const CallOptions& o = c.o;
+    const RunContigs& run = prepared.run;
+    const PairEvidence& forward = found.forward();
+    const bool no_control = c.no_control;
     HeaderLines header = {{"version", BRENVIK_VERSION}, {"command", command_line}};
     for (const auto& s : settingsOf(o)) header.push_back(s);
     header.push_back({"fragment_length_used", std::to_string(run.fragment_length)});
@@ -390,66 +448,133 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     header.push_back({"control_duplicates_capped", std::to_string(forward.figures.control_capped_away)});
     header.push_back({"library_ratio", shortestNumber(forward.background().library_ratio)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
-    header.push_back({"cutoff", cutoffText(cutoff)});
-    header.push_back({"calls", std::to_string(calls)});
-    header.push_back({"calls_at_fdr", callsOverGrid(forward_scores.scores)});
-    header.push_back({"frip", shortestNumber(forward.figures.chip_fragments > 0 ? double(in_peaks) / forward.figures.chip_fragments : 0)});
-    header.push_back({"chip_control_correlation", shortestNumber(correlation)});
-    header.push_back({"swapped_calls", swap_check ? std::to_string(swapped_calls) : no_control ? "not applicable (no control)" : "-"});
-    header.push_back({"warnings", std::to_string(progress.warnings())});
+    header.push_back({"cutoff", cutoffText(called.cutoff)});
+    header.push_back({"calls", std::to_string(called.forward.passing)});
+    header.push_back({"calls_at_fdr", callsOverGrid(called.forward.scores)});
+    header.push_back({"frip", shortestNumber(forward.figures.chip_fragments > 0 ? double(called.in_peaks) / forward.figures.chip_fragments : 0)});
+    header.push_back({"chip_control_correlation", shortestNumber(found.correlation)});
+    header.push_back({"swapped_calls", c.swap_check ? std::to_string(called.swapped_calls) : no_control ? "not applicable (no control)" : "-"});
+    header.push_back({"warnings", std::to_string(c.progress.warnings())});
     if (o.replicates)
-        for (const auto& line : replicates.header()) header.push_back(line);
+        for (const auto& line : called.replicates.header()) header.push_back(line);
     for (const auto& [what, count] : run.dropped) header.push_back({"dropped_" + what, std::to_string(count)});
+    if (o.broad)
+        for (const auto& line : domainHeader(forward, called.domains, o.swap_check ? &called.swapped_domains : nullptr))
+            header.push_back(line);
+    return header;
+}
+
+// With --replicates: the IDR pairs and each replicate's and the pooled relaxed list.
+void writeReplicateFiles(const CallContext& c, const Prepared& prepared, const Candidates& found, const Called& called,
+                         std::vector<std::string>& finished)
+{
+    const CallOptions& o = c.o;
+    const RunContigs& run = prepared.run;
+    const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
+    writeIdrPairs(c.out.temp(idrPairsName(o.name)), called.replicates, called.pooled_list, run);
+    finished.push_back(idrPairsName(o.name));
+    for (size_t r = 0; r <= o.chip_groups.size(); r++) {
+        const bool is_pooled = r == o.chip_groups.size();
+        const RunContigs& from = is_pooled ? run : prepared.replicate_runs[r];
+        const PairEvidence& evidence = is_pooled ? found.forward() : found.pairs[found.first_replicate + r];
+        const std::vector<Score>& scores = is_pooled ? called.forward.scores : called.replicate_scores[r];
+        std::vector<Call> relaxed;
+        for (size_t i = 0; i < evidence.candidates.size(); i++)
+            if (!scores[i].strand_rejected && scores[i].log10_p <= std::log10(RELAXED_P))
+                relaxed.push_back({&from.contigs[evidence.candidates[i].contig].name, evidence.candidates[i], scores[i]});
+        const std::string label = is_pooled ? "pooled" : "rep" + std::to_string(r + 1);
+        writeNarrowPeak(c.out.temp(relaxed_names[r]), o.name + "_" + label, relaxed, c.threads);
+        finished.push_back(relaxed_names[r]);
+    }
+}
+
+// #4: the peak files and the table; gives the names written.
+std::vector<std::string> writeResults(const CallContext& c, const Prepared& prepared, const Candidates& found,
+                                      const Called& called, const HeaderLines& header)
+{
+    const CallOptions& o = c.o;
+    const Names& n = c.n;
+    const OutputDir& out = c.out;
+    const int threads = c.threads;
     HeaderContigs contigs;
-    for (const RunContig& c : run.contigs) contigs.push_back({c.name, c.length});
-    writeNarrowPeak(out.temp(n.peaks), o.name, peaks, threads);
-    writeSummits(out.temp(n.summits), o.name, peaks, threads);
+    for (const RunContig& r : prepared.run.contigs) contigs.push_back({r.name, r.length});
+    writeNarrowPeak(out.temp(n.peaks), o.name, called.peaks, threads);
+    writeSummits(out.temp(n.summits), o.name, called.peaks, threads);
     std::vector<std::string> finished = {n.peaks, n.summits, n.table, n.log};
     if (o.broad) {
-        for (const auto& line : domainHeader(forward, domains, o.swap_check ? &swapped_domains : nullptr)) header.push_back(line);
-        writeBroadPeak(out.temp(n.broad_peaks), o.name, domains.reported, threads);
-        writeGappedPeak(out.temp(n.gapped_peaks), o.name, domains.reported, threads);
-        writeDomainTable(out.temp(n.table), o.name, domains.reported, header, contigs, threads);
+        writeBroadPeak(out.temp(n.broad_peaks), o.name, called.domains.reported, threads);
+        writeGappedPeak(out.temp(n.gapped_peaks), o.name, called.domains.reported, threads);
+        writeDomainTable(out.temp(n.table), o.name, called.domains.reported, header, contigs, threads);
         finished.push_back(n.broad_peaks);
         finished.push_back(n.gapped_peaks);
     } else {
-        writePeakTable(out.temp(n.table), o.name, peaks, header, contigs, threads, o.replicates ? &peak_idr : nullptr);
+        writePeakTable(out.temp(n.table), o.name, called.peaks, header, contigs, threads,
+                       o.replicates ? &called.peak_idr : nullptr);
     }
-    if (o.replicates) {
-        writeIdrPairs(out.temp(idrPairsName(o.name)), replicates, pooled_list, run);
-        finished.push_back(idrPairsName(o.name));
-        for (size_t r = 0; r <= o.chip_groups.size(); r++) {
-            const bool is_pooled = r == o.chip_groups.size();
-            const RunContigs& from = is_pooled ? run : replicate_runs[r];
-            const PairEvidence& evidence = is_pooled ? forward : pairs[first_replicate + r];
-            const std::vector<Score>& scores = is_pooled ? forward_scores.scores : replicate_scores[r];
-            std::vector<Call> relaxed;
-            for (size_t i = 0; i < evidence.candidates.size(); i++)
-                if (!scores[i].strand_rejected && scores[i].log10_p <= std::log10(RELAXED_P))
-                    relaxed.push_back({&from.contigs[evidence.candidates[i].contig].name, evidence.candidates[i], scores[i]});
-            const std::string label = is_pooled ? "pooled" : "rep" + std::to_string(r + 1);
-            writeNarrowPeak(out.temp(relaxed_names[r]), o.name + "_" + label, relaxed, threads);
-            finished.push_back(relaxed_names[r]);
-        }
+    if (o.replicates) writeReplicateFiles(c, prepared, found, called, finished);
+    return finished;
+}
+
+// #5, with --tracks: the coverage tracks; gives the names written.
+std::vector<std::string> writeTracks(const CallContext& c, const RunContigs& run, const PairEvidence& forward)
+{
+    const CallOptions& o = c.o;
+    const TrackFormat format = o.tracks == "bigwig" ? TrackFormat::BigWig : TrackFormat::BedGraphGz;
+    const std::vector<TrackKind> kinds = trackKindsNamed(o.track_kinds);
+    std::vector<std::string> names, paths;
+    std::string shown;
+    for (TrackKind kind : kinds) {
+        names.push_back(trackFileName(o.name, kind, format));
+        paths.push_back(c.out.temp(names.back()));
+        shown += (shown.empty() ? "" : ", ") + c.out.final(names.back());
     }
+    c.progress.line("#5 coverage tracks " + shown);
+    const TrackScales scales{forward.background(), static_cast<double>(forward.figures.chip_fragments),
+                             forward.self_background};
+    writeCoverageTracks(run, scales, o.max_duplicates, kinds, format, paths, c.threads);
+    return names;
+}
+
+// Every name this call may leave in the output directory.
+std::vector<std::string> outputNames(const CallOptions& o, const Names& n)
+{
+    std::vector<std::string> names = n.all();
+    if (!o.replicates) return names;
+    const std::vector<std::string> relaxed_names = relaxedListNames(o.name, o.chip_groups.size());
+    names.insert(names.end(), relaxed_names.begin(), relaxed_names.end());
+    names.push_back(idrPairsName(o.name));
+    return names;
+}
+
+}  // namespace
+
+void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
+{
+    const Names n(o.name);
+    watchParent(o.parent_pid);
+    // An earlier replicate analysis of this name may have had more replicates, or this run none.
+    OutputDir out(o.outdir, outputNames(o, n), unwrittenEntries, "--outdir",
+                  [&](const std::string& file) { return isReplicateOutput(o.name, file); });
+    AbandonOnExit on_exit(out);
+    FILE* log = std::fopen(out.temp(n.log).c_str(), "w");
+    if (log == nullptr) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
+    progress.logTo(log);
+    progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
+    const bool no_control = o.control.empty();
+    const CallContext c{o, n, out, progress, threadsToUse(o), no_control, o.swap_check && !no_control};
+
+    const Prepared prepared = prepareReads(c);
+    const Candidates found = findCandidates(c, prepared);
+    Called called = callPeaks(c, prepared, found);
+    if (o.broad) callBroadDomains(c, prepared, found, called);
+    progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
+    std::vector<std::string> finished = writeResults(c, prepared, found, called, resultHeader(c, command_line, prepared, found, called));
     if (!o.tracks.empty()) {
-        const TrackFormat format = o.tracks == "bigwig" ? TrackFormat::BigWig : TrackFormat::BedGraphGz;
-        const std::vector<TrackKind> kinds = trackKindsNamed(o.track_kinds);
-        std::vector<std::string> names, paths;
-        std::string shown;
-        for (TrackKind kind : kinds) {
-            names.push_back(trackFileName(o.name, kind, format));
-            paths.push_back(out.temp(names.back()));
-            shown += (shown.empty() ? "" : ", ") + out.final(names.back());
-        }
-        progress.line("#5 coverage tracks " + shown);
-        const TrackScales scales{forward.background(), static_cast<double>(forward.figures.chip_fragments),
-                                 forward.self_background};
-        writeCoverageTracks(run, scales, o.max_duplicates, kinds, format, paths, threads);
-        finished.insert(finished.end(), names.begin(), names.end());
+        const std::vector<std::string> tracks = writeTracks(c, prepared.run, found.forward());
+        finished.insert(finished.end(), tracks.begin(), tracks.end());
     }
     if (o.keep_run) finished.push_back(n.run);
-    progress.line("done: " + std::to_string(peaks.size()) + " peaks in " + out.final(n.peaks) +
+    progress.line("done: " + std::to_string(called.peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
     progress.logTo(nullptr);
     bool log_failed = std::ferror(log) != 0;  // a line that did not fit on the disk

@@ -111,12 +111,12 @@ Pairing pairingFor(const std::string& format)
     return format == "bampe" ? Pairing::PAIRED : format == "auto" ? Pairing::AUTO : Pairing::SINGLE;
 }
 
-AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, const DecodePool* pool,
                                 ReadFiles& files, Pairing pairing)
 {
     AlignmentFile in(path);
     in.checkComplete();
-    if (threads > 1) hts_set_threads(in.fp, threads);
+    if (pool != nullptr) pool->attach(in.fp, path.c_str());
     if (hts_get_format(in.fp)->format == cram)
         hts_set_opt(in.fp, CRAM_OPT_REQUIRED_FIELDS,
                     SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR | SAM_RNEXT | SAM_PNEXT);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "decode_pool.h"
 #include "genome.h"
 #include "pairs.h"
 #include "readfiles.h"
@@ -37,8 +38,9 @@ struct AlignmentSummary {
 // each (ReadFiles::addFragment); a mate whose partner is dropped makes none.
 // Throws naming the file and record when the file is not sorted by
 // coordinate, is truncated or cannot be decoded, and naming the contig when
-// its length in the header differs from the one in `genome`.
-AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, int threads,
+// its length in the header differs from the one in `genome`.  `pool`
+// decompresses the file (null: the reading thread does).
+AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, const DecodePool* pool,
                                 ReadFiles& files, Pairing pairing = Pairing::SINGLE);
 
 #endif

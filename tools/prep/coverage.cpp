@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "radixsort.h"
+#include "radix_sort.h"
 #include "text.h"
 
 int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& starts, int fragment_length,
                     int64_t size)
 {
-    if (!std::is_sorted(starts.begin(), starts.end())) radixSort(starts);
+    if (!std::is_sorted(starts.begin(), starts.end())) radix::sortInts(starts);
     LineBuffer text(out);
     int64_t lines = 0;
     forEachSignalChange(starts, fragment_length, size, [&](int64_t at, int64_t height) {
@@ -22,7 +22,7 @@ int64_t writeCoverage(FILE* out, const std::string& cname, std::vector<int32_t>&
                       int64_t size)
 {
     for (std::vector<int32_t>* v : {&starts, &ends})
-        if (!std::is_sorted(v->begin(), v->end())) radixSort(*v);
+        if (!std::is_sorted(v->begin(), v->end())) radix::sortInts(*v);
     auto clip = [size](int32_t at) { return std::min<int64_t>(std::max<int32_t>(at, 0), size); };
     LineBuffer text(out);
     int64_t lines = 0, height = 0;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "failure.h"
+#include "radix_sort.h"
 #include "values.h"
-#include "radixsort.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void addSums(const std::vector<int32_t>& ends, Sums& sums)
 
 void sortEnds(std::vector<int32_t>& ends)
 {
-    if (!std::is_sorted(ends.begin(), ends.end())) radixSort(ends);
+    if (!std::is_sorted(ends.begin(), ends.end())) radix::sortInts(ends);
 }
 
 // The mean pair count over the shifts within SMOOTHING of each, from integer
@@ -148,6 +148,6 @@ std::vector<int32_t> fragmentStarts(const StrandEnds& ends, int fragment_length)
     starts.reserve(ends.forward.size() + ends.reverse.size());
     starts.insert(starts.end(), ends.forward.begin(), ends.forward.end());
     for (int32_t r : ends.reverse) starts.push_back(r - (fragment_length - 1));
-    radixSort(starts);
+    radix::sortInts(starts);
     return starts;
 }

@@ -149,7 +149,7 @@ std::string recordKey(const PrepOptions& o, const std::string& path, const Genom
 
 // Every file of a sample, in the order given, into one set of read files.
 AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome,
-                            ReadFiles& files, FILE* log, FILE* warnings)
+                            ReadFiles& files, const DecodePool& decoding, FILE* log, FILE* warnings)
 {
     AlignmentSummary layout;
     for (const std::string& path : paths) {
@@ -162,7 +162,7 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         ReadRecord* record = o.records != nullptr ? o.records->start() : nullptr;
         files.recordInto(record);
         AlignmentSummary file;
-        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, o.threads, files, pairingFor(o.format));
+        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, &decoding, files, pairingFor(o.format));
         else readBedReads(path, genome, files);
         files.recordInto(nullptr);
         pool(layout, file);
@@ -223,10 +223,10 @@ public:
     // `beside` false reads the sample in finish(), as when a stream given for
     // both samples must be read by one reader at a time.
     SampleBeside(const PrepOptions& o, const std::vector<std::string>& paths, const Genome& genome, ReadFiles& files,
-                 bool beside)
-        : read_([this, &o, &paths, &genome, &files] {
+                 const DecodePool& decoding, bool beside)
+        : read_([this, &o, &paths, &genome, &files, &decoding] {
               try {
-                  layout_ = readSample(o, paths, genome, files, log_.get(), warnings_.get());
+                  layout_ = readSample(o, paths, genome, files, decoding, log_.get(), warnings_.get());
               } catch (...) {
                   error_ = std::current_exception();
               }
@@ -468,8 +468,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     const bool shared = std::any_of(control_files.begin(), control_files.end(), [&](const std::string& f) {
         return std::find(chip_files.begin(), chip_files.end(), f) != chip_files.end();
     });
-    SampleBeside control_reading(o, control_files, genome, control, !shared);
-    AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, log, warnings);
+    const DecodePool decoding(o.threads, shared || control_files.empty() ? 1 : 2);
+    SampleBeside control_reading(o, control_files, genome, control, decoding, !shared);
+    AlignmentSummary chip_layout = readSample(o, chip_files, genome, chip, decoding, log, warnings);
     FragmentChoice fragment = chooseFragmentLength(o, chip_layout, chip, log);
     o.fragment_length = fragment.length;
 

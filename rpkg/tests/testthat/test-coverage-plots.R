@@ -1,4 +1,5 @@
-# Coverage read back from a run directory, and the plots drawn from it.
+# Coverage read back from a run directory, and the plots drawn from it (a
+# call's own tracks are drawn in test-tracks.R).
 
 height_at <- function(s, x) s$y[max(which(s$x <= x))]
 
@@ -33,4 +34,6 @@ test_that("the region plot draws the coverage, the control at the ChIP's depth, 
   expect_identical(d$legend, c("ChIP pileup", "control at ChIP depth (x 2)", "called regions", "summits"))
   expect_error_starting(brenvik_plot_region(empty, rundir = f$rundir), "'chr' is needed")
   expect_error_starting(brenvik_plot_region(data.frame(x = 1)), "'result' must be a result")
+  no_tracks <- brenvik:::new_result(result, list(files = list(narrowpeak = "x_peaks.narrowPeak")))
+  expect_error_starting(brenvik_plot_region(no_tracks), "'result' has no coverage tracks to draw")
 })

@@ -99,6 +99,15 @@ test_that("both track formats hold the counted coverage of every base, and rtrac
         expect_equal(got[[i]][[chr]], expected[[chr]][[i]], tolerance = 1e-6,
                      label = paste(format, chr, kinds[[i]]))
     }
+    # The region plot draws these same tracks, base by base.
+    grDevices::pdf(NULL)
+    drawn <- attr(brenvik_plot_region(result, chr = "chrA", start = 11000, end = 13000), "drawn")
+    grDevices::dev.off()
+    x <- 11000:12999
+    height <- function(steps) steps$y[findInterval(x, steps$x)]
+    expect_identical(height(drawn$chip), as.numeric(expected$chrA$chip[x + 1L]), label = paste(format, "plotted ChIP"))
+    expect_equal(height(drawn$control), expected$chrA$control[x + 1L], tolerance = 1e-6,
+                 label = paste(format, "plotted control"))
     # The site is called, its summit inside it, as the files say once imported.
     peaks <- rtracklayer::import(files$narrowpeak, format = "narrowPeak")
     summits <- rtracklayer::import(files$summits, format = "BED")

@@ -39,7 +39,7 @@ TEST(HostileAlignments, EveryRecordIsKeptOrDroppedWithinTheHeaderItMet)
         genome.add("chr1", 10000, "test");
         genome.add("chr2", 5000, "test");
         ReadFiles files(tmp.dir(), genome, false);
-        readAlignments(tmp.path("in.sam"), genome, 0, 1, files);
+        readAlignments(tmp.path("in.sam"), genome, 0, nullptr, files);
         files.close();
         EXPECT_EQ(files.counts.kept[0], c.kept_chr1);
         EXPECT_EQ(files.counts.kept[1] + files.counts.dropped[DROP_UNMAPPED], c.kept_chr2);

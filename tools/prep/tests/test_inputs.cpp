@@ -148,22 +148,25 @@ TEST_F(Inputs, IncompleteOrForeignInputIsRefusedNamingTheFile)
          [](const std::string& p) { writeText(p, bedReads(10) + std::string("chr1\t5\0\x01\x02", 8) + bedReads(5)); },
          ": binary data (a NUL byte) after line ", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = tmp.path(c.name);
-        c.make(file);
-        std::unique_ptr<Fifo> fifo;
-        options.chip = file;
-        if (c.through_a_pipe) {
-            options.chip = tmp.path(std::string("pipe ") + c.what);
-            fifo = std::make_unique<Fifo>(options.chip, readText(file));
+    // Two threads: each reader decompresses its own file; five: threads of its own.
+    for (int threads : {2, 5})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            options.threads = threads;
+            const std::string file = tmp.path(c.name);
+            c.make(file);
+            std::unique_ptr<Fifo> fifo;
+            options.chip = file;
+            if (c.through_a_pipe) {
+                options.chip = tmp.path("pipe " + std::to_string(threads) + " " + c.what);  // a stream is read once
+                fifo = std::make_unique<Fifo>(options.chip, readText(file));
+            }
+            std::string message = errorOf();
+            EXPECT_EQ(message.rfind(options.chip + c.message, 0), 0u) << message;
+            fifo.reset();
+            fs::remove(options.chip);
+            fs::remove(file);
         }
-        std::string message = errorOf();
-        EXPECT_EQ(message.rfind(options.chip + c.message, 0), 0u) << message;
-        fifo.reset();
-        fs::remove(options.chip);
-        fs::remove(file);
-    }
 }
 
 TEST_F(Inputs, AByteOrderMarkIsNoPartOfTheFirstLine)

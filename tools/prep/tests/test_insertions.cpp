@@ -25,7 +25,7 @@ std::string insertionsOf(const char* sam, Pairing pairing, int64_t& fragments_co
     genome.add("chr1", 10000, "test");
     ReadFiles files(tmp.dir(), genome, true);
     files.countInsertions(WINDOW);
-    readAlignments(path, genome, 0, 1, files, pairing);
+    readAlignments(path, genome, 0, nullptr, files, pairing);
     files.close();
     fragments_counted = files.fragment_lengths.total();
     return readText(tmp.path("chr1.txt"));

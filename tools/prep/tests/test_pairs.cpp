@@ -52,7 +52,7 @@ Read readFile(const TempDir& tmp, const std::string& path, Pairing pairing)
     r.genome.add("chr1", 10000, "test");
     r.genome.add("chr2", 10000, "test");
     r.files = std::make_unique<ReadFiles>(tmp.dir(), r.genome, true);
-    r.summary = readAlignments(path, r.genome, 10, 1, *r.files, pairing);
+    r.summary = readAlignments(path, r.genome, 10, nullptr, *r.files, pairing);
     r.files->close();
     return r;
 }
