@@ -5,6 +5,7 @@
 // words (=, files up to the next option, an optional value, flags).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -96,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Bounds, ::testing::Values(
     BoundCase{"--fdr", "0", false, false}, BoundCase{"--fdr", "1", true, false},
     BoundCase{"--fdr", "1.000001", false, false}, BoundCase{"--fdr", "", false, false},
     BoundCase{"--seed", "-1", false, false}, BoundCase{"--seed", "2147483648", false, false},
-    BoundCase{"--max-duplicates", "0", false, false}, BoundCase{"--max-duplicates", "1", true, false}));
+    BoundCase{"--max-duplicates", "0", false, false}, BoundCase{"--max-duplicates", "1", true, false}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) {
+        std::string name = std::string(info.param.option + 2) + "_" + (*info.param.value ? info.param.value : "empty");
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST(SettingsTable, TheStructsStartFromTheTablesDefaults)
 {
