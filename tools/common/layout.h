@@ -22,6 +22,7 @@
 #define BRENVIK_PREP_LAYOUT_H
 
 #include <string>
+#include <vector>
 
 namespace layout {
 
@@ -79,5 +80,9 @@ inline std::string controlSignalFile(const std::string& dir, const std::string& 
 inline std::string file(const std::string& dir, const char* name) { return dir + "/" + name; }
 
 }  // namespace layout
+
+// The entries of run directory `dir` that brenvik-prep did not write, as
+// paths relative to it (a folder's name ends in /), sorted.
+std::vector<std::string> unwrittenEntries(const std::string& dir);
 
 #endif

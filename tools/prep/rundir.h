@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class StopCleanup;
 
@@ -36,9 +35,5 @@ private:
     bool committed_ = false;
     std::unique_ptr<StopCleanup> on_stop_;
 };
-
-// The entries of run directory `dir` that brenvik-prep did not write, as
-// paths relative to it (a folder's name ends in /), sorted.
-std::vector<std::string> unwrittenEntries(const std::string& dir);
 
 #endif
