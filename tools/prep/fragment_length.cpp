@@ -72,22 +72,15 @@ std::vector<double> smoothed(const std::vector<int64_t>& pairs)
     return out;
 }
 
-[[noreturn]] void cannotEstimate(const std::string& why)
-{
-    throw PrepError("cannot estimate the fragment length from the ChIP reads: " + why +
-                    "; give --fragment-length");
-}
-
-}  // namespace
-
-FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length, int max_length)
-{
-    FragmentLengthEstimate e;
-    e.read_length = read_length;
-    std::vector<int64_t> pairs(static_cast<size_t>(max_length), 0);  // by d = l - 1
+// The pair counts and sums over the contigs taken so far.
+struct Tally {
+    std::vector<int64_t> pairs;  // by d = l - 1
     Sums forward, reverse;
     double bases = 0;
-    for (StrandEnds& c : contigs) {
+
+    explicit Tally(int max_length) : pairs(static_cast<size_t>(max_length), 0) {}
+    void add(StrandEnds& c)
+    {
         sortEnds(c.forward);
         sortEnds(c.reverse);
         countPairs(c.forward, c.reverse, pairs);
@@ -95,6 +88,22 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
         addSums(c.reverse, reverse);
         bases += static_cast<double>(c.length);
     }
+};
+
+[[noreturn]] void cannotEstimate(const std::string& why)
+{
+    throw PrepError("cannot estimate the fragment length from the ChIP reads: " + why +
+                    "; give --fragment-length");
+}
+
+// The estimate from the tally of every contig.
+FragmentLengthEstimate estimateFrom(const Tally& t, int read_length, int max_length)
+{
+    FragmentLengthEstimate e;
+    e.read_length = read_length;
+    const std::vector<int64_t>& pairs = t.pairs;
+    const Sums &forward = t.forward, &reverse = t.reverse;
+    const double bases = t.bases;
     if (forward.reads < MIN_READS_PER_STRAND || reverse.reads < MIN_READS_PER_STRAND)
         cannotEstimate("fewer than " + std::to_string(MIN_READS_PER_STRAND) + " reads on a strand");
 
@@ -132,6 +141,26 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
     e.nsc = e.minimum > 0 ? at_fragment / e.minimum : 0;  // no background: reads evenly spread elsewhere
     e.rsc = at_read > e.minimum ? (at_fragment - e.minimum) / (at_read - e.minimum) : 0;
     return e;
+}
+
+}  // namespace
+
+FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length, int max_length)
+{
+    Tally t(max_length);
+    for (StrandEnds& c : contigs) t.add(c);
+    return estimateFrom(t, read_length, max_length);
+}
+
+FragmentLengthEstimate estimateFragmentLength(size_t contigs, const std::function<StrandEnds(size_t)>& ends_of,
+                                              int read_length, int max_length)
+{
+    Tally t(max_length);
+    for (size_t c = 0; c < contigs; c++) {
+        StrandEnds ends = ends_of(c);
+        t.add(ends);
+    }
+    return estimateFrom(t, read_length, max_length);
 }
 
 std::string profileText(const FragmentLengthEstimate& e)

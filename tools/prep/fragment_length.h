@@ -7,6 +7,7 @@
 #define BRENVIK_PREP_FRAGMENT_LENGTH_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct FragmentLengthEstimate {
 // the reads are too few or show no peak apart from that one.
 FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length,
                                               int max_length = 1000);
+// The same over `contigs` contigs whose ends `ends_of(c)` gives one at a
+// time, so they need not all be held at once.
+FragmentLengthEstimate estimateFragmentLength(size_t contigs, const std::function<StrandEnds(size_t)>& ends_of,
+                                              int read_length, int max_length = 1000);
 
 // The profile as "shift:correlation" pairs joined by commas, every shift from
 // 1, three significant digits: one line a run's record can carry for a plot.
