@@ -22,7 +22,7 @@ head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
 head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
 head -n 300000 "$tmp/sim/chip.bed" > "$tmp/half_chip.bed"
 # Copies of the same reads: a scan long enough to be caught in the middle.
-for _ in 1 2 3 4 5 6; do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
+for _ in $(seq 12); do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
 mkfifo "$tmp/fifo"
 
 # Live processes (zombies aside) whose command line holds $1.
