@@ -55,6 +55,7 @@ TEST(HeldReads, GiveEachStrandsEndsBackAscending)
     const HeldCase cases[] = {
         {"none", {}, {}},
         {"a few", {7, 3, 3}, {0}},
+        {"far apart", {INT32_MAX, 1 << 29}, {1 << 30, 5, INT32_MAX - 1}},
         {"in position order over several blocks", ascending(40000, 300), ascending(17000, 9000)},
         {"scattered over several blocks", scattered(50000), scattered(20000)},
     };
