@@ -1,9 +1,12 @@
 #include "fragment_length.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "failure.h"
 #include "radix_sort.h"
@@ -79,6 +82,15 @@ struct Tally {
     double bases = 0;
 
     explicit Tally(int max_length) : pairs(static_cast<size_t>(max_length), 0) {}
+    // Every term is a whole number (well below 2^53 as a double), so tallies
+    // of parts add up to the same bits in any order.
+    void add(const Tally& other)
+    {
+        for (size_t d = 0; d < pairs.size(); d++) pairs[d] += other.pairs[d];
+        forward.reads += other.forward.reads, forward.squares += other.forward.squares;
+        reverse.reads += other.reverse.reads, reverse.squares += other.reverse.squares;
+        bases += other.bases;
+    }
     void add(StrandEnds& c)
     {
         sortEnds(c.forward);
@@ -153,14 +165,25 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
 }
 
 FragmentLengthEstimate estimateFragmentLength(size_t contigs, const std::function<StrandEnds(size_t)>& ends_of,
-                                              int read_length, int max_length)
+                                              int read_length, int max_length, int threads)
 {
-    Tally t(max_length);
-    for (size_t c = 0; c < contigs; c++) {
-        StrandEnds ends = ends_of(c);
-        t.add(ends);
+    std::vector<Tally> parts(static_cast<size_t>(std::max(1, threads)), Tally(max_length));
+    std::atomic<size_t> next{0};
+    auto take = [&](Tally& part) {
+        for (size_t c; (c = next++) < contigs;) {
+            StrandEnds ends = ends_of(c);
+            part.add(ends);
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < parts.size() && t < contigs; t++) helpers.emplace_back(take, std::ref(parts[t]));
+    } catch (const std::system_error&) {  // fewer threads: the contigs are shared out all the same
     }
-    return estimateFrom(t, read_length, max_length);
+    take(parts[0]);
+    for (std::thread& h : helpers) h.join();
+    for (size_t t = 1; t < parts.size(); t++) parts[0].add(parts[t]);
+    return estimateFrom(parts[0], read_length, max_length);
 }
 
 std::string profileText(const FragmentLengthEstimate& e)

@@ -337,7 +337,7 @@ FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary
     } else if (o.fragment_length == 0) {
         const HeldReads& held = chip.held();
         f.estimate = estimateFragmentLength(held.contigs(), [&](size_t c) { return held.ends(c); },
-                                            static_cast<int>(chip.medianReadLength()));
+                                            static_cast<int>(chip.medianReadLength()), LONGEST_FRAGMENT, o.threads);
         f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
         std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
                           "NSC %s, RSC %s)\n",
