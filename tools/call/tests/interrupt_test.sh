@@ -22,7 +22,7 @@ head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
 head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
 head -n 300000 "$tmp/sim/chip.bed" > "$tmp/half_chip.bed"
 # Copies of the same reads: a scan long enough to be caught in the middle.
-for _ in $(seq 12); do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
+for _ in 1 2 3 4 5 6; do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
 mkfifo "$tmp/fifo"
 
 # Live processes (zombies aside) whose command line holds $1.
@@ -46,7 +46,8 @@ while IFS='|' read -r stage input said how; do
     --threads 2 --swap-check --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
   for _ in $(seq 600); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done  # a sanitizer build on a busy machine is slow
   grep -qF -- "$said" "$tmp/err" || fail "$what: never said '$said': $(tail -n 3 "$tmp/err")"
-  sleep 0.3
+  # The scan takes a fraction of a second: it is stopped as soon as it starts.
+  [ "$stage" = scanning ] || sleep 0.3
   pids=$(naming "$out")
   [ -n "$pids" ] || fail "$what: no process of the run to stop (test is void)"
   leader=$(awk '{ print $5 }' "/proc/$(echo "$pids" | head -n 1)/stat" 2> /dev/null)
