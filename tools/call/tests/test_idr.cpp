@@ -114,6 +114,27 @@ TEST(IdrFit, InputsThatRankNothingGiveIdrOne)
     EXPECT_EQ(fitIdr(few_x, few_y).local.size(), IDR_MIN_PAIRS - 1);
 }
 
+TEST(IdrFromStarts, KeepsTheMostLikelyFitThatSeparatesTheComponentsAtAnyThreadCount)
+{
+    // A fixture where some start ends with every pair in one component, more
+    // likely than any fit that keeps the two apart.
+    const Drawn d = draw(150, IdrModel{1.7, 1.2, 0.6, 0.75}, 2);
+    const IdrFit best = fitIdrFromStarts(d.x, d.y);
+    ASSERT_TRUE(separatesComponents(best.model));
+    bool one_component_more_likely = false;
+    for (const IdrModel& start : idrStarts()) {
+        const IdrFit fit = fitIdr(d.x, d.y, start);
+        if (separatesComponents(fit.model))
+            EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+        else
+            one_component_more_likely |= fit.log_likelihood > best.log_likelihood;
+    }
+    EXPECT_TRUE(one_component_more_likely);
+    const IdrFit threaded = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, 2000, 4);
+    EXPECT_EQ(threaded.local, best.local);
+    EXPECT_EQ(threaded.global, best.global);
+}
+
 TEST(GlobalIdr, IsTheMeanLocalIdrOfThePairsAtLeastAsReproducible)
 {
     const std::vector<double> local = {0.3, 0.01, 0.2, 0.01, 0.9};
