@@ -15,16 +15,18 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-// Bounds that keep the two components apart and the model a proper mixture.
-// The likelihood grows without end as the reproducible component shrinks onto
-// a few pairs (its spread to 0, or its correlation to 1, as the tied weakest
-// pairs of two lists do): the floor on the spread and the cap on the
-// correlation keep the fit on the broad solution.  The reproducible pairs
+// Bounds that keep the fitted model a proper mixture of two components.  The
+// likelihood grows without end as the reproducible component shrinks onto a
+// few pairs (its spread to 0, or its correlation to 1): the floor on the
+// spread keeps the fit on the broad solution.  With every pair in one
+// component the copula no longer sees its mean, which then wanders off: a cap.
+constexpr double MIN_SHARE = 1e-6, MAX_RHO = 0.999, MIN_SIGMA = 0.2, MAX_MU = 8;
+// What a fit must reach to tell the components apart: the reproducible pairs
 // rank above the noise and agree (a mean above 0, a correlation of at least
-// 0), or the components trade places; with every pair in one component the
-// copula no longer sees its mean, which then wanders off: the share stays
-// inside (0, 1) and the mean below a cap.
-constexpr double MIN_SHARE = 0.01, MIN_RHO = 0, MAX_RHO = 0.99, MIN_SIGMA = 0.2, MIN_MU = 0.5, MAX_MU = 8;
+// 0) and neither component holds (nearly) every pair; nor may it sit on the
+// spread's floor (the noise above a narrow reproducible bulk) or next to the
+// correlation's cap (the tied weakest pairs taken for the reproducible ones).
+constexpr double SEPARATE_SHARE = 0.01, SEPARATE_RHO = 0.99, SEPARATE_SIGMA = MIN_SIGMA + 1e-3;
 // The grid the marginal is tabulated on before each inverse is polished by Newton steps.
 constexpr int GRID = 2048;
 // The smallest change of the parameters over an iteration that counts as a
@@ -167,9 +169,9 @@ void evaluate(const Ranks& r, const IdrModel& m, Pass& pass, int threads)
 IdrModel bounded(IdrModel m)
 {
     m.p = std::clamp(m.p, MIN_SHARE, 1 - MIN_SHARE);
-    m.mu = std::clamp(m.mu, MIN_MU, MAX_MU);
+    m.mu = std::min(m.mu, MAX_MU);
     m.sigma = std::max(MIN_SIGMA, m.sigma);
-    m.rho = std::clamp(m.rho, MIN_RHO, MAX_RHO);
+    m.rho = std::clamp(m.rho, -MAX_RHO, MAX_RHO);
     return m;
 }
 
@@ -186,7 +188,7 @@ IdrModel maximise(const Ranks& r, const Pass& pass)
     if (!(w > 0)) return bounded(IdrModel{0, 1, 0, 0});
     IdrModel m;
     m.p = w / static_cast<double>(n);
-    m.mu = std::clamp(sum / (2 * w), MIN_MU, MAX_MU);  // the spread and correlation about the mean allowed
+    m.mu = std::min(sum / (2 * w), MAX_MU);  // the spread and correlation about the mean allowed
     double squares = 0, cross = 0;
     for (size_t i = 0; i < n; i++) {
         const double a = z[r.x[i]] - m.mu, b = z[r.y[i]] - m.mu;
@@ -325,9 +327,11 @@ IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const 
     return finished(c);
 }
 
-// A fit that ends on the share's or the spread's bound has put the pairs in
-// one component, or the noise above a narrow reproducible bulk.
-bool separatesComponents(const IdrModel& m) { return m.p > MIN_SHARE && m.p < 1 - MIN_SHARE && m.sigma > MIN_SIGMA; }
+bool separatesComponents(const IdrModel& m)
+{
+    return m.mu > 0 && m.p > SEPARATE_SHARE && m.p < 1 - SEPARATE_SHARE && m.sigma > SEPARATE_SIGMA && m.rho >= 0 &&
+           m.rho < SEPARATE_RHO;
+}
 
 const std::vector<IdrModel>& idrStarts()
 {
@@ -344,18 +348,21 @@ IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>&
 {
     if (ranksNothing(x, y) || starts.empty()) return unranked(x.size(), starts.empty() ? IdrModel{} : starts[0]);
     const Ranks r = ranksOf(x, y);
-    // The starts side by side, each on one thread: a climb's result does not depend on its threads.
     std::vector<Climb> climbs(starts.size());
-    forChunks(starts.size(), threads, [&](size_t, size_t first, size_t last) {
-        for (size_t k = first; k < last; k++) {
+    climbs[0] = startAt(r, starts[0], threads);
+    climb(r, climbs[0], tolerance, max_iterations, threads);
+    if (separatesComponents(climbs[0].model)) return finished(climbs[0]);
+    // The other starts side by side, each on one thread: a climb's result does not depend on its threads.
+    forChunks(starts.size() - 1, threads, [&](size_t, size_t first, size_t last) {
+        for (size_t k = first + 1; k < last + 1; k++) {
             climbs[k] = startAt(r, starts[k], 1);
             climb(r, climbs[k], tolerance, max_iterations, 1);
         }
     });
     size_t best = 0;
-    for (size_t k = 1; k < climbs.size(); k++) {
-        const bool a = separatesComponents(climbs[k].model), b = separatesComponents(climbs[best].model);
-        if (a != b ? a : climbs[k].at.log_likelihood > climbs[best].at.log_likelihood) best = k;  // the first of equals wins
-    }
+    for (size_t k = 1; k < climbs.size(); k++)
+        if (separatesComponents(climbs[k].model) &&
+            (!separatesComponents(climbs[best].model) || climbs[k].at.log_likelihood > climbs[best].at.log_likelihood))
+            best = k;  // the first of equals wins
     return finished(climbs[best]);
 }

@@ -34,15 +34,14 @@ constexpr size_t IDR_MIN_PAIRS = 10;
 IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start = {},
               double tolerance = 1e-7, int max_iterations = 2000, int threads = 1);
 
-// Whether a fitted model keeps two components apart: not on the bound of the
-// share or of the spread.
+// Whether a fitted model tells the components apart (see idr.cpp).
 bool separatesComponents(const IdrModel& m);
 
-// The fit from each of `starts` to its end, the most likely of those that
-// separate the components kept (the most likely of all where none does): the
-// likelihood of the ranks has several optima, and a single start may be
-// caught by a poorer one.  Deterministic: the first of equally likely fits
-// wins, at any thread count.
+// The fit from the first of `starts` where it tells the components apart;
+// else the most likely of the fits from every other start that does, or the
+// first start's where none does: the likelihood of the ranks has several
+// optima, and a single start may be caught by a poorer one.  Deterministic:
+// the first of equally likely fits wins, at any thread count.
 const std::vector<IdrModel>& idrStarts();
 IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>& y,
                         const std::vector<IdrModel>& starts = idrStarts(), double tolerance = 1e-7,
