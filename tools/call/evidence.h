@@ -32,8 +32,11 @@ struct Evidence {
 // each half-width (cut at the contig's ends), scaled to the span's length.
 double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L);
 
+// The summit is placed on the pileup of each fragment's central
+// `summit_window` bases (0: the whole fragment); its height is the pileup of
+// the whole fragments there.
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
-                       int64_t contig_length, int fragment_length);
+                       int64_t contig_length, int fragment_length, int summit_window = 0);
 
 // The parts of `region` inside the sorted, disjoint [start, end) intervals
 // of `mappable`, in order.
@@ -44,6 +47,6 @@ std::vector<Region> mappableParts(const Region& region, const std::vector<std::p
 // as a region of its own; false when no base of it is mappable.
 bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
                      const ContigReads& chip, const ContigReads& control, int64_t contig_length, int fragment_length,
-                     Evidence& best);
+                     Evidence& best, int summit_window = 0);
 
 #endif
