@@ -26,16 +26,10 @@ struct AssayModel {
     // the counted ones: ATAC's windows are wider than the gap between
     // neighbouring open sites, and would smooth the lesser one away.
     int summit_divisor;
-    // A peak's summit is the maximum of the pileup of its fragments' central
-    // 1 / this: whole fragments pile into a flat top whose ends the few
-    // outermost fragments decide; ATAC's insertion windows already centre on
-    // what they count.
-    int summit_place_divisor;
 };
 
 constexpr int ATAC_WINDOW = 200;
 constexpr int ALL_DUPLICATES = 1000000;
-constexpr int FRAGMENT_SUMMIT_DIVISOR = 2;  // a fragment's central half places the summit
 
 // Throws CallError for an assay not listed above.
 void checkAssay(const std::string& assay);

@@ -309,7 +309,6 @@ Candidates findCandidates(const CallContext& c, const Prepared& prepared)
     const AssayModel model = assayModel(o.assay, o.fragment_length);
     settings.extent_divisor = model.extent_divisor;
     settings.summit_divisor = model.summit_divisor;
-    settings.summit_place_divisor = model.summit_place_divisor;
     settings.broad = o.broad;
     std::vector<const RunContigs*> runs = {&run};
     if (c.swap_check) runs.push_back(&prepared.swapped);

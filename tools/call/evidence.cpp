@@ -96,9 +96,12 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.copies = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop, 1);
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
-    pileupSummit(chip.all, region.start, region.stop, L, window, e.summit, e.summit_height);
-    if (window != L) e.summit_height = chip.overlapping(chip.all, e.summit, e.summit, L);  // the full fragments there
-    e.summit_control = localControl(control, static_cast<int64_t>(e.summit) - L + 1, e.summit, contig_length, L);
+    int top = 0;  // the whole fragments' highest point: what the summit test counts
+    pileupSummit(chip.all, region.start, region.stop, L, L, top, e.summit_height);
+    e.summit_control = localControl(control, static_cast<int64_t>(top) - L + 1, top, contig_length, L);
+    int64_t core_height = 0;
+    if (window == L) e.summit = top;
+    else pileupSummit(chip.all, region.start, region.stop, L, window, e.summit, core_height);
     return e;
 }
 

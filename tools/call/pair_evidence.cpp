@@ -99,7 +99,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                       "; the library-size ratio scales its control instead";
     }
     const int L = run.fragment_length;
-    const int summit_window = std::max(1, L / s.summit_place_divisor);
+    const int summit_window = std::max(1, L / SUMMIT_CORE_DIVISOR);
     for (const Region& scanned : scan.regions)
         for (const Part& part : resolveRegion(scanned, chip.all, L, s.extent_divisor)) {
             if (blacklisted(contig, part.counted)) {

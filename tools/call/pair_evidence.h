@@ -56,7 +56,6 @@ struct EvidenceSettings {
     bool call_summits = false;  // a line per supported maximum of a candidate
     int extent_divisor = FRAGMENT_EXTENT_DIVISOR;  // of the assay (peak_shape.h)
     int summit_divisor = 1;  // --call-summits seeks maxima in windows this many times narrower (assay.h)
-    int summit_place_divisor = 1;  // a peak's summit is placed on its fragments' central 1 / this (assay.h)
     ScanSettings scan;
     bool broad = false;  // also find broad domains
     DomainSettings domains;

@@ -42,7 +42,7 @@ int64_t pileupAt(const std::vector<int32_t>& starts, int64_t x, int window = L)
 // Clustered reads, so that regions hold tops broken by dips and tops of the
 // same height; the summit must be on a highest base of the pileup of the
 // fragments' central window (the whole fragment, or its half), in the middle
-// of its plateau, with the whole fragments' pileup there as its height.
+// of its plateau, with the whole fragments' highest pileup as its height.
 TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
 {
     std::mt19937 random(7);
@@ -56,9 +56,12 @@ TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
         for (int site = 0; site < 400; site++) {
             const Region r{site * 1000 - L, site * 1000 + 3 * L};
             const Evidence e = measureRegion(r, chip, control, 1000000, L, window == L ? 0 : window);
-            int64_t highest = 0;
-            for (int64_t x = r.start; x <= r.stop; x++) highest = std::max(highest, pileupAt(chip.all, x, window));
-            ASSERT_EQ(e.summit_height, pileupAt(chip.all, e.summit)) << "window " << window << " site " << site;
+            int64_t highest = 0, whole = 0;
+            for (int64_t x = r.start; x <= r.stop; x++) {
+                highest = std::max(highest, pileupAt(chip.all, x, window));
+                whole = std::max(whole, pileupAt(chip.all, x));
+            }
+            ASSERT_EQ(e.summit_height, whole) << "window " << window << " site " << site;
             ASSERT_EQ(pileupAt(chip.all, e.summit, window), highest)
                 << "window " << window << " site " << site << " summit " << e.summit;
             int64_t lo = e.summit, hi = e.summit;
@@ -70,7 +73,8 @@ TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
 }
 
 // Whole fragments pile highest where a few outer ones overlap the core; the
-// fragments' central halves put the summit on the core.
+// fragments' central halves put the summit on the core.  The height the
+// summit test counts stays the whole fragments' highest.
 TEST(Summit, CentralHalvesFollowTheCoreNotTheOverlapOfItsOuterFragments)
 {
     const ContigReads chip = readsAt({1000, 1000, 1000, 1000, 1000, 1070, 1070});
@@ -80,7 +84,7 @@ TEST(Summit, CentralHalvesFollowTheCoreNotTheOverlapOfItsOuterFragments)
     EXPECT_EQ(whole.summit_height, 7);
     const Evidence halves = measureRegion(r, chip, readsAt({}), 1000000, L, L / 2);
     EXPECT_EQ(halves.summit, 1049);  // [1025, 1074] holds 5 halves, [1095, 1144] 2
-    EXPECT_EQ(halves.summit_height, 5);
+    EXPECT_EQ(halves.summit_height, 7);
 }
 
 struct TieCase {
