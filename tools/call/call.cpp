@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <filesystem>
+#include <malloc.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "assay.h"
@@ -29,6 +32,7 @@
 #include "prep.h"
 #include "read_records.h"
 #include "replicates.h"
+#include "rundir.h"
 #include "run_contigs.h"
 #include "self_background.h"
 #include "values.h"
@@ -111,7 +115,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.format = o.format;
     p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
-    p.signal_files = o.keep_run;  // the contig jobs make the tracks of reads from the reads
+    // The contig jobs take the reads in memory; files only for a run directory kept.
+    p.hold_reads = true;
+    p.read_files = p.signal_files = o.keep_run;
     return p;
 }
 
@@ -283,6 +289,19 @@ Prepared prepareReads(const CallContext& c)
         return runContigsOf(made);
     }, c.threads);
     return prepared;
+}
+
+// The memory a stage freed handed back, so the worker processes forked next
+// (which start with a copy of the caller's pages) and the stages after it
+// do not carry it.
+void handBackFreed() { malloc_trim(0); }
+
+// The reads held for the contig jobs, freed once no later stage needs them.
+void releaseReads(Prepared& prepared)
+{
+    for (RunContigs* run : {&prepared.run, &prepared.swapped}) run->chip_held = run->control_held = nullptr;
+    for (RunContigs& run : prepared.replicate_runs) run.chip_held = run.control_held = nullptr;
+    handBackFreed();
 }
 
 // #2: the candidates and their evidence, of every pair: the forward one
@@ -547,12 +566,33 @@ std::vector<std::string> outputNames(const CallOptions& o, const Names& n)
     return names;
 }
 
+// A name too long for some file of the run fails at once, not at that
+// file's turn after the work (the run directory's is the longest).
+void checkNameFits(const CallOptions& o, const std::vector<std::string>& names, const Names& n)
+{
+    long bound = ::pathconf(o.outdir.c_str(), _PC_NAME_MAX);
+    if (bound <= 0) bound = NAME_MAX;  // the directory is yet to be made
+    size_t longest = 0;
+    std::string named;
+    for (const std::string& name : names) {
+        const size_t length = name == n.run ? RunDir::longestNameBeside(name) : name.size();
+        if (length > longest) std::tie(longest, named) = std::make_pair(length, name);
+    }
+    if (longest > static_cast<size_t>(bound))
+        throw CallError("-n/--name is too long: the run's file " + named + " would need " + std::to_string(longest) +
+                        " bytes, more than the " + std::to_string(bound) + " a file name may have here");
+}
+
 }  // namespace
 
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
+    // A contig's lists go back to the system when freed, rather than stay in
+    // the arena of the thread that made them once a large one has been freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     watchParent(o.parent_pid);
+    checkNameFits(o, outputNames(o, n), n);
     // An earlier replicate analysis of this name may have had more replicates, or this run none.
     OutputDir out(o.outdir, outputNames(o, n), unwrittenEntries, "--outdir",
                   [&](const std::string& file) { return isReplicateOutput(o.name, file); });
@@ -564,8 +604,10 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const bool no_control = o.control.empty();
     const CallContext c{o, n, out, progress, threadsToUse(o), no_control, o.swap_check && !no_control};
 
-    const Prepared prepared = prepareReads(c);
+    Prepared prepared = prepareReads(c);
+    handBackFreed();
     const Candidates found = findCandidates(c, prepared);
+    if (o.tracks.empty()) releaseReads(prepared);
     Called called = callPeaks(c, prepared, found);
     if (o.broad) callBroadDomains(c, prepared, found, called);
     progress.line("#4 writing " + out.final(n.peaks) + " and the other files");
