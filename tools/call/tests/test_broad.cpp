@@ -8,6 +8,11 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "broad_call.h"
 #include "read_fixtures.h"
@@ -358,6 +363,31 @@ TEST(DomainBlocks, TheStrongPartsAndTheSharpCallsInsideJoined)
     EXPECT_EQ(*calls.reported[0].contig, "chrB");
     const std::vector<std::pair<int, int>> expected = {{11000, 12100}, {15000, 15199}, {19900, 19999}};
     EXPECT_EQ(calls.reported[0].blocks, expected);
+}
+
+TEST(DomainFiles, ManyLinesOnManyThreadsStayWholeAndInOrder)
+{
+    const std::string contig = "chrA";
+    std::vector<Domain> domains(40000, Domain{&contig, {}, {}, {}});
+    for (size_t i = 0; i < domains.size(); i++) {
+        domains[i].evidence.start = static_cast<int>(10 * i);
+        domains[i].evidence.stop = static_cast<int>(10 * i + 4);
+    }
+    char path[] = "/tmp/broad_lines_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    writeBroadPeak(path, "x", domains, 3);
+    std::ifstream in(path);
+    std::string line;
+    size_t i = 0;
+    for (; std::getline(in, line); i++) {
+        const std::string expected = "chrA\t" + std::to_string(10 * i) + "\t" + std::to_string(10 * i + 5) + "\t" +
+                                     domainName("x", i) + "\t";
+        ASSERT_EQ(line.compare(0, expected.size(), expected), 0) << "line " << i << ": " << line;
+    }
+    EXPECT_EQ(i, domains.size());
+    std::remove(path);
 }
 
 }  // namespace
