@@ -320,9 +320,10 @@ class BedBlocks : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(BedBlocks, SpanTheDomainFromEndToEnd)
 {
     const BlockCase& c = GetParam();
-    Domain d{nullptr, {}, {}, c.blocks};
-    d.evidence.start = 1000;
-    d.evidence.stop = 1999;
+    Evidence e;
+    e.start = 1000;
+    e.stop = 1999;
+    Domain d{nullptr, &e, nullptr, c.blocks};
     Blocks b = bedBlocks(d);
     EXPECT_EQ(b.thick_start, c.thick_start) << c.what;
     EXPECT_EQ(b.thick_end, c.thick_end) << c.what;
@@ -368,10 +369,13 @@ TEST(DomainBlocks, TheStrongPartsAndTheSharpCallsInsideJoined)
 TEST(DomainFiles, ManyLinesOnManyThreadsStayWholeAndInOrder)
 {
     const std::string contig = "chrA";
-    std::vector<Domain> domains(40000, Domain{&contig, {}, {}, {}});
-    for (size_t i = 0; i < domains.size(); i++) {
-        domains[i].evidence.start = static_cast<int>(10 * i);
-        domains[i].evidence.stop = static_cast<int>(10 * i + 4);
+    std::vector<Evidence> evidence(40000);
+    const Score score;
+    std::vector<Domain> domains;
+    for (size_t i = 0; i < evidence.size(); i++) {
+        evidence[i].start = static_cast<int>(10 * i);
+        evidence[i].stop = static_cast<int>(10 * i + 4);
+        domains.push_back({&contig, &evidence[i], &score, {}});
     }
     char path[] = "/tmp/broad_lines_XXXXXX";
     const int fd = mkstemp(path);
