@@ -254,6 +254,7 @@ def score_domains(calls, truth):
     """Precision and recall over domains and over bases, calls per found
     domain and calls in artefacts; see DOMAIN_LEGEND."""
     per_domain = {}  # planted domain -> calls on it
+    reach = {}  # planted domain -> (first start, last end) of the calls on it
     true_calls = 0
     artefact_calls = {k: 0 for k in ARTEFACTS}
     for chrom, start, end in calls:
@@ -262,6 +263,8 @@ def score_domains(calls, truth):
         true_calls += bool(planted)
         for x in planted:
             per_domain[x] = per_domain.get(x, 0) + 1
+            first, last = reach.get(x, (start, end))
+            reach[x] = (min(first, start), max(last, end))
         if not planted:
             for kind in {x.kind for x in hits}:
                 artefact_calls[kind] += 1
@@ -274,6 +277,8 @@ def score_domains(calls, truth):
                           for x in overlapping(truth, chrom, start, end) if x.kind in PLANTED)
     planted = [x for _s, features in truth.values() for x in features if x.kind in PLANTED]
     counts = list(per_domain.values())
+    # each found domain's two edges: how far its calls' outer ends lie from them
+    edges = sorted(abs(e) for x, (first, last) in reach.items() for e in (first - x.start, last - x.end))
     n = len(calls)
     nan = float("nan")
 
@@ -290,6 +295,8 @@ def score_domains(calls, truth):
         "bp_precision": inside / called_bases if called_bases else nan,
         "calls_per_domain_median": statistics.median(counts) if counts else nan,
         "calls_per_domain_mean": statistics.mean(counts) if counts else nan,
+        "edge_median": statistics.median(edges) if edges else nan,
+        "edge_p90": edges[int(0.9 * (len(edges) - 1))] if edges else nan,
         "artefacts": artefact_calls,
     }
 
@@ -305,6 +312,8 @@ DOMAIN_ROWS = [
     ("bp precision", lambda r: r["bp_precision"]),
     ("calls per domain, median", lambda r: fmt(r["calls_per_domain_median"], 1)),
     ("calls per domain, mean", lambda r: fmt(r["calls_per_domain_mean"], 2)),
+    ("edge error bp, median", lambda r: fmt(r["edge_median"], 0)),
+    ("  90th percentile", lambda r: fmt(r["edge_p90"], 0)),
     ("calls in gains", lambda r: r["artefacts"]["gain"]),
     ("calls in bumps", lambda r: r["artefacts"]["bump"]),
     ("calls in pileups", lambda r: r["artefacts"]["pileup"]),
@@ -314,4 +323,5 @@ DOMAIN_ROWS = [
 DOMAIN_LEGEND = """precision: calls overlapping a planted domain / calls; recall: planted domains overlapped by a call
 (thirds by fold); bp recall: planted bases inside calls / planted bases; bp precision: called bases inside
 planted domains / called bases; calls per domain: calls overlapping each found domain (median, mean);
+edge error: of each found domain's two ends, the distance to the outer end of the calls on it;
 calls in an artefact: calls on a gain, bump or pileup and on no planted domain."""

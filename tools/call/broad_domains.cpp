@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 const int DOMAIN_CONTROL_HALF_WIDTHS[2] = {5000, 25000};
+const int SELF_BACKGROUND_HALF_WIDTH = 250000;
+const int SELF_BLOCK_BASES = 5000;
+const double SELF_BLOCK_FRAGMENTS = 20;
 
 namespace {
 
@@ -26,16 +30,24 @@ std::vector<uint32_t> centresPerBin(const std::vector<int32_t>& starts, int L, i
 
 // The ChIP fragments expected in a bin: the densest control window around
 // it, never below the genome-wide density, times the library-size ratio.
+// Without a control: the ChIP's median block count around it, never below
+// the genome-wide density.
 class Expectation {
 public:
-    Expectation(std::vector<uint32_t> control, const DomainInput& in, int bin)
-        : prefix_(std::move(control)), floor_(in.control_density * bin), ratio_(in.library_ratio), bin_(bin)
+    Expectation(std::vector<uint32_t> background, const DomainInput& in, int bin)
+        : floor_(in.control_density * bin), ratio_(in.library_ratio), bin_(bin)
     {
+        if (in.chip_as_background) {
+            typicalBlocks(background, in.control_density);
+            return;
+        }
+        prefix_ = std::move(background);
         prefix_.insert(prefix_.begin(), 0);  // running sums of the counts, in place
         for (size_t i = 1; i < prefix_.size(); i++) prefix_[i] += prefix_[i - 1];
     }
     double at(size_t bin) const
     {
+        if (!typical_.empty()) return ratio_ * std::max(floor_, typical_[bin / block_bins_]);
         const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix_.size()) - 1;
         double densest = floor_;
         for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
@@ -46,7 +58,35 @@ public:
     }
 
 private:
+    // The median count per bin of the blocks around each block.
+    void typicalBlocks(const std::vector<uint32_t>& counts, double density)
+    {
+        const double wanted = density > 0 ? SELF_BLOCK_FRAGMENTS / density : SELF_BLOCK_BASES;
+        const double bases = std::min<double>(std::max<double>(SELF_BLOCK_BASES, wanted), SELF_BACKGROUND_HALF_WIDTH);
+        block_bins_ = std::max<size_t>(1, static_cast<size_t>(std::ceil(bases / bin_)));
+        const size_t blocks = (counts.size() + block_bins_ - 1) / block_bins_;
+        std::vector<double> per_bin(blocks, 0);
+        for (size_t b = 0; b < blocks; b++) {
+            const size_t first = b * block_bins_, last = std::min(counts.size(), first + block_bins_);
+            double sum = 0;
+            for (size_t i = first; i < last; i++) sum += counts[i];
+            per_bin[b] = sum / static_cast<double>(last - first);
+        }
+        const size_t reach = static_cast<size_t>(SELF_BACKGROUND_HALF_WIDTH) / (block_bins_ * static_cast<size_t>(bin_));
+        typical_.resize(blocks);
+        std::vector<double> window;
+        for (size_t b = 0; b < blocks; b++) {
+            window.assign(per_bin.begin() + static_cast<std::ptrdiff_t>(b - std::min(b, reach)),
+                          per_bin.begin() + static_cast<std::ptrdiff_t>(std::min(blocks, b + reach + 1)));
+            auto middle = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+            std::nth_element(window.begin(), middle, window.end());
+            typical_[b] = *middle;
+        }
+    }
+
     std::vector<uint32_t> prefix_;
+    std::vector<double> typical_;  // without a control: per block
+    size_t block_bins_ = 1;
     double floor_, ratio_;
     int bin_;
 };
@@ -158,7 +198,8 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
     ContigDomains out;
     if (in.length <= 0) return out;
     const std::vector<uint32_t> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
-    const Expectation expected(centresPerBin(control.all, in.fragment_length, in.length, s.bin), in, s.bin);
+    const Expectation expected(in.chip_as_background ? counts : centresPerBin(control.all, in.fragment_length, in.length, s.bin),
+                               in, s.bin);
     std::vector<double> scores(counts.size());
     for (size_t i = 0; i < counts.size(); i++) {
         const int64_t start = static_cast<int64_t>(i) * s.bin;

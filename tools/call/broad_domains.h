@@ -28,6 +28,16 @@ struct DomainSettings {
 // its expected count, so a copy-number gain raises it as it raises the ChIP.
 extern const int DOMAIN_CONTROL_HALF_WIDTHS[2];
 
+// Without a control, a bin expects the median ChIP count of the blocks within
+// this half-width of it: a domain covering less than half the window barely
+// moves the median, while a stretch of higher depth (base composition, a
+// long gain) covering more than half raises it as it raises the domain's bins.
+extern const int SELF_BACKGROUND_HALF_WIDTH;
+// Blocks of at least this many bases and fragments expected genome-wide, so
+// the median is of counts, not of mostly empty bins.
+extern const int SELF_BLOCK_BASES;
+extern const double SELF_BLOCK_FRAGMENTS;
+
 struct Segment {
     size_t first, last;  // bins, inclusive
     double score;
@@ -55,6 +65,7 @@ struct DomainInput {
     int fragment_length = 0;
     double library_ratio = 1;   // ChIP per control fragment
     double control_density = 0;  // control fragments per base, genome-wide: the floor of the expectation
+    bool chip_as_background = false;  // no control: the ChIP's typical density around a bin is its background
     const std::vector<std::pair<int64_t, int64_t>>* blacklist = nullptr;  // [start, end), ascending; no domain crosses one
 };
 

@@ -45,8 +45,8 @@ bool blacklisted(const RunContig& contig, const Region& r)
 }
 
 // The domains measured as the candidates are, so they are scored alike.
-// Without a control a bin expects the genome-wide ChIP density (the ChIP
-// around a bin holds the domain itself), and a domain its flanks.
+// Without a control a bin expects the ChIP's typical density around it, and
+// a domain its flanks.
 void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const ContigReads& chip,
                 const ContigReads& control, double library_ratio, const DomainSettings& settings)
 {
@@ -61,6 +61,7 @@ void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const Cont
     in.library_ratio = run.has_control ? library_ratio : 1;
     in.control_density = mappable > 0 ? (run.has_control ? run.control_reads : run.chip_reads) / mappable : 0;
     in.blacklist = &contig.blacklist;
+    in.chip_as_background = !run.has_control;
     ContigDomains found = findDomains(chip, run.has_control ? control : none, in, settings);
     for (const Region& r : found.domains) {
         Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);

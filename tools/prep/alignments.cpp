@@ -7,6 +7,7 @@
 #include <htslib/cram.h>
 #include <htslib/sam.h>
 
+#include "alignment_stream.h"
 #include "failure.h"
 #include "inputs.h"
 
@@ -133,66 +134,58 @@ AlignmentSummary readAlignments(const std::string& path, const Genome& genome, i
     int prev_tid = 0;
     int64_t prev_pos = -1;
     bool unplaced_seen = false;
-    auto handle = [&](const bam1_t* b) {
+    auto handle = [&](const Alignment& a) {
         record++;
-        const bam1_core_t& c = b->core;
-        if (c.tid >= 0) {
-            if (unplaced_seen || c.tid < prev_tid || (c.tid == prev_tid && c.pos < prev_pos))
+        if (a.tid >= 0) {
+            if (unplaced_seen || a.tid < prev_tid || (a.tid == prev_tid && a.pos < prev_pos))
                 throw PrepError(path + ": not sorted by coordinate: record " + std::to_string(record) + " (" +
-                                in.locus(c.tid, c.pos) + ") comes after " +
+                                in.locus(a.tid, a.pos) + ") comes after " +
                                 (unplaced_seen ? std::string("unplaced reads") : in.locus(prev_tid, prev_pos)) +
                                 "; sort the file by coordinate first");
-            prev_tid = c.tid;
-            prev_pos = c.pos;
+            prev_tid = a.tid;
+            prev_pos = a.pos;
         } else {
             unplaced_seen = true;
         }
-        if ((c.flag & BAM_FUNMAP) || c.tid < 0) return files.drop(DROP_UNMAPPED);
-        if (c.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) return files.drop(DROP_SECONDARY);
-        if (c.flag & BAM_FQCFAIL) return files.drop(DROP_QC_FAIL);
-        if (c.qual < min_mapq) return files.drop(DROP_LOW_MAPQ);
+        if ((a.flag & BAM_FUNMAP) || a.tid < 0) return files.drop(DROP_UNMAPPED);
+        if (a.flag & (BAM_FSECONDARY | BAM_FSUPPLEMENTARY)) return files.drop(DROP_SECONDARY);
+        if (a.flag & BAM_FQCFAIL) return files.drop(DROP_QC_FAIL);
+        if (a.mapq < min_mapq) return files.drop(DROP_LOW_MAPQ);
         // htslib adds the references that a cut header lacks as records name them.
-        for (size_t tid = contig_of.size(); tid <= static_cast<size_t>(c.tid); tid++)
+        for (size_t tid = contig_of.size(); tid <= static_cast<size_t>(a.tid); tid++)
             contig_of.push_back(contigOf(in, static_cast<int>(tid), genome));
-        int contig = contig_of[static_cast<size_t>(c.tid)];
-        if (contig < 0) return files.dropOutside(sam_hdr_tid2name(in.header, c.tid));
-        int64_t span = c.n_cigar > 0 ? bam_cigar2rlen(static_cast<int>(c.n_cigar), bam_get_cigar(b))
-                                     : (c.l_qseq > 0 ? c.l_qseq : 1);
-        if (span <= 0) span = 1;  // a CIGAR of insertions and clips only
+        int contig = contig_of[static_cast<size_t>(a.tid)];
+        if (contig < 0) return files.dropOutside(sam_hdr_tid2name(in.header, a.tid));
         if (summary.paired)
-            pairs.add(Mate{bam_get_qname(b), c.flag, c.tid, c.mtid, c.pos, c.pos + span, c.mpos});
+            pairs.add(Mate{a.name, a.flag, a.tid, a.mate_tid, a.pos, a.pos + a.span, a.mate_pos});
         else
-            files.add(contig, c.pos, span, (c.flag & BAM_FREVERSE) != 0);
+            files.add(contig, a.pos, a.span, (a.flag & BAM_FREVERSE) != 0);
     };
 
     // The layout is told by the flags of the first records, which are kept
     // for the reading proper: a stream cannot be read twice.
-    std::vector<bam1_t*> first;
-    bam1_t* b = bam_init1();
-    int r = 0;
-    try {
-        if (pairing == Pairing::AUTO) {
-            int64_t paired = 0;
-            while (first.size() < PAIRING_SAMPLE && (r = sam_read1(in.fp, in.header, b)) >= 0) {
-                first.push_back(bam_dup1(b));
-                paired += (b->core.flag & BAM_FPAIRED) != 0;
-            }
-            summary.paired = paired * 2 > static_cast<int64_t>(first.size());
-        } else {
-            summary.paired = pairing == Pairing::PAIRED;
+    AlignmentStream records(in.fp, in.header);
+    std::vector<std::pair<Alignment, std::string>> first;
+    Alignment a;
+    bool more = true;
+    if (pairing == Pairing::AUTO) {
+        int64_t paired = 0;
+        while (first.size() < PAIRING_SAMPLE && (more = records.next(a))) {
+            first.emplace_back(a, std::string(a.name));
+            paired += (a.flag & BAM_FPAIRED) != 0;
         }
-        for (bam1_t* f : first) handle(f);
-        if (r >= 0)
-            while ((r = sam_read1(in.fp, in.header, b)) >= 0) handle(b);
-    } catch (...) {
-        for (bam1_t* f : first) bam_destroy1(f);
-        bam_destroy1(b);
-        throw;
+        summary.paired = paired * 2 > static_cast<int64_t>(first.size());
+    } else {
+        summary.paired = pairing == Pairing::PAIRED;
     }
-    for (bam1_t* f : first) bam_destroy1(f);
-    bam_destroy1(b);
+    for (auto& [kept, name] : first) {
+        kept.name = name;
+        handle(kept);
+    }
+    if (more)
+        while (records.next(a)) handle(a);
     in.read_through = true;
-    if (r < -1)
+    if (records.failed())
         throw PrepError(path + ": cannot decode record " + std::to_string(record + 1) +
                         " (truncated or corrupt file?)");
     in.checkEnded();

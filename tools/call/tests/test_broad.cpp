@@ -177,6 +177,45 @@ TEST(Domains, ASharpPeakInsideADomainIsAStrongPart)
     EXPECT_LT(found.strong[0].stop - found.strong[0].start, 1500);
 }
 
+// Without a control, on a contig of 1.2 Mb with one ChIP fragment per 100 bp
+// and the planted stretches on top (fold 1 + 100 / step): the expected
+// domains, each within a bin and half a fragment of its edges.
+struct SelfCase {
+    const char* what;
+    std::vector<Planted> planted;
+    std::vector<std::pair<int, int>> domains;
+};
+
+class SelfBackgroundDomains : public ::testing::TestWithParam<SelfCase> {};
+
+TEST_P(SelfBackgroundDomains, FollowTheChipsOwnDepth)
+{
+    const SelfCase& c = GetParam();
+    constexpr int length = 1200000;
+    ContigReads chip, none;
+    addEven(chip, 0, length, 100);
+    for (const Planted& p : c.planted) addEven(chip, p.start, p.end, p.step);
+    finish(chip);
+    DomainInput in;
+    in.length = length;
+    in.fragment_length = L;
+    in.control_density = 0.01;  // the genome's, which one contig's domains barely move
+    in.chip_as_background = true;
+    std::vector<Region> got = findDomains(chip, none, in, DomainSettings()).domains;
+    ASSERT_EQ(got.size(), c.domains.size()) << c.what;
+    for (size_t i = 0; i < got.size(); i++) expectNear(got[i], c.domains[i].first, c.domains[i].second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelfBackgroundDomains,
+    ::testing::Values(
+        SelfCase{"a deeper stretch longer than half the window is background", {{300000, 900000, 300}}, {}},
+        SelfCase{"a domain inside it stands out of its depth", {{300000, 900000, 300}, {580000, 620000, 50}},
+                 {{580000, 620000}}},
+        SelfCase{"a 150-kb domain, a minority of its window, is one domain", {{500000, 650000, 100}}, {{500000, 650000}}},
+        SelfCase{"a weak domain beside a strong one is found", {{400000, 500000, 25}, {600000, 630000, 200}},
+                 {{400000, 500000}, {600000, 630000}}}));
+
 // The domains of a sample, measured and scored as the call does, with the
 // genome's tests of this one contig.
 std::vector<Score> scoresOf(Sample& s)

@@ -3,7 +3,10 @@
 // by the reason it makes none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <htslib/sam.h>
 
@@ -137,6 +140,49 @@ TEST(PairedAlignments, APreparationTakesTheFragmentsAndTheirMedianLength)
         std::fclose(log);
         EXPECT_NE(readText(o.outdir + "/manifest.tsv").find("fragment_length\t236\n"), std::string::npos);
         EXPECT_EQ(readText(o.outdir + "/signal/chr1.sgr"), "chr1\t100\t1\nchr1\t336\t0\nchr1\t500\t1\nchr1\t550\t0\n");
+    }
+}
+
+TEST(PairedAlignments, MatesAreMatchedAcrossTheDecodersBatches)
+{
+    // Enough templates that records go over in several batches, first mates
+    // far ahead of their partners, names of every length: a record lost,
+    // reordered or misnamed on the way breaks a fragment.  SAM is decoded by
+    // the reading thread, BAM ahead of it.
+    const int64_t n = 6000, gap = 1000;
+    std::vector<std::pair<int64_t, std::string>> records;
+    for (int64_t i = 0; i < n; i++) {
+        const std::string name = "t" + std::to_string(i), pos = std::to_string(1 + i * 10),
+                          mate = std::to_string(1 + i * 10 + gap);
+        records.emplace_back(i * 10, name + "\t99\tchr1\t" + pos + "\t60\t36M\t=\t" + mate + "\t0\t*\t*\n");
+        records.emplace_back(i * 10 + gap, name + "\t147\tchr1\t" + mate + "\t60\t40M\t=\t" + pos + "\t0\t*\t*\n");
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string sam = "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:100000\n";
+    for (const auto& r : records) sam += r.second;
+    std::vector<int32_t> starts, ends;
+    for (int64_t i = 0; i < n; i++) {
+        starts.push_back(static_cast<int32_t>(i * 10));
+        ends.push_back(static_cast<int32_t>(i * 10 + gap + 40));
+    }
+    std::sort(ends.begin(), ends.end());
+    for (const char* mode : {"w", "wb"}) {
+        SCOPED_TRACE(mode);
+        TempDir tmp;
+        writeAlignments(tmp.path("pairs"), sam, mode);
+        Genome genome;
+        genome.add("chr1", 100000, "test");
+        ReadFiles files(tmp.dir(), genome, true);
+        AlignmentSummary s = readAlignments(tmp.path("pairs"), genome, 10, nullptr, files, Pairing::AUTO);
+        files.close();
+        EXPECT_TRUE(s.paired);
+        EXPECT_EQ(s.fragments, n);
+        EXPECT_EQ(s.dropped[PAIR_MATE_MISSING], 0);
+        EXPECT_EQ(files.takeFragmentStarts(0, 200), starts);
+        std::vector<int32_t> got_ends = files.takeFragmentEnds(0);
+        std::sort(got_ends.begin(), got_ends.end());
+        EXPECT_EQ(got_ends, ends);
     }
 }
 
