@@ -2,9 +2,9 @@
 # Collate in DESCRIPTION): what the other files define at load time may use
 # them, and nothing depends on the order of the other files.
 
-# The native parts, as the package installs them.
-engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", prep = "brenvik-prep",
-                  simdata = "brenvik-simdata", call = "brenvik")
+# The native parts, as the package installs them: the engine's libraries and
+# the one command, whose subcommands (call, prep, simulate, hold-outdir) R runs.
+engine_files <- c(core = "brenvik_core.so", main = "brenvik_main.so", call = "brenvik")
 # An install's parts directory, relative to the prefix of its bin/brenvik
 # (the install's layout: cmake/layout.cmake).
 installed_parts_dir <- file.path("lib", "brenvik")

@@ -4,7 +4,7 @@
 brenvik_simulate <- function(outdir = tempfile("brenvik-sim-"), seed = 1) {
   outdir <- check_outdir(outdir)
   seed <- check_whole(seed, "seed")
-  result <- run_tool(engine_path("simdata"), c("--outdir", outdir, "--seed", as.character(seed)))
+  result <- run_tool(engine_path("call"), c("simulate", "--outdir", outdir, "--seed", as.character(seed)))
   if (result$status != 0L) tool_error("data simulation", result)
   files <- list(chip = "chip.bed.gz", control = "control.bed.gz", truth = "truth.bed",
                 chrom_sizes = "genome.chrom.sizes")

@@ -19,7 +19,7 @@ installed_dirs <- function() {
   c(file.path(dirname(bin), installed_parts_dir), bin)
 }
 
-# Path of one native part ("core", "main", "prep", "simdata" or "call"); an R
+# Path of one native part ("core", "main" or "call"); an R
 # error that says where it was looked for when it is missing.
 engine_path <- function(what, dirs = engine_dirs()) {
   file <- engine_files[[what]]

@@ -1,5 +1,5 @@
 # Preparation: reads in BAM/SAM/CRAM/BED become a run directory of the files
-# the engine reads (see brenvik-prep).  Its manifest, written last, tells the
+# the engine reads (see `brenvik prep`).  Its manifest, written last, tells the
 # engine's geometry and marks the directory as complete.
 
 check_prepare_args <- function(a) {
@@ -31,7 +31,7 @@ run_prepare <- function(a) {
   if (!is.null(a$blacklist)) args <- c(args, "--blacklist", a$blacklist)
   # The tool builds the directory beside its target, so the parent must exist.
   dir.create(dirname(a$outdir), recursive = TRUE, showWarnings = FALSE)
-  result <- run_tool(engine_path("prep"), as.character(args), echo = a$verbose)
+  result <- run_tool(engine_path("call"), c("prep", as.character(args)), echo = a$verbose)
   if (result$status != 0L) {
     result$stderr <- in_r_terms(result$stderr, names(formals(brenvik_prepare)))
     tool_error("read preparation", result)

@@ -51,11 +51,12 @@ bare_path=""
 [ "$prefix" != /usr ] && bare_path=/usr/bin:/bin
 
 [ -s "$rlibs/brenvik/doc/brenvik.html" ] || fail "the R package was installed without its vignette"
-# The R package runs the parts installed beside the command on the PATH.
-found=$(R_LIBS=$rlibs Rscript --vanilla -e 'cat(brenvik:::engine_path("prep"))' 2>&1)
-[ "$found" = "$(readlink -f "$prefix/lib/brenvik/brenvik-prep")" ] || fail "the R package runs '$found'"
+# The R package runs the command on the PATH and the parts installed beside it.
+found=$(R_LIBS=$rlibs Rscript --vanilla -e 'cat(brenvik:::engine_path("call"), brenvik:::engine_path("core"))' 2>&1)
+[ "$found" = "$(readlink -f "$prefix/bin/brenvik") $(readlink -f "$prefix/lib/brenvik/brenvik_core.so")" ] ||
+  fail "the R package runs '$found'"
 if [ -n "$bare_path" ]; then
-  said=$(PATH=$bare_path R_LIBS=$rlibs Rscript --vanilla -e 'brenvik:::engine_path("prep")' 2>&1)
+  said=$(PATH=$bare_path R_LIBS=$rlibs Rscript --vanilla -e 'brenvik:::engine_path("call")' 2>&1)
   case $said in
     *"no brenvik on the PATH"*"make install"*) ;;
     *) fail "the R package without a brenvik on the PATH said: $said" ;;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "broad_domains.h"
 #include "chunks.h"
 
 namespace {
@@ -67,7 +68,9 @@ DomainCalls callDomains(const PairEvidence& pair, const RunContigs& run, const s
                         int threads)
 {
     DomainCalls out;
-    const Background b = pair.background();
+    Background b = pair.background();
+    // With a control each domain's floor is in its evidence, at its stretch's depth.
+    if (!pair.self_background) b.control_density *= DOMAIN_FLOOR_SHARE;
     out.scores.resize(pair.domains.size());
     forChunks(pair.domains.size(), threads, [&](size_t, size_t first, size_t last) {
         for (size_t i = first; i < last; i++) out.scores[i] = scoreDomain(pair.domains[i], b);

@@ -7,11 +7,15 @@
 #include <utility>
 
 const int DOMAIN_CONTROL_HALF_WIDTHS[2] = {5000, 25000};
+const int DOMAIN_REGION_HALF_WIDTH = 250000;
+const double DOMAIN_FLOOR_SHARE = 0.5;
 const int SELF_BACKGROUND_HALF_WIDTH = 250000;
 const int SELF_BLOCK_BASES = 5000;
 const double SELF_BLOCK_FRAGMENTS = 20;
 
 namespace {
+
+double depthShare(double control, double control_genome, double chip, double chip_genome);
 
 // A bin that no domain may hold (blacklisted).
 constexpr double BARRIER = -INFINITY;
@@ -29,35 +33,49 @@ std::vector<uint32_t> centresPerBin(const std::vector<int32_t>& starts, int L, i
 }
 
 // The ChIP fragments expected in a bin: the densest control window around
-// it, never below the genome-wide density, times the library-size ratio.
+// it, never below the genome-wide density scaled to the stretch's depth,
+// times the library-size ratio.
 // Without a control: the ChIP's median block count around it, never below
 // the genome-wide density.
 class Expectation {
 public:
-    Expectation(std::vector<uint32_t> background, const DomainInput& in, int bin)
+    Expectation(std::vector<uint32_t> background, const std::vector<uint32_t>& chip, const DomainInput& in, int bin)
         : floor_(in.control_density * bin), ratio_(in.library_ratio), bin_(bin)
     {
         if (in.chip_as_background) {
             typicalBlocks(background, in.control_density);
             return;
         }
-        prefix_ = std::move(background);
-        prefix_.insert(prefix_.begin(), 0);  // running sums of the counts, in place
-        for (size_t i = 1; i < prefix_.size(); i++) prefix_[i] += prefix_[i - 1];
+        prefix_ = runningSums(std::move(background));
+        chip_prefix_ = runningSums(chip);
+        control_per_bin_ = in.control_density * bin;
+        chip_per_bin_ = in.chip_density * bin;
     }
     double at(size_t bin) const
     {
         if (!typical_.empty()) return ratio_ * std::max(floor_, typical_[bin / block_bins_]);
-        const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix_.size()) - 1;
-        double densest = floor_;
-        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) {
-            int64_t lo = std::max<int64_t>(0, i - w / bin_), hi = std::min<int64_t>(n - 1, i + w / bin_);
-            densest = std::max(densest, (prefix_[hi + 1] - prefix_[lo]) / static_cast<double>(hi - lo + 1));
-        }
+        const int64_t region = DOMAIN_REGION_HALF_WIDTH / bin_;
+        double densest = floor_ * depthShare(density(prefix_, bin, region), control_per_bin_,
+                                             density(chip_prefix_, bin, region), chip_per_bin_);
+        for (int w : DOMAIN_CONTROL_HALF_WIDTHS) densest = std::max(densest, density(prefix_, bin, w / bin_));
         return ratio_ * densest;
     }
 
 private:
+    static std::vector<uint32_t> runningSums(std::vector<uint32_t> counts)
+    {
+        counts.insert(counts.begin(), 0);  // in place
+        for (size_t i = 1; i < counts.size(); i++) counts[i] += counts[i - 1];
+        return counts;
+    }
+    // Per bin within `reach` bins of `bin`, cut at the contig's ends.
+    static double density(const std::vector<uint32_t>& prefix, size_t bin, int64_t reach)
+    {
+        const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix.size()) - 1;
+        const int64_t lo = std::max<int64_t>(0, i - reach), hi = std::min<int64_t>(n - 1, i + reach);
+        return (prefix[hi + 1] - prefix[lo]) / static_cast<double>(hi - lo + 1);
+    }
+
     // The median count per bin of the blocks around each block.
     void typicalBlocks(const std::vector<uint32_t>& counts, double density)
     {
@@ -84,12 +102,20 @@ private:
         }
     }
 
-    std::vector<uint32_t> prefix_;
+    std::vector<uint32_t> prefix_, chip_prefix_;  // running sums of the counts per bin
+    double control_per_bin_ = 0, chip_per_bin_ = 0;  // genome-wide
     std::vector<double> typical_;  // without a control: per block
     size_t block_bins_ = 1;
     double floor_, ratio_;
     int bin_;
 };
+
+// Densities around a place against the genome's.
+double depthShare(double control, double control_genome, double chip, double chip_genome)
+{
+    if (!(control_genome > 0 && chip_genome > 0)) return 1;
+    return std::min(1.0, std::max(DOMAIN_FLOOR_SHARE, std::max(control / control_genome, chip / chip_genome)));
+}
 
 // The log-likelihood ratio of a bin's count at `fold` times its expectation
 // against the expectation itself.
@@ -192,6 +218,19 @@ std::vector<Segment> maximalSegments(const std::vector<double>& scores, double l
     return out;
 }
 
+double regionalDepth(const ContigReads& chip, const ContigReads& control, int64_t first, int64_t last,
+                     const DomainInput& in)
+{
+    if (in.chip_as_background) return 1;
+    const int64_t a = std::max<int64_t>(first - DOMAIN_REGION_HALF_WIDTH, 1 - in.fragment_length);
+    const int64_t b = std::min<int64_t>(last + DOMAIN_REGION_HALF_WIDTH, in.length - 1);
+    auto within = [&](const std::vector<int32_t>& starts) {
+        return static_cast<double>(std::upper_bound(starts.begin(), starts.end(), b) -
+                                   std::lower_bound(starts.begin(), starts.end(), a)) / static_cast<double>(b - a + 1);
+    };
+    return depthShare(within(control.all), in.control_density, within(chip.all), in.chip_density);
+}
+
 ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, const DomainInput& in,
                           const DomainSettings& s)
 {
@@ -199,7 +238,7 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
     if (in.length <= 0) return out;
     const std::vector<uint32_t> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
     const Expectation expected(in.chip_as_background ? counts : centresPerBin(control.all, in.fragment_length, in.length, s.bin),
-                               in, s.bin);
+                               counts, in, s.bin);
     std::vector<double> scores(counts.size());
     for (size_t i = 0; i < counts.size(); i++) {
         const int64_t start = static_cast<int64_t>(i) * s.bin;

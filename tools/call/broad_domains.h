@@ -28,6 +28,15 @@ struct DomainSettings {
 // its expected count, so a copy-number gain raises it as it raises the ChIP.
 extern const int DOMAIN_CONTROL_HALF_WIDTHS[2];
 
+// With a control, the genome-wide floor of the expectation scales with the
+// depth of the stretch within this half-width, as a share of the genome's:
+// the higher of the two samples' shares, kept within [DOMAIN_FLOOR_SHARE, 1].
+// Where both are thinner (base composition, mappability) a domain is
+// measured against that depth; a control thin where the ChIP is not keeps
+// the genome's floor.
+extern const int DOMAIN_REGION_HALF_WIDTH;
+extern const double DOMAIN_FLOOR_SHARE;
+
 // Without a control, a bin expects the median ChIP count of the blocks within
 // this half-width of it: a domain covering less than half the window barely
 // moves the median, while a stretch of higher depth (base composition, a
@@ -65,9 +74,15 @@ struct DomainInput {
     int fragment_length = 0;
     double library_ratio = 1;   // ChIP per control fragment
     double control_density = 0;  // control fragments per base, genome-wide: the floor of the expectation
+    double chip_density = 0;     // ChIP fragments per base, genome-wide
     bool chip_as_background = false;  // no control: the ChIP's typical density around a bin is its background
     const std::vector<std::pair<int64_t, int64_t>>* blacklist = nullptr;  // [start, end), ascending; no domain crosses one
 };
+
+// The depth share above for the fragment starts [first, last] (without a
+// control, 1).
+double regionalDepth(const ContigReads& chip, const ContigReads& control, int64_t first, int64_t last,
+                     const DomainInput& in);
 
 ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, const DomainInput& in,
                           const DomainSettings& settings);

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <filesystem>
+#include <tuple>
 #include <unistd.h>
 
 #include "assay.h"
@@ -29,6 +31,7 @@
 #include "prep.h"
 #include "read_records.h"
 #include "replicates.h"
+#include "rundir.h"
 #include "run_contigs.h"
 #include "self_background.h"
 #include "values.h"
@@ -547,12 +550,30 @@ std::vector<std::string> outputNames(const CallOptions& o, const Names& n)
     return names;
 }
 
+// A name too long for some file of the run fails at once, not at that
+// file's turn after the work (the run directory's is the longest).
+void checkNameFits(const CallOptions& o, const std::vector<std::string>& names, const Names& n)
+{
+    long bound = ::pathconf(o.outdir.c_str(), _PC_NAME_MAX);
+    if (bound <= 0) bound = NAME_MAX;  // the directory is yet to be made
+    size_t longest = 0;
+    std::string named;
+    for (const std::string& name : names) {
+        const size_t length = name == n.run ? RunDir::longestNameBeside(name) : name.size();
+        if (length > longest) std::tie(longest, named) = std::make_pair(length, name);
+    }
+    if (longest > static_cast<size_t>(bound))
+        throw CallError("-n/--name is too long: the run's file " + named + " would need " + std::to_string(longest) +
+                        " bytes, more than the " + std::to_string(bound) + " a file name may have here");
+}
+
 }  // namespace
 
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
     watchParent(o.parent_pid);
+    checkNameFits(o, outputNames(o, n), n);
     // An earlier replicate analysis of this name may have had more replicates, or this run none.
     OutputDir out(o.outdir, outputNames(o, n), unwrittenEntries, "--outdir",
                   [&](const std::string& file) { return isReplicateOutput(o.name, file); });

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "summit_place.h"
+
 const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
 
 namespace {
@@ -77,7 +79,7 @@ double localControl(const ContigReads& control, int64_t first, int64_t last, int
 }
 
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
-                       int64_t contig_length, int L)
+                       int64_t contig_length, int L, bool smoothed_summit)
 {
     Evidence e;
     e.start = e.peak_start = region.start;
@@ -90,8 +92,10 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.copies = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop, 1);
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
-    pileupSummit(chip.all, region.start, region.stop, L, e.summit, e.summit_height);
-    e.summit_control = localControl(control, static_cast<int64_t>(e.summit) - L + 1, e.summit, contig_length, L);
+    int top = 0;  // the pileup's highest point: what the summit test counts
+    pileupSummit(chip.all, region.start, region.stop, L, top, e.summit_height);
+    e.summit_control = localControl(control, static_cast<int64_t>(top) - L + 1, top, contig_length, L);
+    e.summit = smoothed_summit ? smoothedSummit(chip.all, region.start, region.stop, L) : top;
     return e;
 }
 
@@ -108,11 +112,12 @@ std::vector<Region> mappableParts(const Region& region, const std::vector<std::p
 }
 
 bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
-                     const ContigReads& chip, const ContigReads& control, int64_t contig_length, int L, Evidence& best)
+                     const ContigReads& chip, const ContigReads& control, int64_t contig_length, int L, Evidence& best,
+                     bool smoothed_summit)
 {
     bool found = false;
     for (const Region& part : mappableParts(region, mappable)) {
-        Evidence e = measureRegion(part, chip, control, contig_length, L);
+        Evidence e = measureRegion(part, chip, control, contig_length, L, smoothed_summit);
         if (!found || e.summit_height > best.summit_height) best = e;
         found = true;
     }

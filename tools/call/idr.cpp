@@ -18,12 +18,20 @@ constexpr double PI = 3.14159265358979323846;
 // Bounds that keep the fitted model a proper mixture of two components.  The
 // likelihood grows without end as the reproducible component shrinks onto a
 // few pairs (its spread to 0, or its correlation to 1): the floor on the
-// spread keeps the fit on the broad solution.
-constexpr double MIN_SHARE = 1e-6, MAX_RHO = 0.999, MIN_SIGMA = 0.2;
+// spread keeps the fit on the broad solution.  With every pair in one
+// component the copula no longer sees its mean, which then wanders off: a cap.
+constexpr double MIN_SHARE = 1e-6, MAX_RHO = 0.999, MIN_SIGMA = 0.2, MAX_MU = 8;
+// What a fit must reach to tell the components apart: the reproducible pairs
+// rank above the noise and agree (a mean above 0, a correlation of at least
+// 0) and neither component holds (nearly) every pair; nor may it sit on the
+// spread's floor (the noise above a narrow reproducible bulk) or next to the
+// correlation's cap (the tied weakest pairs taken for the reproducible ones).
+constexpr double SEPARATE_SHARE = 0.01, SEPARATE_RHO = 0.99, SEPARATE_SIGMA = MIN_SIGMA + 1e-3;
 // The grid the marginal is tabulated on before each inverse is polished by Newton steps.
 constexpr int GRID = 2048;
-// The smallest change of the parameters over an iteration that counts as a move.
-constexpr double MIN_STEP = 1e-6;
+// The smallest change of the parameters over an iteration that counts as a
+// move, for each unit of the likelihood's tolerance.
+constexpr double MIN_STEP = 10;
 
 double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 double normalPdf(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * PI); }
@@ -161,6 +169,7 @@ void evaluate(const Ranks& r, const IdrModel& m, Pass& pass, int threads)
 IdrModel bounded(IdrModel m)
 {
     m.p = std::clamp(m.p, MIN_SHARE, 1 - MIN_SHARE);
+    m.mu = std::min(m.mu, MAX_MU);
     m.sigma = std::max(MIN_SIGMA, m.sigma);
     m.rho = std::clamp(m.rho, -MAX_RHO, MAX_RHO);
     return m;
@@ -179,7 +188,7 @@ IdrModel maximise(const Ranks& r, const Pass& pass)
     if (!(w > 0)) return bounded(IdrModel{0, 1, 0, 0});
     IdrModel m;
     m.p = w / static_cast<double>(n);
-    m.mu = sum / (2 * w);
+    m.mu = std::min(sum / (2 * w), MAX_MU);  // the spread and correlation about the mean allowed
     double squares = 0, cross = 0;
     for (size_t i = 0; i < n; i++) {
         const double a = z[r.x[i]] - m.mu, b = z[r.y[i]] - m.mu;
@@ -224,27 +233,33 @@ std::vector<double> globalIdr(const std::vector<double>& local)
 // give a direction and a length to jump along), falling back to the plain
 // steps whenever the jump lowers the likelihood: the same fixed point in far
 // fewer passes, as the plain EM crawls once the shares and the spread trade off.
-IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start, double tolerance,
-              int max_iterations, int threads)
+namespace {
+
+struct Climb {
+    IdrModel model;
+    Pass at;  // the pass at `model`
+    int iterations = 0;
+    bool converged = false;
+};
+
+Climb startAt(const Ranks& r, const IdrModel& start, int threads)
 {
-    IdrFit fit;
-    fit.model = bounded(start);
-    const size_t n = x.size();
-    // Too few pairs, or a list whose scores are all alike, rank nothing.
-    if (n < IDR_MIN_PAIRS || y.size() != n || !distinctValues(x) || !distinctValues(y)) {
-        fit.local.assign(n, 1.0);
-        fit.global.assign(n, 1.0);
-        return fit;
-    }
-    const Ranks r = ranksOf(x, y);
-    Pass at0, at1, jumped;
-    evaluate(r, fit.model, at0, threads);
-    while (fit.iterations < max_iterations) {
-        const IdrModel m1 = maximise(r, at0);
+    Climb c;
+    c.model = bounded(start);
+    evaluate(r, c.model, c.at, threads);
+    return c;
+}
+
+// Climbs until converged or `max_iterations` are spent.
+void climb(const Ranks& r, Climb& c, double tolerance, int max_iterations, int threads)
+{
+    Pass at1, jumped;
+    while (!c.converged && c.iterations < max_iterations) {
+        const IdrModel m1 = maximise(r, c.at);
         evaluate(r, m1, at1, threads);
         const IdrModel m2 = maximise(r, at1);
-        fit.iterations += 2;
-        const std::vector<double> v0 = asVector(fit.model), v1 = asVector(m1), v2 = asVector(m2);
+        c.iterations += 2;
+        const std::vector<double> v0 = asVector(c.model), v1 = asVector(m1), v2 = asVector(m2);
         std::vector<double> step(4), bend(4);
         for (int i = 0; i < 4; i++) {
             step[i] = v1[i] - v0[i];
@@ -262,20 +277,92 @@ IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const 
             next = m2;
             evaluate(r, next, jumped, threads);
         }
-        const double previous = at0.log_likelihood;
+        const double previous = c.at.log_likelihood;
         std::vector<double> moved = asVector(next);
         for (int i = 0; i < 4; i++) moved[i] -= v0[i];
-        fit.model = next;
-        std::swap(at0, jumped);
+        c.model = next;
+        std::swap(c.at, jumped);
         // A fit creeping towards a bound moves its parameters by next to
         // nothing: as converged as the IDR can tell.
-        if (std::fabs(at0.log_likelihood - previous) < tolerance || distance(moved) < MIN_STEP) {
-            fit.converged = true;
-            break;
-        }
+        if (std::fabs(c.at.log_likelihood - previous) < tolerance || distance(moved) < MIN_STEP * tolerance) c.converged = true;
     }
-    fit.log_likelihood = at0.log_likelihood;
-    fit.local = at0.local;
+}
+
+// Too few pairs, or a list whose scores are all alike, rank nothing.
+bool ranksNothing(const std::vector<double>& x, const std::vector<double>& y)
+{
+    return x.size() < IDR_MIN_PAIRS || y.size() != x.size() || !distinctValues(x) || !distinctValues(y);
+}
+
+IdrFit finished(Climb& c)
+{
+    IdrFit fit;
+    fit.model = c.model;
+    fit.iterations = c.iterations;
+    fit.converged = c.converged;
+    fit.log_likelihood = c.at.log_likelihood;
+    fit.local = std::move(c.at.local);
     fit.global = globalIdr(fit.local);
     return fit;
+}
+
+IdrFit unranked(size_t n, const IdrModel& model)
+{
+    IdrFit fit;
+    fit.model = bounded(model);
+    fit.local.assign(n, 1.0);
+    fit.global.assign(n, 1.0);
+    return fit;
+}
+
+}  // namespace
+
+IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start, double tolerance,
+              int max_iterations, int threads)
+{
+    if (ranksNothing(x, y)) return unranked(x.size(), start);
+    const Ranks r = ranksOf(x, y);
+    Climb c = startAt(r, start, threads);
+    climb(r, c, tolerance, max_iterations, threads);
+    return finished(c);
+}
+
+bool separatesComponents(const IdrModel& m)
+{
+    return m.mu > 0 && m.p > SEPARATE_SHARE && m.p < 1 - SEPARATE_SHARE && m.sigma > SEPARATE_SIGMA && m.rho >= 0 &&
+           m.rho < SEPARATE_RHO;
+}
+
+const std::vector<IdrModel>& idrStarts()
+{
+    // The usual start first, then starts spread over the mean, the share and
+    // the correlation, so that a fit caught by a poorer optimum from one is
+    // found from another.
+    static const std::vector<IdrModel> starts = {{2.5, 1.0, 0.8, 0.5}, {1.0, 1.0, 0.5, 0.8}, {3.0, 1.0, 0.9, 0.2},
+                                                 {1.0, 1.5, 0.7, 0.3}, {2.0, 0.5, 0.5, 0.6}};
+    return starts;
+}
+
+IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<IdrModel>& starts, double tolerance, int max_iterations, int threads)
+{
+    if (ranksNothing(x, y) || starts.empty()) return unranked(x.size(), starts.empty() ? IdrModel{} : starts[0]);
+    const Ranks r = ranksOf(x, y);
+    std::vector<Climb> climbs(starts.size());
+    climbs[0] = startAt(r, starts[0], threads);
+    climb(r, climbs[0], tolerance, max_iterations, threads);
+    if (separatesComponents(climbs[0].model)) return finished(climbs[0]);
+    // The other starts side by side, each on one thread: a climb's result does not depend on its threads.
+    forChunks(starts.size() - 1, threads, [&](size_t, size_t first, size_t last) {
+        for (size_t k = first + 1; k < last + 1; k++) {
+            climbs[k] = startAt(r, starts[k], 1);
+            climb(r, climbs[k], tolerance, max_iterations, 1);
+        }
+    });
+    size_t best = 0;
+    for (size_t k = 1; k < climbs.size(); k++)
+        if (separatesComponents(climbs[k].model) &&
+            (!separatesComponents(climbs[best].model) || climbs[k].at.log_likelihood > climbs[best].at.log_likelihood))
+            best = k;  // the first of equals wins
+    return finished(climbs[best]);
 }

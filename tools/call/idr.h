@@ -34,6 +34,19 @@ constexpr size_t IDR_MIN_PAIRS = 10;
 IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const IdrModel& start = {},
               double tolerance = 1e-7, int max_iterations = 2000, int threads = 1);
 
+// Whether a fitted model tells the components apart (see idr.cpp).
+bool separatesComponents(const IdrModel& m);
+
+// The fit from the first of `starts` where it tells the components apart;
+// else the most likely of the fits from every other start that does, or the
+// first start's where none does: the likelihood of the ranks has several
+// optima, and a single start may be caught by a poorer one.  Deterministic:
+// the first of equally likely fits wins, at any thread count.
+const std::vector<IdrModel>& idrStarts();
+IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<IdrModel>& starts = idrStarts(), double tolerance = 1e-7,
+                        int max_iterations = 2000, int threads = 1);
+
 // The global IDR of each pair from the local idr: the mean of the local idr
 // of every pair whose local idr is at most its own.
 std::vector<double> globalIdr(const std::vector<double>& local);

@@ -43,7 +43,7 @@ OracleIdr oracleIdr(const PeakList& oracle, const PeakList& a, const PeakList& b
         result.a[which[k]] = x[k];
         result.b[which[k]] = y[k];
     }
-    result.fit = fitIdr(x, y, IdrModel{}, 1e-6, 500, threads);  // a model good to far more digits than the IDR needs
+    result.fit = fitIdrFromStarts(x, y, idrStarts(), 1e-6, 500, threads);  // good to far more digits than the IDR needs
     result.local.assign(oracle.size(), 1.0);
     result.global.assign(oracle.size(), 1.0);
     for (size_t k = 0; k < which.size(); k++) {

@@ -9,6 +9,7 @@
 #include "prep.h"
 #include "setting_fields.h"
 #include "track_kinds.h"
+#include "values.h"
 
 const char* const USAGE_HEAD =
     "Usage: brenvik call -t CHIP [CHIP...] [-c CONTROL [CONTROL...]] [--outdir DIR] [options]\n"
@@ -117,6 +118,12 @@ CallOptions parseCallOptions(int argc, char** argv, bool& help, bool& version)
                         " replicates");
     if (o.name.empty() || o.name.find('/') != std::string::npos || o.name[0] == '.')
         throw CallError("-n/--name must be a plain file name prefix, not '" + o.name + "'");
+    // A tab or newline would split the peak files' name column and the
+    // directory's marker, which lists one file a line.
+    for (unsigned char c : o.name)
+        if (c < 0x20 || c == 0x7f)
+            throw CallError("-n/--name must not hold a tab, a newline or another control character, not '" +
+                            escapedValue(o.name) + "'");
     return o;
 }
 

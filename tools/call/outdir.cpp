@@ -71,16 +71,34 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
 {
     // A stop waits until all made so far is known to release().
     std::lock_guard<std::recursive_mutex> hold(stopLock());
+    for (const std::string& name : names)
+        if (name.find('\n') != std::string::npos || name.find('/') != std::string::npos)
+            throw CallError("cannot claim " + option_ + " " + dir_ + " for a file name holding a newline or '/'");
     std::error_code ec;
     fs::file_status status = fs::status(dir_, ec);
     if (fs::exists(status) && !fs::is_directory(status)) throw CallError(option_ + " " + dir_ + " is not a directory");
+    if (ec.value() == ENOENT && fs::is_symlink(fs::symlink_status(dir_, ec)))
+        throw CallError(option_ + " " + dir_ + " is a symbolic link to " + fs::read_symlink(dir_, ec).string() +
+                        ", which does not exist");
     if (!fs::exists(status)) {
-        created_dir_ = fs::create_directories(dir_, ec);
-        if (ec) throw CallError("cannot create " + option_ + " " + dir_ + ": " + ec.message());
+        // The directories this run makes, innermost first: a run that fails takes them away.
+        for (fs::path up = fs::path(dir_).lexically_normal(); !up.empty() && !fs::exists(fs::symlink_status(up, ec));
+             up = up.parent_path())
+            if (up.has_filename()) made_dirs_.push_back(up.string());
+        fs::create_directories(dir_, ec);
+        if (ec) {
+            removeMadeDirs();
+            throw CallError("cannot create " + option_ + " " + dir_ + ": " + ec.message());
+        }
     }
     if (::access(dir_.c_str(), W_OK) != 0)
         throw CallError("cannot write into " + option_ + " " + dir_ + ": " + std::strerror(errno));
-    lock();
+    try {
+        lock();
+    } catch (...) {
+        removeMadeDirs();  // a path too long for the lock's name, say
+        throw;
+    }
     on_stop_ = std::make_unique<StopCleanup>([this] { release(); });
     try {
         claim(names, unwritten, also);
@@ -210,8 +228,16 @@ void OutputDir::release()
     abandon();  // after a commit only the run directories not kept are left
     if (!committed_ && created_marker_) ::unlink(final(MARKER_NAME).c_str());
     unlock();
-    if (!committed_ && created_dir_) ::rmdir(dir_.c_str());
-    created_marker_ = created_dir_ = false;
+    if (!committed_) removeMadeDirs();
+    created_marker_ = false;
+}
+
+// Each only when empty: something else may have come to lie there meanwhile.
+void OutputDir::removeMadeDirs()
+{
+    for (const std::string& dir : made_dirs_)
+        if (::rmdir(dir.c_str()) != 0) break;
+    made_dirs_.clear();
 }
 
 // Unwinding and the stop watcher never clean up side by side: the one that

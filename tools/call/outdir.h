@@ -55,10 +55,12 @@ private:
     void claim(std::vector<std::string> names, const Unwritten& unwritten, const Also& also);
     void removeLeftovers() const;
     void unlock();
+    void removeMadeDirs();
 
     std::string dir_, option_, staging_;
+    std::vector<std::string> made_dirs_;
     int lock_fd_ = -1;
-    bool created_dir_ = false, created_marker_ = false, committed_ = false;
+    bool created_marker_ = false, committed_ = false;
     std::unique_ptr<StopCleanup> on_stop_;
 };
 

@@ -60,12 +60,17 @@ void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const Cont
     in.fragment_length = run.fragment_length;
     in.library_ratio = run.has_control ? library_ratio : 1;
     in.control_density = mappable > 0 ? (run.has_control ? run.control_reads : run.chip_reads) / mappable : 0;
+    in.chip_density = mappable > 0 ? run.chip_reads / mappable : 0;
     in.blacklist = &contig.blacklist;
     in.chip_as_background = !run.has_control;
     ContigDomains found = findDomains(chip, run.has_control ? control : none, in, settings);
     for (const Region& r : found.domains) {
         Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
-        if (!run.has_control) useFlanksAsControl(e, chip, contig.length, run.fragment_length);
+        if (run.has_control)  // the genome's floor at the stretch's depth (callDomains lowers the plain one)
+            e.control = std::max(e.control, in.control_density * static_cast<double>(e.span) *
+                                                 regionalDepth(chip, control, int64_t{e.start} - run.fragment_length + 1, e.stop, in));
+        else
+            useFlanksAsControl(e, chip, contig.length, run.fragment_length);
         e.contig = static_cast<int>(c);
         out.domains.push_back(e);
     }
@@ -108,8 +113,8 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
             }
             Evidence e;
             if (!run.masked) {
-                e = measureRegion(part.counted, chip, control, contig.length, L);
-            } else if (!measureMappable(part.counted, contig.mappable_regions, chip, control, contig.length, L, e)) {
+                e = measureRegion(part.counted, chip, control, contig.length, L, true);
+            } else if (!measureMappable(part.counted, contig.mappable_regions, chip, control, contig.length, L, e, true)) {
                 out.figures.unmappable++;
                 continue;
             } else if (e.start != part.counted.start || e.stop != part.counted.stop) {

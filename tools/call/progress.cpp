@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "test_hold.h"
+
 Progress::Progress()
 {
     cookie_io_functions_t io = {nullptr, &Progress::write, nullptr, nullptr};
@@ -38,6 +40,7 @@ void Progress::emit(const std::string& text)
         std::fprintf(file_, "%s%s\n", stamp, text.c_str());
         std::fflush(file_);
     }
+    holdIfAsked(text);
 }
 
 void Progress::line(const std::string& text)

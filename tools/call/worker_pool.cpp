@@ -14,6 +14,7 @@
 
 #include "failure.h"
 #include "interrupt.h"
+#include "test_hold.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free, "the job counter is sh
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     restoreStopSignals();
+    holdIfAsked("worker");
     for (size_t i; (i = counter.take()) < jobs;) {
         try {
             sendFrame(fd, i, 0, job(i));

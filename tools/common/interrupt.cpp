@@ -29,12 +29,25 @@ void endWatch()
     watcher->join();
 }
 
+// SIGHUP (the terminal closed, an ssh session dropped) stops a run as
+// SIGTERM does, unless the run was started to outlive its terminal (nohup):
+// blocked, an ignored signal would still reach the watcher.
+bool hangupIgnored()
+{
+    static const bool ignored = [] {
+        struct sigaction now;
+        return sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+    }();
+    return ignored;
+}
+
 sigset_t stopSignals()
 {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    if (!hangupIgnored()) sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -61,6 +74,7 @@ const char* cause(int signal)
 {
     if (signal == SIGINT) return "interrupted (SIGINT)";
     if (signal == SIGTERM) return "stopped (SIGTERM)";
+    if (signal == SIGHUP) return "stopped (SIGHUP)";
     return "stopped: the process that started it is gone";
 }
 
@@ -95,7 +109,11 @@ void yieldToStop()
 {
     sigset_t pending;
     sigpending(&pending);
-    if (!stopping.load() && !sigismember(&pending, SIGINT) && !sigismember(&pending, SIGTERM)) return;
+    const sigset_t stops = stopSignals();
+    bool pending_stop = false;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        pending_stop = pending_stop || (sigismember(&stops, signal) && sigismember(&pending, signal));
+    if (!stopping.load() && !pending_stop) return;
     for (;;) pause();
 }
 
@@ -122,7 +140,7 @@ void startInterruptWatch(const std::string& program)
             for (auto it = list.rbegin(); it != list.rend(); ++it) (**it)();
             // Last: a reader gone with the parent must not stop the clean-up.
             std::fprintf(stderr, "%s: %s; removed what it had written\n", program.c_str(), cause(signal));
-            _exit(signal == SIGINT ? 130 : 143);
+            _exit(signal == SIGINT ? 130 : signal == SIGHUP ? 129 : 143);
         }
     });
 }
@@ -144,6 +162,7 @@ void restoreStopSignals()
     sigset_t set = stopSignals();
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    if (sigismember(&set, SIGHUP)) signal(SIGHUP, SIG_DFL);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 

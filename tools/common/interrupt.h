@@ -1,4 +1,4 @@
-// Stopping on SIGINT or SIGTERM, or when a watched parent process is gone:
+// Stopping on SIGINT, SIGTERM or SIGHUP, or when a watched parent process is gone:
 // a watcher thread takes the signals, runs the clean-ups and ends the process
 // within a fraction of a second, whatever the main thread is doing (the
 // engine's loops have no point at which to ask).  Renames of finished files
@@ -13,8 +13,9 @@
 
 // First thing in main, before any file is made: from here on a signal waits
 // for the watcher, which runs every registered clean-up, says on standard
-// error that `program` was interrupted, and exits with 130 (SIGINT) or 143
-// (SIGTERM, parent gone).
+// error that `program` was interrupted, and exits with 130 (SIGINT), 129
+// (SIGHUP, unless ignored from the start, as under nohup) or 143 (SIGTERM,
+// parent gone).
 void startInterruptWatch(const std::string& program);
 // Also stop once process `pid` is gone (<= 0: never).
 void watchParent(long pid);

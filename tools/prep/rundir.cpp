@@ -1,5 +1,6 @@
 #include "rundir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -147,6 +148,12 @@ void RunDir::stop()
         committed_ = false;
     }
     abandon();
+}
+
+size_t RunDir::longestNameBeside(const std::string& name)
+{
+    constexpr size_t PID_DIGITS = 7;  // the kernel's largest pid_max, 4194304
+    return name.size() + std::max(std::strlen(BUILDING), std::strlen(MOVED_ASIDE)) + PID_DIGITS + std::strlen("-XXXXXX");
 }
 
 void RunDir::commit()

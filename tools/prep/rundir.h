@@ -26,6 +26,8 @@ public:
     const std::string& path() const { return temp_; }
     // Puts the finished directory in place of the target, replacing an earlier one.
     void commit();
+    // The longest name a directory beside a target named `name` may get.
+    static size_t longestNameBeside(const std::string& name);
 
 private:
     void abandon() const;

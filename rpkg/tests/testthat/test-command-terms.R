@@ -17,9 +17,9 @@ test_that("options in the command's messages become the R arguments of the same 
   expect_identical(brenvik:::in_r_terms(names(cases), arguments), unname(cases))
 })
 
-test_that("the read formats R offers are the ones both command-line tools take", {
-  choices <- function(tool) {
-    help <- system2(brenvik:::engine_path(tool), c(if (tool == "call") "call", "--help"), stdout = TRUE, stderr = TRUE)
+test_that("the read formats R offers are the ones both commands take", {
+  choices <- function(command) {
+    help <- system2(brenvik:::engine_path("call"), c(command, "--help"), stdout = TRUE, stderr = TRUE)
     listed <- sub(".*--format F +([a-z, ]+ or [a-z]+).*", "\\1", grep("--format F", help, value = TRUE))
     strsplit(sub(" or ", ", ", listed), ", ", fixed = TRUE)[[1L]]
   }

@@ -14,7 +14,7 @@ resize <- function(kb, mode = "rw") {
 
 fixture <- tempfile("full-disk-")
 sim <- file.path(fixture, "sim")
-simulated <- processx::run(engine_path("simdata"), c("--outdir", sim, "--seed", "3"))
+simulated <- processx::run(engine_path("call"), c("simulate", "--outdir", sim, "--seed", "3"))
 rundir <- brenvik_prepare(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"), file.path(fixture, "run"),
                           chrom_sizes = file.path(sim, "genome.chrom.sizes"), verbose = FALSE)
 engine_run <- function(outdir, rundir) brenvik_run(rundir, outdir = outdir, n_sims = 10, seed = 1, verbose = FALSE)

@@ -1,9 +1,11 @@
 # The IDR fit of brenvik (through tests/idr_values) against the copula
 # mixture written here afresh in R: the pseudo-data from rank(), the latent
 # scale by bisection on pnorm(), the bivariate density through mahalanobis(),
-# the weighted moments for the M step.  Our fitted model must be a fixed
-# point of this EM, and its local and global IDR what R computes there.  Fixtures: pairs drawn from the model
-# with ties, and pairs with little signal.
+# the weighted moments for the M step within the same bounds as ours.  Our
+# fitted model must be a fixed point of this EM, and its local and global IDR
+# what R computes there.  Fixtures: pairs drawn from the model with ties,
+# pairs with little signal, and pairs that draw the usual start to a fit with
+# every pair in one component, where the other starts must find a mixture.
 # Usage: Rscript idr_reference.R IDR_VALUES
 args <- commandArgs(trailingOnly = TRUE)
 driver <- args[1]
@@ -40,12 +42,12 @@ em_step <- function(x, y, m) {
   noise <- (1 - m$p) * density2(z, 0, 1, 0)
   k <- signal / (signal + noise)
   w <- sum(k)
-  mu <- sum(k * (z[, 1] + z[, 2])) / (2 * w)
+  mu <- min(8, sum(k * (z[, 1] + z[, 2])) / (2 * w))  # the cap of ours
   centred <- z - mu
   squares <- sum(k * rowSums(centred^2))
   local <- noise / (signal + noise)
   list(local = local,
-       next_model = c(mu, max(0.2, sqrt(squares / (2 * w))),  # the spread's floor of ours
+       next_model = c(mu, max(0.2, sqrt(squares / (2 * w))),
                       2 * sum(k * centred[, 1] * centred[, 2]) / squares, w / n))
 }
 
@@ -61,6 +63,9 @@ fixtures <- list(
   faint = draw(120, 1.2, 1.3, 0.4, 0.3),
   strong = draw(140, 3, 1, 0.85, 0.45)
 )
+set.seed(4)
+fixtures$caught <- draw(150, 1.7, 1.2, 0.6, 0.75)
+caught_by_start <- "caught"  # the usual start alone ends on a poorer optimum here
 failures <- 0
 for (name in names(fixtures)) {
   pairs <- fixtures[[name]]
@@ -68,18 +73,27 @@ for (name in names(fixtures)) {
   write.table(format(pairs, digits = 17), input, quote = FALSE, row.names = FALSE, col.names = FALSE)
   out <- system2(driver, stdin = input, stdout = TRUE)
   unlink(input)
-  model <- as.numeric(strsplit(out[1], " ")[[1]][2:5])
-  ours <- do.call(rbind, lapply(strsplit(out[-1], " "), as.numeric))
-  ref <- em_step(pairs[, 1], pairs[, 2], list(mu = model[1], sigma = model[2], rho = model[3], p = model[4]))
+  as_model <- function(line) {
+    v <- as.numeric(strsplit(line, " ")[[1]][2:5])
+    list(mu = v[1], sigma = v[2], rho = v[3], p = v[4])
+  }
+  single <- as_model(out[1])
+  best <- as_model(out[2])
+  model <- unlist(best)
+  ours <- do.call(rbind, lapply(strsplit(out[-(1:2)], " "), as.numeric))
+  ref <- em_step(pairs[, 1], pairs[, 2], best)
   problems <- c(
     if (max(abs(ref$next_model - model)) > 1e-5)
       sprintf("not a fixed point: %s goes on to %s", toString(signif(model, 6)), toString(signif(ref$next_model, 6))),
+    if (name %in% caught_by_start && !(single$p > 0.99 && best$p < 0.99 && best$p > 0.01))
+      sprintf("the usual start's share %g and the fit's %g: not a fit caught by one component and rescued", single$p, best$p),
     if (max(abs(ours[, 1] - ref$local)) > 1e-6) sprintf("local idr off by up to %g", max(abs(ours[, 1] - ref$local))),
     # near 1 the local idr of many pairs differ in their last bits only, and their order there sets the global
     if (max(abs(ours[, 2] - global_idr(ours[, 1]))) > 1e-12) sprintf("global IDR off by up to %g", max(abs(ours[, 2] - global_idr(ours[, 1]))))
   )
   for (p in problems) cat("FAIL:", name, p, "\n")
   failures <- failures + length(problems)
-  cat(name, ": ", nrow(pairs), " pairs, ", sum(ours[, 2] <= 0.05), " at IDR <= 0.05\n", sep = "")
+  cat(name, ": ", nrow(pairs), " pairs, ", sum(ours[, 2] <= 0.05), " at IDR <= 0.05, share ", signif(best$p, 3),
+      " (the usual start alone: ", signif(single$p, 3), ")\n", sep = "")
 }
 quit(status = if (failures > 0) 1 else 0)

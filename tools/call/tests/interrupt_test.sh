@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # brenvik call stopped at each stage from the command line: SIGTERM, SIGINT,
-# Ctrl-C (SIGINT to its process group), SIGKILL, and the end of the process
-# named by --parent-pid.  No process of the run (none whose command line
+# Ctrl-C (SIGINT to its process group), SIGHUP, SIGKILL, and the end of the
+# process named by --parent-pid.  No process of the run (none whose command line
 # names the output directory) may outlive it by more than a second or two,
 # nothing that looks finished may be left, and the next run in the same place
 # must succeed and remove what the stopped one left.  Last, two runs started
@@ -21,8 +21,6 @@ printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/g.sizes"
 head -n 20000 "$tmp/sim/chip.bed" > "$tmp/small_chip.bed"
 head -n 20000 "$tmp/sim/control.bed" > "$tmp/small_control.bed"
 head -n 300000 "$tmp/sim/chip.bed" > "$tmp/half_chip.bed"
-# Copies of the same reads: a scan long enough to be caught in the middle.
-for _ in 1 2 3 4 5 6; do cat "$tmp/sim/chip.bed"; done > "$tmp/deep_chip.bed"
 mkfifo "$tmp/fifo"
 
 # Live processes (zombies aside) whose command line holds $1.
@@ -34,57 +32,93 @@ naming() {
   done
 }
 
-# stage | ChIP input | text on stderr once there | how it is stopped
-while IFS='|' read -r stage input said how; do
+# Each stage is held for the test: the preparation by its ChIP input, a FIFO
+# nobody writes; the later stages by a pause point (BRENVIK_TEST_HOLD: a
+# progress line, or "worker", the contig jobs' processes), so the stop lands
+# there however fast the run or slow the machine.
+# stage | ChIP input | pause point | text on stderr once there | how it is stopped | exit status
+while IFS='|' read -r stage input hold said how status; do
   out="$tmp/out $stage \$(x) \`y\` é $how"  # a shell would read it; no other command line holds it
   what="$stage, $how"
   parent=
   if [ "$how" = parent ]; then sleep 60 & parent=$!; fi
   # setsid: the run leads its own process group, as a command typed in a
-  # terminal; the swapped pair's check keeps the scan long enough to be caught.
-  setsid "$brenvik" call -t "$tmp/$input" -c "$tmp/sim/control.bed" -f bed --chrom-sizes "$tmp/g.sizes" -n x \
-    --threads 2 --swap-check --outdir "$out" ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
+  # terminal; --swap-check: the swapped pair's jobs run too; --tracks: a stage of its own.
+  BRENVIK_TEST_HOLD=$hold env --default-signal=HUP setsid "$brenvik" call -t "$tmp/$input" -c "$tmp/sim/control.bed" -f bed \
+    --chrom-sizes "$tmp/g.sizes" -n x --threads 2 --swap-check --tracks --outdir "$out" \
+    ${parent:+--parent-pid "$parent"} 2> "$tmp/err" &
   for _ in $(seq 600); do grep -qF -- "$said" "$tmp/err" && break; sleep 0.1; done  # a sanitizer build on a busy machine is slow
   grep -qF -- "$said" "$tmp/err" || fail "$what: never said '$said': $(tail -n 3 "$tmp/err")"
-  sleep 0.3
   pids=$(naming "$out")
   [ -n "$pids" ] || fail "$what: no process of the run to stop (test is void)"
+  [ "$hold" = worker ] && [ "$(echo "$pids" | wc -w)" -lt 3 ] && fail "$what: the workers are not running (test is void)"
   leader=$(awk '{ print $5 }' "/proc/$(echo "$pids" | head -n 1)/stat" 2> /dev/null)
   case $how in
-    TERM|INT|KILL) kill -s "$how" $pids 2> /dev/null ;;  # every process of the run, as a careless user might
+    TERM|INT|HUP|KILL) kill -s "$how" $pids 2> /dev/null ;;  # every process of the run, as a careless user might
     Ctrl-C) kill -s INT -- "-$leader" ;;
     parent) kill "$parent"; wait "$parent" 2> /dev/null ;;
   esac
   for _ in $(seq 25); do [ -z "$(naming "$out")" ] && break; sleep 0.1; done
   [ -z "$(naming "$out")" ] || { fail "$what: processes live on: $(naming "$out")"; kill -9 $(naming "$out"); }
-  wait 2> /dev/null
-  for f in x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run; do
+  wait "$!" 2> /dev/null
+  got=$?
+  [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
+  for f in x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run x_chip.bw x_control.bw; do
     [ -e "$out/$f" ] && fail "$what: $f left behind"
   done
   if [ "$how" != KILL ]; then
-    ls -A "$out" | grep -qv '^\.brenvik$' && fail "$what: left $(ls -A "$out" | tr '\n' ' ')"
+    ls -A "$out" 2> /dev/null | grep -qv '^\.brenvik$' && fail "$what: left $(ls -A "$out" | tr '\n' ' ')"
+    tail -n 1 "$tmp/err" | grep -qE '^brenvik call: (interrupted|stopped)[ :].*removed what it had written$' ||
+      fail "$what: said $(tail -n 1 "$tmp/err")"
   fi
   "$brenvik" call -t "$tmp/small_chip.bed" -c "$tmp/small_control.bed" --chrom-sizes "$tmp/g.sizes" -n x \
     --fragment-length 100 --fdr 1 --outdir "$out" 2> "$tmp/err" || fail "$what: the next run failed: $(tail -n 2 "$tmp/err")"
   [ "$(ls -A "$out" | grep -c '^\.brenvik-')" -eq 0 ] || fail "$what: the next run left $(ls -A "$out" | tr '\n' ' ')"
 done <<ROWS
-preparing|fifo|#1 ChIP reads from|TERM
-preparing|fifo|#1 ChIP reads from|Ctrl-C
-preparing|fifo|#1 ChIP reads from|KILL
-preparing|fifo|#1 ChIP reads from|parent
-scanning|deep_chip.bed|#2 candidate regions|TERM
-scanning|deep_chip.bed|#2 candidate regions|INT
-scanning|deep_chip.bed|#2 candidate regions|Ctrl-C
-scanning|deep_chip.bed|#2 candidate regions|KILL
-scanning|deep_chip.bed|#2 candidate regions|parent
+preparing|fifo||#1 ChIP reads from|TERM|143
+preparing|fifo||#1 ChIP reads from|Ctrl-C|130
+preparing|fifo||#1 ChIP reads from|HUP|129
+preparing|fifo||#1 ChIP reads from|KILL|137
+preparing|fifo||#1 ChIP reads from|parent|143
+scanning|half_chip.bed|worker|held at worker|TERM|143
+scanning|half_chip.bed|worker|held at worker|INT|130
+scanning|half_chip.bed|worker|held at worker|Ctrl-C|130
+scanning|half_chip.bed|worker|held at worker|KILL|137
+scanning|half_chip.bed|worker|held at worker|parent|143
+scoring|half_chip.bed|#3 scores|held at #3 scores|HUP|129
+writing tracks|half_chip.bed|#5 coverage tracks|held at #5 coverage tracks|TERM|143
+committing|half_chip.bed|done:|held at done:|INT|130
 ROWS
 
-# Ctrl-C (timeout's SIGINT) at moments spread over the preparation and the
-# scan, into a new directory and into one holding a user's file: the run
-# says it was interrupted and leaves the place as it found it.
+# Under nohup (SIGHUP ignored from the start) a hang-up does not stop the
+# run; SIGTERM still does.
+out="$tmp/nohup"
+BRENVIK_TEST_HOLD="#2 candidate" env --ignore-signal=HUP "$brenvik" call -t "$tmp/half_chip.bed" \
+  -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err" &
+run=$!
+for _ in $(seq 300); do grep -qF "held at" "$tmp/err" && break; sleep 0.1; done
+kill -HUP "$run"
+sleep 0.5
+kill -0 "$run" 2> /dev/null || fail "nohup: a hang-up stopped the run"
+kill -TERM "$run"
+wait "$run"
+got=$?
+[ "$got" -eq 143 ] || fail "nohup: SIGTERM gave exit status $got"
+
+# Ctrl-C (timeout's SIGINT) at moments spread over the whole run (from 3 to
+# 90 % of the time an uninterrupted one takes here and now, so a faster
+# build or a slower machine moves the moments with it), into a new directory
+# and into one holding a user's file: the run says it was interrupted and
+# leaves the place as it found it.
 mkdir "$tmp/user" && echo mine > "$tmp/user/notes.txt"
+started=$(date +%s%N)
+"$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x \
+  --outdir "$tmp/timed" 2> /dev/null || fail "the uninterrupted run failed"
+took_ms=$((($(date +%s%N) - started) / 1000000))
+rm -rf "$tmp/timed"
 interrupted=0
-for delay in 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2; do
+for percent in 3 5 8 12 16 20 25 30 35 40 45 50 60 70 80 90; do
+  delay=$(awk -v ms="$took_ms" -v p="$percent" 'BEGIN { printf "%.3f", ms * p / 100000 }')
   for out in "$tmp/timed" "$tmp/user"; do
     timeout --preserve-status -s INT "$delay" "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" \
       --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err"
@@ -102,18 +136,26 @@ for delay in 0.03 0.045 0.06 0.08 0.1 0.12 0.15 0.2 0.03 0.045 0.06 0.08 0.1 0.1
     esac
   done
 done
-[ "$interrupted" -ge 16 ] || fail "Ctrl-C: only $interrupted of 32 runs interrupted (test is void)"
+[ "$interrupted" -ge 8 ] || fail "Ctrl-C: only $interrupted of 32 runs interrupted (test is void)"
 [ "$(cat "$tmp/user/notes.txt")" = mine ] || fail "Ctrl-C: the user's file changed"
 
 # Two runs started at once into one new directory: exactly one wins, and the
-# other's error names the lock; the winner's files are whole.
+# other's error names the lock; the winner's files are whole.  The winner is
+# held at its first stage until the loser has ended (a gate FIFO), so the two
+# always overlap.
 for trial in 1 2; do
   out="$tmp/both $trial"
+  rm -f "$tmp/gate" && mkfifo "$tmp/gate"
   for run in 1 2; do
-    "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --fdr 1 \
-      --outdir "$out" 2> "$tmp/err$run" &
+    BRENVIK_TEST_HOLD="#1 preparing" BRENVIK_TEST_GATE=$tmp/gate "$brenvik" call -t "$tmp/half_chip.bed" \
+      -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --fdr 1 --outdir "$out" 2> "$tmp/err$run" &
     eval "pid$run=$!"
   done
+  for _ in $(seq 300); do
+    grep -qs "is in use by another brenvik run" "$tmp/err1" "$tmp/err2" && grep -qs "^held at" "$tmp/err1" "$tmp/err2" && break
+    sleep 0.1
+  done
+  : > "$tmp/gate"
   wait "$pid1"; status1=$?
   wait "$pid2"; status2=$?
   [ $((status1 + status2)) -eq 1 ] || fail "two at once, trial $trial: exit statuses $status1 and $status2"

@@ -77,15 +77,16 @@ done
 [ "$(header library_ratio "$tmp/spaced" | wc -c)" -gt 9 ] || fail "library ratio rounded: $(header library_ratio "$tmp/spaced")"
 
 # The summit agrees everywhere: the summits file is the narrowPeak's start
-# plus its offset, and on the ChIP pileup track it is the highest base of its
-# peak, of the height the table gives.
+# plus its offset; the table's height is its peak's highest base on the ChIP
+# pileup track, and the summit (where the fragments' centres are densest) is
+# on no higher base.
 zcat "$tmp/spaced/x_chip.bedGraph.gz" | grep -v '^track' | sort -k1,1 -k2,2n > "$tmp/chip.bg"
 grep -vh '^#' "$tmp/spaced/x_peaks.tsv" | tail -n +2 | awk 'BEGIN { OFS = "\t" } { print $1, $9, $9 + 1, $4, $15 }' |
   sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 | sort -k4,4 > "$tmp/at_summit"
 cut -f1-4 "$tmp/spaced/x_peaks.narrowPeak" | sort -k1,1 -k2,2n | bedtools map -a - -b "$tmp/chip.bg" -c 4 -o max -null 0 |
   sort -k4,4 > "$tmp/in_peak"
-join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10 { bad++ } END { exit bad || NR == 0 }' ||
-  fail "a summit off the pileup's top or its height: $(join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$5 != $6 || $6 != $10' | head -n 1)"
+join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$6 > $5 || $5 != $10 { bad++ } END { exit bad || NR == 0 }' ||
+  fail "a summit or its height off the pileup track: $(join -1 4 -2 4 "$tmp/at_summit" "$tmp/in_peak" | awk '$6 > $5 || $5 != $10' | head -n 1)"
 paste "$tmp/spaced/x_peaks.narrowPeak" "$tmp/spaced/x_summits.bed" | awk '$2 + $10 != $12 || $4 != $14 { bad = 1 } END { exit bad }' ||
   fail "the summits file is not the narrowPeak's start plus its offset"
 

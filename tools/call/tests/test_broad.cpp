@@ -177,6 +177,48 @@ TEST(Domains, ASharpPeakInsideADomainIsAStrongPart)
     EXPECT_LT(found.strong[0].stop - found.strong[0].start, 1500);
 }
 
+// With a control, on a contig thinner than the genome: both samples at
+// `chip_step` and `control_step` bases per fragment, the genome at
+// `genome_density` fragments per base in both; the domains found and the
+// depth share of the stretch around the contig's middle.
+struct DepthCase {
+    const char* what;
+    int chip_step, control_step;
+    double genome_density;
+    std::vector<Planted> planted;
+    std::vector<std::pair<int, int>> domains;
+    double share;
+};
+
+class RegionalDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(RegionalDepth, ScalesTheGenomesFloor)
+{
+    const DepthCase& c = GetParam();
+    Sample s;
+    addEven(s.chip, 0, LENGTH, c.chip_step);
+    addEven(s.control, 0, LENGTH, c.control_step);
+    for (const Planted& p : c.planted) addEven(s.chip, p.start, p.end, p.step);
+    finish(s.chip);
+    finish(s.control);
+    s.in.length = LENGTH;
+    s.in.fragment_length = L;
+    s.in.control_density = s.in.chip_density = c.genome_density;
+    std::vector<Region> got = domainsOf(s);
+    ASSERT_EQ(got.size(), c.domains.size()) << c.what;
+    for (size_t i = 0; i < got.size(); i++) expectNear(got[i], c.domains[i].first, c.domains[i].second);
+    EXPECT_NEAR(regionalDepth(s.chip, s.control, 200000, 200000, s.in), c.share, 0.03) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionalDepth,
+    ::testing::Values(
+        DepthCase{"a weak domain where both samples are thinner is measured against their depth", 100, 100, 0.02,
+                  {{100000, 140000, 200}}, {{100000, 140000}}, 0.5},
+        DepthCase{"a control thinner where the ChIP is not keeps the genome's floor", 100, 200, 0.01, {}, {}, 1},
+        DepthCase{"a stretch thinner than the floor's share is held at that share", 100, 100, 0.04,
+                  {{100000, 140000, 200}}, {}, 0.5}));
+
 // Without a control, on a contig of 1.2 Mb with one ChIP fragment per 100 bp
 // and the planted stretches on top (fold 1 + 100 / step): the expected
 // domains, each within a bin and half a fragment of its edges.

@@ -114,6 +114,25 @@ TEST(IdrFit, InputsThatRankNothingGiveIdrOne)
     EXPECT_EQ(fitIdr(few_x, few_y).local.size(), IDR_MIN_PAIRS - 1);
 }
 
+TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsualStartDoesNot)
+{
+    // A fixture where the usual start ends with every pair in one component.
+    const Drawn d = draw(150, IdrModel{1.7, 1.2, 0.6, 0.75}, 44);
+    ASSERT_FALSE(separatesComponents(fitIdr(d.x, d.y, idrStarts()[0]).model));
+    const IdrFit best = fitIdrFromStarts(d.x, d.y);
+    ASSERT_TRUE(separatesComponents(best.model));
+    for (const IdrModel& start : idrStarts()) {
+        const IdrFit fit = fitIdr(d.x, d.y, start);
+        if (separatesComponents(fit.model)) EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+    }
+    const IdrFit threaded = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, 2000, 4);
+    EXPECT_EQ(threaded.local, best.local);
+    EXPECT_EQ(threaded.global, best.global);
+    // Where the usual start separates them, its fit is the answer.
+    const Drawn clear = draw(600, IdrModel{2.5, 1.0, 0.7, 0.5}, 3);
+    EXPECT_EQ(fitIdrFromStarts(clear.x, clear.y).local, fitIdr(clear.x, clear.y).local);
+}
+
 TEST(GlobalIdr, IsTheMeanLocalIdrOfThePairsAtLeastAsReproducible)
 {
     const std::vector<double> local = {0.3, 0.01, 0.2, 0.01, 0.9};
