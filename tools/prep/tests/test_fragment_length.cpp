@@ -79,6 +79,24 @@ INSTANTIATE_TEST_SUITE_P(FragmentAndReadLengths, PlantedFragments,
                                            Planted{300, 76, 0, true}, Planted{80, 150, 30000, false},
                                            Planted{500, 100, 0, true}));
 
+// Contigs taken one at a time, on threads: the same profile to the bit.
+TEST(FragmentLength, TheSameEstimateOnAnyNumberOfThreads)
+{
+    const Planted p{250, 100, 40000, false};
+    std::vector<StrandEnds> contigs = {plant(p, 21), plant(p, 22), plant(p, 23)};
+    contigs[1].length = 1000000;
+    const std::vector<StrandEnds> given = contigs;
+    const FragmentLengthEstimate all = estimateFragmentLength(contigs, p.read_length);
+    for (int threads : {1, 2, 5}) {
+        const FragmentLengthEstimate e = estimateFragmentLength(
+            given.size(), [&](size_t c) { return given[c]; }, p.read_length, LONGEST_FRAGMENT, threads);
+        EXPECT_EQ(e.profile, all.profile) << threads << " threads";
+        EXPECT_EQ(e.fragment_length, all.fragment_length);
+        EXPECT_EQ(e.nsc, all.nsc);
+        EXPECT_EQ(e.rsc, all.rsc);
+    }
+}
+
 TEST(FragmentLength, SimulatedSamplesAtSeveralDepths)
 {
     for (int fragment_length : {150, 250})
