@@ -82,7 +82,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     const RunContig& contig = run.contigs[c];
     ContigEvidence out;
     for (int64_t m : contig.mappable) out.figures.mappable_bases += m;
-    ContigInputs in = loadContigInputs(run, contig, s.max_duplicates);
+    ContigInputs in = loadContigInputs(run, c, s.max_duplicates);
     const ContigReads& chip = in.chip;
     const ContigReads& control = in.control;
     out.figures.chip_fragments = chip.all.size();
