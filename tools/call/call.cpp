@@ -12,6 +12,7 @@
 #include <cstring>
 #include <climits>
 #include <filesystem>
+#include <malloc.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -114,7 +115,9 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     p.format = o.format;
     p.allow_beyond_contig = o.allow_beyond_contig;
     p.threads = threadsToUse(o);
-    p.signal_files = o.keep_run;  // the contig jobs make the tracks of reads from the reads
+    // The contig jobs take the reads in memory; files only for a run directory kept.
+    p.hold_reads = true;
+    p.read_files = p.signal_files = o.keep_run;
     return p;
 }
 
@@ -286,6 +289,19 @@ Prepared prepareReads(const CallContext& c)
         return runContigsOf(made);
     }, c.threads);
     return prepared;
+}
+
+// The memory a stage freed handed back, so the worker processes forked next
+// (which start with a copy of the caller's pages) and the stages after it
+// do not carry it.
+void handBackFreed() { malloc_trim(0); }
+
+// The reads held for the contig jobs, freed once no later stage needs them.
+void releaseReads(Prepared& prepared)
+{
+    for (RunContigs* run : {&prepared.run, &prepared.swapped}) run->chip_held = run->control_held = nullptr;
+    for (RunContigs& run : prepared.replicate_runs) run.chip_held = run.control_held = nullptr;
+    handBackFreed();
 }
 
 // #2: the candidates and their evidence, of every pair: the forward one
@@ -572,6 +588,9 @@ void checkNameFits(const CallOptions& o, const std::vector<std::string>& names, 
 void runCall(const CallOptions& o, const std::string& command_line, Progress& progress)
 {
     const Names n(o.name);
+    // A contig's lists go back to the system when freed, rather than stay in
+    // the arena of the thread that made them once a large one has been freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     watchParent(o.parent_pid);
     checkNameFits(o, outputNames(o, n), n);
     // An earlier replicate analysis of this name may have had more replicates, or this run none.
@@ -585,8 +604,10 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     const bool no_control = o.control.empty();
     const CallContext c{o, n, out, progress, threadsToUse(o), no_control, o.swap_check && !no_control};
 
-    const Prepared prepared = prepareReads(c);
+    Prepared prepared = prepareReads(c);
+    handBackFreed();
     const Candidates found = findCandidates(c, prepared);
+    if (o.tracks.empty()) releaseReads(prepared);
     Called called = callPeaks(c, prepared, found);
     if (o.broad) callBroadDomains(c, prepared, found, called);
     progress.line("#4 writing " + out.final(n.peaks) + " and the other files");

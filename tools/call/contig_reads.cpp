@@ -1,9 +1,7 @@
 #include "contig_reads.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "failure.h"
 #include "scan.h"
 
 int64_t capDuplicates(std::vector<int32_t>& sorted, int cap)
@@ -25,30 +23,13 @@ int64_t ContigReads::overlapping(const std::vector<int32_t>& starts, int64_t sta
     return last - first;
 }
 
-ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates,
-                            std::vector<int32_t>* uncapped)
+ContigReads contigReads(StrandEnds ends, int fragment_length, int max_duplicates, std::vector<int32_t>* uncapped)
 {
-    FILE* in = std::fopen(path.c_str(), "r");
-    if (in == nullptr) throw CallError("cannot read " + path);
     ContigReads reads;
-    {
-        LineScanner scanner(in);
-        char sequence[99];
-        int pos;
-        char strand;
-        while (!scanner.atEnd()) {
-            if (scanner.scanAlignedRecord(sequence, &pos, &strand) == 3 && (strand == 'F' || strand == 'R')) {
-                (strand == 'F' ? reads.forward : reads.reverse)
-                    .push_back(fragmentStart(strand, pos, sequence, fragment_length));
-            }
-            scanner.skipLine();
-        }
-    }
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) throw CallError("error reading " + path);
+    reads.forward = std::move(ends.forward);
+    reads.reverse = std::move(ends.reverse);
+    for (int32_t& r : reads.reverse) r = fragmentStart('R', r, "N", fragment_length);
     reads.read = static_cast<int64_t>(reads.forward.size() + reads.reverse.size());
-    for (auto* strand : {&reads.forward, &reads.reverse}) std::sort(strand->begin(), strand->end());
     if (uncapped != nullptr) {
         uncapped->resize(reads.forward.size() + reads.reverse.size());
         std::merge(reads.forward.begin(), reads.forward.end(), reads.reverse.begin(), reads.reverse.end(),

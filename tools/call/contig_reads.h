@@ -5,8 +5,9 @@
 #define BRENVIK_CALL_CONTIG_READS_H
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "fragment_length.h"
 
 struct ContigReads {
     std::vector<int32_t> forward, reverse;  // fragment starts, ascending, capped
@@ -17,12 +18,13 @@ struct ContigReads {
     int64_t overlapping(const std::vector<int32_t>& starts, int64_t start, int64_t stop, int L) const;
 };
 
-// Reads the engine's aligned-read file; a reverse read's fragment starts
-// where the engine puts it (its last base minus the fragment length).  With
+// A contig's reads from their 5' ends, each strand ascending (as the
+// preparation held them); a reverse read's fragment starts where the engine
+// puts it, a fragment length before the base after its 5' end.  With
 // `uncapped`, also every read's fragment start, ascending: the list the
-// engine's readers take from the same file.
-ContigReads readContigReads(const std::string& path, int fragment_length, int max_duplicates,
-                            std::vector<int32_t>* uncapped = nullptr);
+// engine's readers take from the read file of the same reads.
+ContigReads contigReads(StrandEnds ends, int fragment_length, int max_duplicates,
+                        std::vector<int32_t>* uncapped = nullptr);
 
 // Keeps at most `cap` copies of each value of a sorted list; returns how many went.
 int64_t capDuplicates(std::vector<int32_t>& sorted, int cap);

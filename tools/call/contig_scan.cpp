@@ -8,6 +8,7 @@
 #include "brenvik.h"
 #include "configuration.h"
 #include "failure.h"
+#include "held_reads.h"
 #include "row_regions.h"
 #include "scan.h"
 
@@ -60,13 +61,15 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
 
 }  // namespace
 
-ContigInputs loadContigInputs(const RunContigs& run, const RunContig& contig, int max_duplicates)
+ContigInputs loadContigInputs(const RunContigs& run, size_t c, int max_duplicates)
 {
+    if (!run.chip_held || !run.control_held) throw CallError(run.dir + ": the preparation held no reads");
+    const RunContig& contig = run.contigs[c];
     ContigInputs in;
     const int L = run.fragment_length;
     EngineInputs& e = in.engine;
-    in.chip = readContigReads(contig.chip_file, L, max_duplicates, &e.chip_starts);
-    in.control = readContigReads(contig.control_file, L, max_duplicates, &e.control_starts);
+    in.chip = contigReads(run.chip_held->ends(c), L, max_duplicates, &e.chip_starts);
+    in.control = contigReads(run.control_held->ends(c), L, max_duplicates, &e.control_starts);
     e.signal_of_pairs = run.signal_of_pairs;
     e.fragment_length = L;
     e.length = contig.length;

@@ -43,8 +43,8 @@ struct ContigScan {
 // window's bases in long runs.
 int backgroundThreshold(int reads, double mappable, int fragment_length, int lowest, int highest);
 
-// A contig's reads as one job holds them, each file read once: capped for
-// the product statistic, every fragment start for the engine, and the ChIP's
+// A contig's reads as one job holds them, taken once: capped for the
+// product statistic, every fragment start for the engine, and the ChIP's
 // signal track.
 struct EngineInputs {
     std::vector<int32_t> chip_starts, control_starts;  // uncapped, ascending
@@ -73,8 +73,9 @@ struct ContigInputs {
     EngineInputs engine;
 };
 
-// Throws CallError naming a file that cannot be read.
-ContigInputs loadContigInputs(const RunContigs& run, const RunContig& contig, int max_duplicates);
+// Contig `contig` of the run from the reads the preparation held; throws
+// CallError when it held none, or naming a signal file that cannot be read.
+ContigInputs loadContigInputs(const RunContigs& run, size_t contig, int max_duplicates);
 
 // The engine's regions are taken as extents only: the call scores them its
 // own way, so the slope is reported, not used.  The inputs are released as

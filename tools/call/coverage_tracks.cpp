@@ -10,6 +10,7 @@
 
 #include "evidence.h"
 #include "failure.h"
+#include "held_reads.h"
 #include "self_background.h"
 #include "worker_pool.h"
 
@@ -126,7 +127,7 @@ std::vector<std::vector<TrackRun>> deserialise(const std::string& bytes, size_t 
         at += sizeof n;
         if ((bytes.size() - at) / sizeof(TrackRun) < n) throw CallError("a worker sent a short track");
         runs.resize(n);
-        std::memcpy(runs.data(), bytes.data() + at, n * sizeof(TrackRun));
+        if (n > 0) std::memcpy(runs.data(), bytes.data() + at, n * sizeof(TrackRun));  // an empty track's data() may be null
         at += n * sizeof(TrackRun);
     }
     return tracks;
@@ -224,6 +225,7 @@ void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int m
                          const std::vector<TrackKind>& kinds, TrackFormat format, const std::vector<std::string>& paths,
                          int workers)
 {
+    if (!run.chip_held || !run.control_held) throw CallError(run.dir + ": the preparation held no reads");
     std::vector<TrackContig> contigs;
     for (const RunContig& c : run.contigs) contigs.push_back({c.name, c.length});
     std::vector<std::unique_ptr<TrackWriter>> tracks;
@@ -235,8 +237,9 @@ void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int m
             const size_t n = std::min(batch, contigs.size() - first);
             std::vector<std::string> results = runJobs(n, workers, [&](size_t j) {
                 const RunContig& c = run.contigs[first + j];
-                return serialise(contigTracks(kinds, readContigReads(c.chip_file, L, max_duplicates),
-                                              readContigReads(c.control_file, L, max_duplicates), scales, L, c.length));
+                return serialise(contigTracks(kinds, contigReads(run.chip_held->ends(first + j), L, max_duplicates),
+                                              contigReads(run.control_held->ends(first + j), L, max_duplicates),
+                                              scales, L, c.length));
             });
             std::vector<std::vector<std::vector<TrackRun>>> runs;  // by contig, then track
             for (const std::string& bytes : results) runs.push_back(deserialise(bytes, kinds.size()));

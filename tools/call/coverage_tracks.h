@@ -37,8 +37,9 @@ std::vector<std::vector<TrackRun>> contigTracks(const std::vector<TrackKind>& ki
                                                 const ContigReads& control, const TrackScales& scales, int L,
                                                 int64_t length);
 
-// The tracks of `kinds`, one file each at `paths`, of every contig of `run`,
-// counted as the evidence was (reads capped at `max_duplicates`); contigs
+// The tracks of `kinds`, one file each at `paths`, of every contig of `run`
+// from the reads its preparation held, counted as the evidence was (reads
+// capped at `max_duplicates`); contigs
 // run in worker processes, a few at a time, so only those few are ever
 // held.  Throws CallError.
 void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int max_duplicates,

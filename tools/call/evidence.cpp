@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "summit_place.h"
+
 const int CONTROL_WIDENINGS[4] = {0, 500, 5000, 25000};
 
 namespace {
@@ -21,25 +23,20 @@ int64_t mostWithin(const std::vector<int32_t>& starts, int64_t first, int64_t la
     return most;
 }
 
-// The highest point over [start, stop] of the pileup of each fragment's
-// central `window` bases: the middle of its highest plateau.  Where separate
-// plateaus reach the same height (a top broken by a dip, or two sites alike),
-// the one whose middle is nearest the middle of the stretch they span, the
-// leftmost of two as near; the summit so stays on a highest base, yet central
-// to a top broken by a dip.
-void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L, int window, int& summit,
-                  int64_t& height)
+// The highest point of the fragment pileup over [start, stop]: the middle of
+// its highest plateau.  Where separate plateaus reach the same height (a top
+// broken by a dip, or two sites alike), the one whose middle is nearest the
+// middle of the stretch they span, the leftmost of two as near; the summit so
+// stays on a highest base, yet central to a top broken by a dip.
+void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L, int& summit, int64_t& height)
 {
     auto first = std::lower_bound(starts.begin(), starts.end(), static_cast<int64_t>(start) - L + 1);
     auto last = std::upper_bound(first, starts.end(), stop);
-    const int64_t inset = (L - window) / 2;
     std::vector<std::pair<int64_t, int>> steps;  // position, +1 or -1
     steps.reserve(2 * (last - first));
     for (auto it = first; it != last; ++it) {
-        const int64_t from = *it + inset;
-        if (from + window <= start) continue;
-        steps.push_back({std::max<int64_t>(from, start), +1});
-        steps.push_back({from + window, -1});
+        steps.push_back({std::max<int64_t>(*it, start), +1});
+        steps.push_back({static_cast<int64_t>(*it) + L, -1});
     }
     std::sort(steps.begin(), steps.end());
     std::vector<std::pair<int64_t, int64_t>> tops;  // the plateaus at the highest level so far
@@ -82,9 +79,8 @@ double localControl(const ContigReads& control, int64_t first, int64_t last, int
 }
 
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
-                       int64_t contig_length, int L, int summit_window)
+                       int64_t contig_length, int L, bool smoothed_summit)
 {
-    const int window = summit_window > 0 ? std::min(summit_window, L) : L;
     Evidence e;
     e.start = e.peak_start = region.start;
     e.stop = e.peak_stop = region.stop;
@@ -96,12 +92,10 @@ Evidence measureRegion(const Region& region, const ContigReads& chip, const Cont
     e.copies = mostWithin(e.forward >= e.reverse ? chip.forward : chip.reverse, region.start - L + 1, region.stop, 1);
     e.span = static_cast<int64_t>(region.stop) - region.start + L;
     e.control = localControl(control, static_cast<int64_t>(region.start) - L + 1, region.stop, contig_length, L);
-    int top = 0;  // the whole fragments' highest point: what the summit test counts
-    pileupSummit(chip.all, region.start, region.stop, L, L, top, e.summit_height);
+    int top = 0;  // the pileup's highest point: what the summit test counts
+    pileupSummit(chip.all, region.start, region.stop, L, top, e.summit_height);
     e.summit_control = localControl(control, static_cast<int64_t>(top) - L + 1, top, contig_length, L);
-    int64_t core_height = 0;
-    if (window == L) e.summit = top;
-    else pileupSummit(chip.all, region.start, region.stop, L, window, e.summit, core_height);
+    e.summit = smoothed_summit ? smoothedSummit(chip.all, region.start, region.stop, L) : top;
     return e;
 }
 
@@ -119,11 +113,11 @@ std::vector<Region> mappableParts(const Region& region, const std::vector<std::p
 
 bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
                      const ContigReads& chip, const ContigReads& control, int64_t contig_length, int L, Evidence& best,
-                     int summit_window)
+                     bool smoothed_summit)
 {
     bool found = false;
     for (const Region& part : mappableParts(region, mappable)) {
-        Evidence e = measureRegion(part, chip, control, contig_length, L, summit_window);
+        Evidence e = measureRegion(part, chip, control, contig_length, L, smoothed_summit);
         if (!found || e.summit_height > best.summit_height) best = e;
         found = true;
     }

@@ -23,8 +23,8 @@ struct Evidence {
     int64_t copies = 0;      // most starts of the larger strand at one position
     int64_t span = 0;        // positions a fragment start can take and still overlap
     double control = 0;      // densest widened control count, scaled to `span`
-    int summit = 0;          // position of the pileup's highest point (of the fragments' central halves)
-    int64_t summit_height = 0;  // the whole fragments' highest pileup
+    int summit = 0;          // the position reported
+    int64_t summit_height = 0;  // the pileup's highest point
     double summit_control = 0;  // the same local control, scaled to one fragment length
 };
 
@@ -32,16 +32,11 @@ struct Evidence {
 // each half-width (cut at the contig's ends), scaled to the span's length.
 double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L);
 
-// The summit is placed on the pileup of each fragment's central
-// `summit_window` bases (0: the whole fragment); its height and local control
-// are those of the whole fragments' highest point, which the summit test
-// counts.  Whole fragments pile into a flat top whose ends
-// the few outermost fragments decide (and ATAC's insertion windows flatten
-// strong sites, whose insertions, one per position and strand, cannot pile on
-// one base); the call places summits on the central halves.
-constexpr int SUMMIT_CORE_DIVISOR = 2;
+// The summit test counts the pileup's highest point, with the local control
+// there; `smoothed_summit` reports the summit where summit_place.h puts it,
+// else at that point.
 Evidence measureRegion(const Region& region, const ContigReads& chip, const ContigReads& control,
-                       int64_t contig_length, int fragment_length, int summit_window = 0);
+                       int64_t contig_length, int fragment_length, bool smoothed_summit = false);
 
 // The parts of `region` inside the sorted, disjoint [start, end) intervals
 // of `mappable`, in order.
@@ -52,6 +47,6 @@ std::vector<Region> mappableParts(const Region& region, const std::vector<std::p
 // as a region of its own; false when no base of it is mappable.
 bool measureMappable(const Region& region, const std::vector<std::pair<int64_t, int64_t>>& mappable,
                      const ContigReads& chip, const ContigReads& control, int64_t contig_length, int fragment_length,
-                     Evidence& best, int summit_window = 0);
+                     Evidence& best, bool smoothed_summit = false);
 
 #endif

@@ -82,7 +82,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
     const RunContig& contig = run.contigs[c];
     ContigEvidence out;
     for (int64_t m : contig.mappable) out.figures.mappable_bases += m;
-    ContigInputs in = loadContigInputs(run, contig, s.max_duplicates);
+    ContigInputs in = loadContigInputs(run, c, s.max_duplicates);
     const ContigReads& chip = in.chip;
     const ContigReads& control = in.control;
     out.figures.chip_fragments = chip.all.size();
@@ -105,7 +105,6 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                       "; the library-size ratio scales its control instead";
     }
     const int L = run.fragment_length;
-    const int summit_window = std::max(1, L / SUMMIT_CORE_DIVISOR);
     for (const Region& scanned : scan.regions)
         for (const Part& part : resolveRegion(scanned, chip.all, L, s.extent_divisor)) {
             if (blacklisted(contig, part.counted)) {
@@ -114,9 +113,8 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
             }
             Evidence e;
             if (!run.masked) {
-                e = measureRegion(part.counted, chip, control, contig.length, L, summit_window);
-            } else if (!measureMappable(part.counted, contig.mappable_regions, chip, control, contig.length, L, e,
-                                        summit_window)) {
+                e = measureRegion(part.counted, chip, control, contig.length, L, true);
+            } else if (!measureMappable(part.counted, contig.mappable_regions, chip, control, contig.length, L, e, true)) {
                 out.figures.unmappable++;
                 continue;
             } else if (e.start != part.counted.start || e.stop != part.counted.stop) {

@@ -84,10 +84,8 @@ bool readControlOf(const RunContigs& from, RunContigs& run)
         if (from.contigs[c].name != run.contigs[c].name || from.contigs[c].length != run.contigs[c].length) return false;
     run.has_control = from.has_control;
     run.control_reads = from.control_reads;
-    for (size_t c = 0; c < run.contigs.size(); c++) {
-        run.contigs[c].control_file = from.contigs[c].control_file;
-        run.contigs[c].control_reads = from.contigs[c].control_reads;
-    }
+    run.control_held = from.control_held;
+    for (size_t c = 0; c < run.contigs.size(); c++) run.contigs[c].control_reads = from.contigs[c].control_reads;
     for (const auto& [key, count] : from.dropped)
         if (key.rfind("control_", 0) == 0) run.dropped[key] = count;
     return true;

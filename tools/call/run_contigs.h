@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct RunContig {
     int64_t length = 0;
     bool mitochondrial = false;
     std::string stem;  // base name of its per-contig files
-    std::string chip_file, control_file, signal_file;
+    std::string signal_file;  // of pairs, read as written (RunContigs::signal_of_pairs)
     std::vector<int64_t> mappable;  // mappable bases per window
     std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
     std::vector<std::pair<int64_t, int64_t>> mappable_regions;  // [start, end), ascending, when masked: calls lie within
@@ -38,6 +39,8 @@ struct RunContigs {
     // The ChIP's (control's) signal holds pairs' own lengths, which the read
     // files do not: read from its files rather than made from the reads.
     bool signal_of_pairs = false, control_signal_of_pairs = false;
+    // Each sample's reads as the preparation held them, by contig index.
+    std::shared_ptr<const HeldReads> chip_held, control_held;
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>

@@ -1,9 +1,12 @@
 #include "fragment_length.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "failure.h"
 #include "radix_sort.h"
@@ -72,22 +75,24 @@ std::vector<double> smoothed(const std::vector<int64_t>& pairs)
     return out;
 }
 
-[[noreturn]] void cannotEstimate(const std::string& why)
-{
-    throw PrepError("cannot estimate the fragment length from the ChIP reads: " + why +
-                    "; give --fragment-length");
-}
-
-}  // namespace
-
-FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length, int max_length)
-{
-    FragmentLengthEstimate e;
-    e.read_length = read_length;
-    std::vector<int64_t> pairs(static_cast<size_t>(max_length), 0);  // by d = l - 1
+// The pair counts and sums over the contigs taken so far.
+struct Tally {
+    std::vector<int64_t> pairs;  // by d = l - 1
     Sums forward, reverse;
     double bases = 0;
-    for (StrandEnds& c : contigs) {
+
+    explicit Tally(int max_length) : pairs(static_cast<size_t>(max_length), 0) {}
+    // Every term is a whole number (well below 2^53 as a double), so tallies
+    // of parts add up to the same bits in any order.
+    void add(const Tally& other)
+    {
+        for (size_t d = 0; d < pairs.size(); d++) pairs[d] += other.pairs[d];
+        forward.reads += other.forward.reads, forward.squares += other.forward.squares;
+        reverse.reads += other.reverse.reads, reverse.squares += other.reverse.squares;
+        bases += other.bases;
+    }
+    void add(StrandEnds& c)
+    {
         sortEnds(c.forward);
         sortEnds(c.reverse);
         countPairs(c.forward, c.reverse, pairs);
@@ -95,6 +100,22 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
         addSums(c.reverse, reverse);
         bases += static_cast<double>(c.length);
     }
+};
+
+[[noreturn]] void cannotEstimate(const std::string& why)
+{
+    throw PrepError("cannot estimate the fragment length from the ChIP reads: " + why +
+                    "; give --fragment-length");
+}
+
+// The estimate from the tally of every contig.
+FragmentLengthEstimate estimateFrom(const Tally& t, int read_length, int max_length)
+{
+    FragmentLengthEstimate e;
+    e.read_length = read_length;
+    const std::vector<int64_t>& pairs = t.pairs;
+    const Sums &forward = t.forward, &reverse = t.reverse;
+    const double bases = t.bases;
     if (forward.reads < MIN_READS_PER_STRAND || reverse.reads < MIN_READS_PER_STRAND)
         cannotEstimate("fewer than " + std::to_string(MIN_READS_PER_STRAND) + " reads on a strand");
 
@@ -132,6 +153,37 @@ FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, 
     e.nsc = e.minimum > 0 ? at_fragment / e.minimum : 0;  // no background: reads evenly spread elsewhere
     e.rsc = at_read > e.minimum ? (at_fragment - e.minimum) / (at_read - e.minimum) : 0;
     return e;
+}
+
+}  // namespace
+
+FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length, int max_length)
+{
+    Tally t(max_length);
+    for (StrandEnds& c : contigs) t.add(c);
+    return estimateFrom(t, read_length, max_length);
+}
+
+FragmentLengthEstimate estimateFragmentLength(size_t contigs, const std::function<StrandEnds(size_t)>& ends_of,
+                                              int read_length, int max_length, int threads)
+{
+    std::vector<Tally> parts(static_cast<size_t>(std::max(1, threads)), Tally(max_length));
+    std::atomic<size_t> next{0};
+    auto take = [&](Tally& part) {
+        for (size_t c; (c = next++) < contigs;) {
+            StrandEnds ends = ends_of(c);
+            part.add(ends);
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < parts.size() && t < contigs; t++) helpers.emplace_back(take, std::ref(parts[t]));
+    } catch (const std::system_error&) {  // fewer threads: the contigs are shared out all the same
+    }
+    take(parts[0]);
+    for (std::thread& h : helpers) h.join();
+    for (size_t t = 1; t < parts.size(); t++) parts[0].add(parts[t]);
+    return estimateFrom(parts[0], read_length, max_length);
 }
 
 std::string profileText(const FragmentLengthEstimate& e)

@@ -7,6 +7,7 @@
 #define BRENVIK_PREP_FRAGMENT_LENGTH_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,14 @@ struct FragmentLengthEstimate {
 // the mappability of the reads alone makes is not taken for the fragment's.
 // Sorts the 5' ends.  Throws PrepError saying to give the fragment length when
 // the reads are too few or show no peak apart from that one.
+constexpr int LONGEST_FRAGMENT = 1000;  // the longest shift looked at by default
 FragmentLengthEstimate estimateFragmentLength(std::vector<StrandEnds>& contigs, int read_length,
-                                              int max_length = 1000);
+                                              int max_length = LONGEST_FRAGMENT);
+// The same over `contigs` contigs whose ends `ends_of(c)` gives a few at a
+// time, so they need not all be held at once: on `threads` threads, each
+// calling it for one contig after another.
+FragmentLengthEstimate estimateFragmentLength(size_t contigs, const std::function<StrandEnds(size_t)>& ends_of,
+                                              int read_length, int max_length = LONGEST_FRAGMENT, int threads = 1);
 
 // The profile as "shift:correlation" pairs joined by commas, every shift from
 // 1, three significant digits: one line a run's record can carry for a plot.

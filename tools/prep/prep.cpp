@@ -335,7 +335,9 @@ FragmentChoice chooseFragmentLength(const PrepOptions& o, const AlignmentSummary
     if (o.fragment_length == 0 && layout.paired && layout.median_fragment_length > 0) {
         f = FragmentChoice{static_cast<int>(layout.median_fragment_length), "pairs", {}};
     } else if (o.fragment_length == 0) {
-        f.estimate = estimateFragmentLength(chip.readEnds(), static_cast<int>(chip.medianReadLength()));
+        const HeldReads& held = chip.held();
+        f.estimate = estimateFragmentLength(held.contigs(), [&](size_t c) { return held.ends(c); },
+                                            static_cast<int>(chip.medianReadLength()), LONGEST_FRAGMENT, o.threads);
         f = FragmentChoice{f.estimate.fragment_length, "estimated", f.estimate};
         std::fprintf(log, "  fragment length %d estimated from the strands' cross-correlation (read length %d, "
                           "NSC %s, RSC %s)\n",
@@ -458,8 +460,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fflush(log);
     const Regions* dropped_regions = o.blacklist.empty() ? nullptr : &blacklist;
     const Regions* kept_regions = o.mappable.empty() ? nullptr : &mappable;
-    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions, kept_regions);
-    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions, kept_regions);
+    const ReadsKept kept{o.read_files, o.hold_reads};
+    ReadFiles chip(dir + "/" + layout::CHIP_DIR, genome, true, dropped_regions, kept_regions, kept);
+    ReadFiles control(dir + "/" + layout::CONTROL_DIR, genome, o.control_signal, dropped_regions, kept_regions, kept);
     if (o.insertion_window > 0) {
         chip.countInsertions(o.insertion_window);
         control.countInsertions(o.insertion_window);
@@ -523,6 +526,8 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (chip.fragment_lengths.total() > 0) made.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
     made.chip_signal_of_pairs = chip_layout.paired && o.insertion_window == 0;  // as SignalWriter chose
     made.control_signal_of_pairs = control_layout.paired && o.insertion_window == 0;
+    made.chip_held = chip.takeHeld();
+    made.control_held = control.takeHeld();
     writeRunDescription(dir, made);
     made.dir = o.outdir;
     run.commit();  // last: a stop after it removes the finished directory, as the message says

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+class HeldReads;
 
 struct PreparedContig {
     std::string name;  // as the input names it
@@ -40,6 +43,8 @@ struct PreparedRun {
     // In memory only: the sample's signal track holds paired fragments of
     // their own lengths (not its reads extended to the fragment length).
     bool chip_signal_of_pairs = false, control_signal_of_pairs = false;
+    // In memory only, when asked for: each sample's kept reads (null: none held).
+    std::shared_ptr<const HeldReads> chip_held, control_held;
     std::vector<PreparedContig> contigs;          // in the genome's order
 };
 

@@ -42,18 +42,26 @@ std::vector<std::string> readPaths(const std::string& dir, const Genome& genome)
     return paths;
 }
 
+std::vector<int64_t> lengthsOf(const Genome& genome)
+{
+    std::vector<int64_t> lengths;
+    for (const Contig& c : genome.contigs()) lengths.push_back(c.length);
+    return lengths;
+}
+
 }  // namespace
 
 ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist,
-                     const Regions* mappable)
+                     const Regions* mappable, ReadsKept kept)
     : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), mappable_(mappable),
-      files_(readPaths(dir, genome)),
-      read_ends_(keep_fragments ? genome.size() : 0), fragment_starts_(keep_fragments ? genome.size() : 0),
+      held_(keep_fragments || kept.hand_over ? std::make_shared<HeldReads>(lengthsOf(genome)) : nullptr),
+      hand_over_(kept.hand_over), fragment_starts_(keep_fragments ? genome.size() : 0),
       fragment_ends_(keep_fragments ? genome.size() : 0)
 {
-    for (size_t c = 0; c < read_ends_.size(); c++) read_ends_[c].length = genome[c].length;
+    if (kept.files) files_.emplace(readPaths(dir, genome));
     counts.kept.assign(genome.size(), 0);
-    for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
+    if (kept.files)
+        for (const Contig& c : genome.contigs()) tail_.push_back("\tU0\t1\t0\t0\t" + c.stem + ".fa\t");
 }
 
 void ReadFiles::recordDrop(Drop reason) { record_->drop(reason); }
@@ -105,7 +113,6 @@ void ReadFiles::add(int contig, int64_t pos, int64_t span, bool reverse)
     pace();
     if (!keeps(c, pos, span, five_prime) || !inHalf()) return;
     writeRead(c, five_prime, reverse);
-    if (keep_fragments_) read_ends_[c].add(pos, span, reverse);
     read_lengths_.add(span);
 }
 
@@ -116,7 +123,6 @@ void ReadFiles::addInsertion(size_t c, int64_t site, bool reverse)
     pace();
     if (!keeps(c, five_prime, 1, five_prime)) return;
     writeRead(c, five_prime, reverse);
-    if (keep_fragments_) read_ends_[c].add(five_prime, 1, reverse);
     read_lengths_.add(1);
 }
 
@@ -153,7 +159,10 @@ bool ReadFiles::inHalf()
 
 void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)
 {
-    char* p = files_.room(c);
+    counts.kept[c]++;
+    if (held_) held_->add(c, static_cast<int32_t>(five_prime), reverse);
+    if (!files_) return;
+    char* p = files_->room(c);
     std::memcpy(p, ">r\tN", 4);
     p += 4;
     const std::string& tail = tail_[c];
@@ -163,16 +172,19 @@ void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)
     *p++ = '\t';
     *p++ = reverse ? 'R' : 'F';
     *p++ = '\n';
-    files_.wrote(c, p);
-    counts.kept[c]++;
+    files_->wrote(c, p);
 }
 
 std::vector<int32_t> ReadFiles::takeFragmentStarts(size_t c, int fragment_length)
 {
     std::vector<int32_t> starts = std::move(fragment_starts_[c]);
-    if (starts.empty()) starts = fragmentStarts(read_ends_[c], fragment_length);
-    read_ends_[c] = StrandEnds{};
+    if (starts.empty()) starts = fragmentStarts(held_->ends(c), fragment_length);
+    if (!hand_over_) held_->release(c);
     return starts;
 }
 
-void ReadFiles::close() { files_.close(); }
+void ReadFiles::close()
+{
+    if (files_) files_->close();
+    if (held_) held_->seal();
+}

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "failure.h"
 #include "fragment_length.h"
 #include "genome.h"
+#include "held_reads.h"
 #include "lengths.h"
 #include "mappability.h"
 
@@ -39,6 +42,12 @@ struct SampleCounts {
     int64_t totalDropped() const;
 };
 
+// Where the reads kept go besides the counts.
+struct ReadsKept {
+    bool files = true;         // DIR/STEM.txt for every contig
+    bool hand_over = false;    // held in memory to the end, for takeHeld()
+};
+
 class ReadFiles {
 public:
     // Opens DIR/STEM.txt for every contig.  With `keep_fragments` the reads'
@@ -47,7 +56,7 @@ public:
     // `blacklist` (normalised intervals by contig index; null for none), or
     // outside `mappable` (likewise; null: all is mappable), are dropped.
     ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist = nullptr,
-              const Regions* mappable = nullptr);
+              const Regions* mappable = nullptr, ReadsKept kept = ReadsKept());
 
     // One aligned read on contig `contig` of the genome: 0-based leftmost
     // position and the reference bases it covers.  Reads past the contig's end
@@ -85,13 +94,17 @@ public:
         half_ = half;
     }
 
-    // The kept 5' ends of single-end reads by contig, for the fragment length,
-    // and the median length of the reads.
-    std::vector<StrandEnds>& readEnds() { return read_ends_; }
+    // The kept reads' 5' ends by contig, as the read files list them (a
+    // pair's at its fragment's first base), for the fragment length; and the
+    // median length of the reads.  Complete once closed.
+    const HeldReads& held() const { return *held_; }
     int64_t medianReadLength() const { return read_lengths_.median(); }
     // A contig's fragment starts, its reads extended to `fragment_length`
-    // or its pairs' own, handed over once for the signal track.
+    // or its pairs' own, handed over once for the signal track; the held
+    // ends are freed then unless they are handed over.
     std::vector<int32_t> takeFragmentStarts(size_t contig, int fragment_length);
+    // The held reads, once closed (null unless handed over).
+    std::shared_ptr<const HeldReads> takeHeld() { return hand_over_ ? std::move(held_) : nullptr; }
     // The ends of a contig's paired-end fragments; empty for single-end reads.
     std::vector<int32_t> takeFragmentEnds(size_t contig) { return std::move(fragment_ends_[contig]); }
     SampleCounts counts;
@@ -115,15 +128,16 @@ private:
     // `five_prime` is kept; counts it as dropped otherwise.
     bool keeps(size_t contig, int64_t pos, int64_t span, int64_t five_prime);
     bool inHalf();  // the next kept read's side of the split
-    void writeRead(size_t contig, int64_t five_prime, bool reverse);  // one line, counted as kept
+    void writeRead(size_t contig, int64_t five_prime, bool reverse);  // one read kept: held, in its file, counted
 
     const Genome& genome_;
     bool keep_fragments_;
     const Regions* blacklist_;
     const Regions* mappable_;
-    ContigFiles files_;
+    std::optional<ContigFiles> files_;
     std::vector<std::string> tail_;  // by contig: the fields between sequence and position
-    std::vector<StrandEnds> read_ends_;
+    std::shared_ptr<HeldReads> held_;  // null: none held
+    bool hand_over_;
     LengthHistogram read_lengths_;
     std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
     const std::atomic<bool>* cancel_ = nullptr;

@@ -51,11 +51,11 @@ test_that("brenvik_call onto a disk that fills while the tracks are written says
                                              chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir,
                                              tracks = TRUE, verbose = FALSE, ...)
   # The most the call holds at once: its files and the run directory beside them until the end,
-  # which holds the signal tracks of its reads only when kept.
+  # which holds the reads and their signal tracks only when kept.
   kept <- file.path(fixture, "kept")
   suppressWarnings(call(kept, keep_run = TRUE))
   held <- list.files(kept, recursive = TRUE, full.names = TRUE)
-  needs <- sum(file.size(held[!grepl("_run/signal/", held, fixed = TRUE)])) %/% 1024
+  needs <- sum(file.size(held[!grepl("_run/(signal|chip|control)/", held)])) %/% 1024
   outdir <- file.path(disk, "out")
   for (short in c(8, 64, 512, 1024)) { # the tracks are the call's last writes
     kb <- 4L * ((needs - short) %/% 4L)

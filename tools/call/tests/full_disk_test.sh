@@ -77,6 +77,7 @@ done
 more=""
 [ -n "$tracks" ] && more="1536 2048 2560 3072 4096 6144"
 for less in 4 8 12 16 20 24 28 32 36 40 44 48 52 56 64 128 1024 $more; do
+  [ "$less" -lt "$high" ] || continue  # a run that writes little needs less than that
   on_disk_of $((high - less)) && fail "$((high - less)) kB: succeeded below the $high kB it needs"
 done
 on_disk_of "$high" || fail "$high kB: failed on the disk it fitted before"

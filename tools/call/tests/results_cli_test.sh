@@ -78,7 +78,7 @@ done
 
 # The summit agrees everywhere: the summits file is the narrowPeak's start
 # plus its offset; the table's height is its peak's highest base on the ChIP
-# pileup track, and the summit (placed on the fragments' central halves) is
+# pileup track, and the summit (where the fragments' centres are densest) is
 # on no higher base.
 zcat "$tmp/spaced/x_chip.bedGraph.gz" | grep -v '^track' | sort -k1,1 -k2,2n > "$tmp/chip.bg"
 grep -vh '^#' "$tmp/spaced/x_peaks.tsv" | tail -n +2 | awk 'BEGIN { OFS = "\t" } { print $1, $9, $9 + 1, $4, $15 }' |

@@ -31,6 +31,7 @@ RunContigs prepared(const TempDir& dir, const std::string& chip, const std::stri
     o.chrom_sizes = dir.path("g.sizes");
     o.outdir = dir.path("run");
     o.fragment_length = 200;
+    o.hold_reads = true;
     FILE* quiet = std::fopen("/dev/null", "w");
     PreparedRun made = runPrep(o, quiet);
     std::fclose(quiet);
@@ -56,7 +57,7 @@ TEST(ContigScan, TheSignalMadeFromTheReadsIsTheTrackThePreparationWrote)
     for (int p = 20000; p < 21000; p += 37) chip += bedLine("chr1", p, p % 2 == 0);
     control = bedLine("chr1", 40000, false);
     RunContigs run = prepared(dir, chip, control, 100000);
-    const ContigInputs in = loadContigInputs(run, run.contigs[0], 1);
+    const ContigInputs in = loadContigInputs(run, 0, 1);
     std::string made;
     in.engine.forEachSignalStep(
         [&](int pos, int height) { made += "chr1\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n"; });
@@ -100,7 +101,7 @@ TEST(ContigScan, ASparseWindowWithAPileGetsARegion)
     for (int i = 0; i < 6; i++) chip += bedLine("chr1", 150000 + 15 * i, i % 2 == 1);
     for (int p = 5000; p < 300000; p += 20000) control += bedLine("chr1", p, false);
     RunContigs run = prepared(dir, chip, control, 300000);
-    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, 0, 1).engine, run.window_size, run.fragment_length, ScanSettings());
     EXPECT_TRUE(covers(scan.regions, 150050));
 }
 
@@ -116,7 +117,7 @@ TEST(ContigScan, ADeepWindowGetsAThresholdAboveItsBackground)
     for (int i = 0; i < 400; i++) chip += bedLine("chr1", 50000 + (i % 40), i % 2 == 1);
     for (int p = 0; p < 99800; p += 10) control += bedLine("chr1", p, p % 20 == 0);
     RunContigs run = prepared(dir, chip, control, 100000);
-    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, 0, 1).engine, run.window_size, run.fragment_length, ScanSettings());
     EXPECT_TRUE(covers(scan.regions, 50100));
     for (const Region& r : scan.regions) EXPECT_LT(r.stop - r.start, 5000) << r.start << "-" << r.stop;
 }
@@ -146,7 +147,7 @@ TEST_P(SlopeFallback, TheContigIsScoredWithTheLibraryRatioAndAWarning)
     }
     for (int i = 0; i < 20; i++) chip += bedLine("chr1", 250000 + 10 * i, i % 2 == 1);
     RunContigs run = prepared(dir, chip, control, length);
-    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, run.contigs[0], 1).engine, run.window_size, run.fragment_length, ScanSettings());
+    ContigScan scan = scanContig(run.contigs[0], loadContigInputs(run, 0, 1).engine, run.window_size, run.fragment_length, ScanSettings());
     ASSERT_FALSE(scan.slope > 0) << c.what << ": " << static_cast<double>(scan.slope);
     EXPECT_FALSE(scan.slope_usable);
     EXPECT_TRUE(covers(scan.regions, 250100));

@@ -31,18 +31,14 @@ void printWord(const char* what, std::ostream* os)
     for (const char* c = what; *c != '\0'; c++) *os << (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
 }
 
-// Fragments covering x, each counted over its central `window` bases.
-int64_t pileupAt(const std::vector<int32_t>& starts, int64_t x, int window = L)
+int64_t pileupAt(const std::vector<int32_t>& starts, int64_t x)
 {
-    const int inset = (L - window) / 2;
-    return std::count_if(starts.begin(), starts.end(),
-                         [&](int32_t s) { return s + inset <= x && x < s + inset + window; });
+    return std::count_if(starts.begin(), starts.end(), [&](int32_t s) { return s <= x && x < s + L; });
 }
 
 // Clustered reads, so that regions hold tops broken by dips and tops of the
-// same height; the summit must be on a highest base of the pileup of the
-// fragments' central window (the whole fragment, or its half), in the middle
-// of its plateau, with the whole fragments' highest pileup as its height.
+// same height; the summit must be on a highest base, in the middle of its
+// plateau, with the height the table reports.
 TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
 {
     std::mt19937 random(7);
@@ -52,39 +48,18 @@ TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
         for (int k = n(random); k-- > 0;) starts.push_back(site * 1000 + spread(random) - L);
     }
     const ContigReads chip = readsAt(starts), control = readsAt({});
-    for (int window : {L, L / 2})
-        for (int site = 0; site < 400; site++) {
-            const Region r{site * 1000 - L, site * 1000 + 3 * L};
-            const Evidence e = measureRegion(r, chip, control, 1000000, L, window == L ? 0 : window);
-            int64_t highest = 0, whole = 0;
-            for (int64_t x = r.start; x <= r.stop; x++) {
-                highest = std::max(highest, pileupAt(chip.all, x, window));
-                whole = std::max(whole, pileupAt(chip.all, x));
-            }
-            ASSERT_EQ(e.summit_height, whole) << "window " << window << " site " << site;
-            ASSERT_EQ(pileupAt(chip.all, e.summit, window), highest)
-                << "window " << window << " site " << site << " summit " << e.summit;
-            int64_t lo = e.summit, hi = e.summit;
-            while (lo > r.start && pileupAt(chip.all, lo - 1, window) == highest) lo--;
-            while (hi < r.stop && pileupAt(chip.all, hi + 1, window) == highest) hi++;
-            ASSERT_EQ(e.summit, (lo + hi) / 2)
-                << "window " << window << " site " << site << ": not the middle of [" << lo << ", " << hi << "]";
-        }
-}
-
-// Whole fragments pile highest where a few outer ones overlap the core; the
-// fragments' central halves put the summit on the core.  The height the
-// summit test counts stays the whole fragments' highest.
-TEST(Summit, CentralHalvesFollowTheCoreNotTheOverlapOfItsOuterFragments)
-{
-    const ContigReads chip = readsAt({1000, 1000, 1000, 1000, 1000, 1070, 1070});
-    const Region r{900, 1300};
-    const Evidence whole = measureRegion(r, chip, readsAt({}), 1000000, L);
-    EXPECT_EQ(whole.summit, 1084);  // [1070, 1099] holds 7
-    EXPECT_EQ(whole.summit_height, 7);
-    const Evidence halves = measureRegion(r, chip, readsAt({}), 1000000, L, L / 2);
-    EXPECT_EQ(halves.summit, 1049);  // [1025, 1074] holds 5 halves, [1095, 1144] 2
-    EXPECT_EQ(halves.summit_height, 7);
+    for (int site = 0; site < 400; site++) {
+        const Region r{site * 1000 - L, site * 1000 + 3 * L};
+        const Evidence e = measureRegion(r, chip, control, 1000000, L);
+        int64_t highest = 0;
+        for (int64_t x = r.start; x <= r.stop; x++) highest = std::max(highest, pileupAt(chip.all, x));
+        ASSERT_EQ(e.summit_height, highest) << "site " << site;
+        ASSERT_EQ(pileupAt(chip.all, e.summit), highest) << "site " << site << " summit " << e.summit;
+        int64_t lo = e.summit, hi = e.summit;
+        while (lo > r.start && pileupAt(chip.all, lo - 1) == highest) lo--;
+        while (hi < r.stop && pileupAt(chip.all, hi + 1) == highest) hi++;
+        ASSERT_EQ(e.summit, (lo + hi) / 2) << "site " << site << ": not the middle of [" << lo << ", " << hi << "]";
+    }
 }
 
 struct TieCase {

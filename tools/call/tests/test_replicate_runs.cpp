@@ -1,5 +1,5 @@
 // The calls of a replicate analysis and the one preparation of each control:
-// a call reads the control files of the run that prepared the same control,
+// a call takes the control reads of the run that prepared the same control,
 // and is prepared with its own when its contigs differ from that run's.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "held_reads.h"
 #include "replicates.h"
 
 namespace {
@@ -48,10 +49,24 @@ TEST(ReplicateCalls, EachControlIsPreparedOnce)
         EXPECT_EQ(from, label) << "without a control";
 }
 
+// The run each sample's held reads were made for, by their address.
+std::mutex made_mutex;
+std::map<const HeldReads*, std::string> made_for;
+
+std::shared_ptr<const HeldReads> heldFor(const std::string& dir, size_t contigs)
+{
+    auto held = std::make_shared<const HeldReads>(std::vector<int64_t>(contigs, 1000));
+    std::lock_guard<std::mutex> hold(made_mutex);
+    made_for[held.get()] = dir;
+    return held;
+}
+
 RunContigs runOf(const std::string& dir, const std::vector<std::string>& contigs, bool with_control)
 {
     RunContigs run;
     run.dir = dir;
+    run.chip_held = heldFor(dir, contigs.size());
+    run.control_held = heldFor(dir, contigs.size());
     run.has_control = with_control;
     run.chip_reads = 10;
     run.control_reads = with_control ? 7 : 0;
@@ -59,8 +74,6 @@ RunContigs runOf(const std::string& dir, const std::vector<std::string>& contigs
         RunContig c;
         c.name = name;
         c.length = 1000;
-        c.chip_file = dir + "/chip/" + name;
-        c.control_file = dir + "/control/" + name;
         c.control_reads = with_control ? 7 : 0;
         run.contigs.push_back(c);
     }
@@ -98,9 +111,8 @@ TEST(ReplicateRuns, ReadTheSharedControlAndPrepareTheirOwnWhereContigsDiffer)
                 EXPECT_TRUE(run.has_control) << label;
                 EXPECT_EQ(run.control_reads, 7) << label;
                 for (const RunContig& contig : run.contigs) EXPECT_EQ(contig.control_reads, 7) << label;
-                const std::string& file = run.contigs.back().control_file;
-                EXPECT_EQ(run.contigs.back().chip_file.substr(0, run.dir.size()), run.dir) << label;
-                return file.substr(0, file.find('/'));
+                EXPECT_EQ(made_for.at(run.chip_held.get()), run.dir) << label;
+                return made_for.at(run.control_held.get());
             }
         return std::string("none");
     };

@@ -12,6 +12,7 @@
 #include "contig_reads.h"
 #include "evidence.h"
 #include "fixtures.h"
+#include "held_reads.h"
 #include "pair_evidence.h"
 #include "prep.h"
 #include "prepared.h"
@@ -135,15 +136,15 @@ TEST(ScoreRules, TheLocalControlIsTheDensestWidenedWindowScaledToTheSpan)
     }
 }
 
-// The preparation writes each read's 5' end; a reverse read's fragment ends
+// The preparation holds each read's 5' end; a reverse read's fragment ends
 // there and starts a fragment length before.
 TEST(ContigReadRules, AReverseReadsFragmentEndsAtIts5PrimeEnd)
 {
-    TempDir dir;
-    writeText(dir.path("reads"), ">r\tN\tU0\t1\t0\t0\tchr1.fa\t1000\tR\n"
-                                 ">r\tN\tU0\t1\t0\t0\tchr1.fa\t500\tF\n"
-                                 ">r\tN\tU0\t1\t0\t0\tchr1.fa\t1000\tR\n");
-    ContigReads reads = readContigReads(dir.path("reads"), L, 1);
+    StrandEnds ends;
+    ends.length = 5000;
+    ends.forward = {500};
+    ends.reverse = {1000, 1000};
+    ContigReads reads = contigReads(ends, L, 1);
     EXPECT_EQ(reads.forward, std::vector<int32_t>({500}));
     EXPECT_EQ(reads.reverse, std::vector<int32_t>({801}));  // covers 801 .. 1000
     EXPECT_EQ(reads.all, std::vector<int32_t>({500, 801}));
@@ -182,24 +183,24 @@ TEST(PairRules, TheCorrelationIsPearsonsOfTheBinsAndZeroWithoutSpread)
     EXPECT_EQ(binned(chip, {3, 3, 3, 3, 3}).correlation(), 0);  // a flat control: undefined, no warning
 }
 
-TEST(PairRules, TheSwappedPairSwapsEveryCountAndFile)
+TEST(PairRules, TheSwappedPairSwapsEveryCountAndSample)
 {
     RunContigs run;
     run.dir = "/r";
     run.chip_reads = 100;
     run.control_reads = 300;
+    run.chip_held = std::make_shared<HeldReads>(std::vector<int64_t>{1000});
+    run.control_held = std::make_shared<HeldReads>(std::vector<int64_t>{1000});
     RunContig c;
     c.stem = "chr1";
-    c.chip_file = "chip";
-    c.control_file = "control";
     c.chip_reads = 40;
     c.control_reads = 90;
     run.contigs.push_back(c);
     RunContigs swapped = swappedRun(run);
     EXPECT_EQ(swapped.chip_reads, 300);
     EXPECT_EQ(swapped.control_reads, 100);
-    EXPECT_EQ(swapped.contigs[0].chip_file, "control");
-    EXPECT_EQ(swapped.contigs[0].control_file, "chip");
+    EXPECT_EQ(swapped.chip_held, run.control_held);
+    EXPECT_EQ(swapped.control_held, run.chip_held);
     EXPECT_EQ(swapped.contigs[0].chip_reads, 90);
     EXPECT_EQ(swapped.contigs[0].control_reads, 40);
     EXPECT_NE(swapped.contigs[0].signal_file, run.contigs[0].signal_file);
@@ -227,6 +228,7 @@ RunContigs preparedPile(const TempDir& dir, const std::string& extra_chip = "", 
     o.chrom_sizes = dir.path("g.sizes");
     o.outdir = dir.path("run");
     o.fragment_length = L;
+    o.hold_reads = true;
     FILE* quiet = std::fopen("/dev/null", "w");
     PreparedRun made = runPrep(o, quiet, warnings != nullptr ? warnings : quiet);
     std::fclose(quiet);

@@ -68,6 +68,9 @@ TEST_P(PlantedFragments, AreFoundWhateverTheReadLengthPeak)
     ASSERT_EQ(e.profile.size(), 1001u);
     EXPECT_GT(e.nsc, 1.0);
     EXPECT_EQ(e.rsc > 1.0, p.fragment_over_phantom) << e.rsc;
+    // Both peaks above the background, which NSC holds as the fragment peak's share of it.
+    const double background = e.minimum, fragment_peak = e.nsc * e.minimum;
+    EXPECT_NEAR(e.rsc, (fragment_peak - background) / (e.profile[static_cast<size_t>(p.read_length)] - background), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(FragmentAndReadLengths, PlantedFragments,
@@ -75,6 +78,24 @@ INSTANTIATE_TEST_SUITE_P(FragmentAndReadLengths, PlantedFragments,
                                            Planted{150, 36, 200, true}, Planted{200, 50, 60000, false},
                                            Planted{300, 76, 0, true}, Planted{80, 150, 30000, false},
                                            Planted{500, 100, 0, true}));
+
+// Contigs taken one at a time, on threads: the same profile to the bit.
+TEST(FragmentLength, TheSameEstimateOnAnyNumberOfThreads)
+{
+    const Planted p{250, 100, 40000, false};
+    std::vector<StrandEnds> contigs = {plant(p, 21), plant(p, 22), plant(p, 23)};
+    contigs[1].length = 1000000;
+    const std::vector<StrandEnds> given = contigs;
+    const FragmentLengthEstimate all = estimateFragmentLength(contigs, p.read_length);
+    for (int threads : {1, 2, 5}) {
+        const FragmentLengthEstimate e = estimateFragmentLength(
+            given.size(), [&](size_t c) { return given[c]; }, p.read_length, LONGEST_FRAGMENT, threads);
+        EXPECT_EQ(e.profile, all.profile) << threads << " threads";
+        EXPECT_EQ(e.fragment_length, all.fragment_length);
+        EXPECT_EQ(e.nsc, all.nsc);
+        EXPECT_EQ(e.rsc, all.rsc);
+    }
+}
 
 TEST(FragmentLength, SimulatedSamplesAtSeveralDepths)
 {
