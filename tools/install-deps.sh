@@ -6,11 +6,11 @@ set -eu
 # comparisons with the reference caller need; `tools/install-deps.sh install`
 # installs only what `make install` and `make deb` need.
 packages="cmake make g++ clang libclang-rt-14-dev pkg-config r-base-core r-base-dev libgtest-dev
-  libbenchmark-dev libhts-dev libbigwig-dev zlib1g-dev valgrind bedtools samtools snakemake multiqc
+  libbenchmark-dev libhts-dev libisal-dev libbigwig-dev zlib1g-dev valgrind bedtools samtools snakemake multiqc
   pandoc time dpkg-dev r-cran-processx r-cran-testthat r-cran-knitr r-cran-rmarkdown r-cran-xml2
   r-bioc-genomicranges r-bioc-rtracklayer r-bioc-bioccheck"
 [ "${1:-}" = bench ] && packages="$packages macs linux-perf"
-[ "${1:-}" = install ] && packages="cmake make g++ pkg-config r-base-core libhts-dev zlib1g-dev
+[ "${1:-}" = install ] && packages="cmake make g++ pkg-config r-base-core libhts-dev libisal-dev zlib1g-dev
   r-cran-processx r-cran-knitr r-cran-rmarkdown pandoc dpkg-dev"
 missing=""
 for p in $packages; do

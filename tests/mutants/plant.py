@@ -5,7 +5,9 @@ rule the tests do not guard.  Each row of mutants.tsv names a file, a text
 that must occur in it exactly once, what it becomes, and what the fault
 breaks.  The file is always restored.
 
-    tests/mutants/plant.py [--build DIR] [--only ID] [--exclude REGEX]
+    tests/mutants/plant.py [--build DIR] [--rows FILE] [--only ID] [--exclude REGEX]
+
+--rows screens candidate faults kept in a file of the same columns.
 
 Prints one line per fault: caught (with the first failing test) or MISSED;
 exits 1 when any is missed or a row no longer matches the code.
@@ -48,13 +50,14 @@ def failing_tests(build, jobs, exclude):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--rows", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutants.tsv"))
     parser.add_argument("--only", action="append", help="this fault only (repeatable)")
     parser.add_argument("--exclude", default=DEFAULT_EXCLUDE, help="ctest -E pattern [%(default)s]")
     parser.add_argument("--jobs", type=int, default=8)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # a stopped run still restores the file
     missed = stale = 0
-    for row in rows(os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutants.tsv")):
+    for row in rows(args.rows):
         if args.only and row["id"] not in args.only:
             continue
         path = os.path.join(ROOT, row["file"])

@@ -352,16 +352,19 @@ IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>&
     climbs[0] = startAt(r, starts[0], threads);
     climb(r, climbs[0], tolerance, max_iterations, threads);
     if (separatesComponents(climbs[0].model)) return finished(climbs[0]);
-    // The other starts side by side, each on one thread: a climb's result does not depend on its threads.
+    // The other starts side by side, each on one thread: a climb's result
+    // does not depend on its threads.  One still creeping after a share of
+    // the iterations is on its way to a bound, where it would not count.
+    const int rescue_iterations = std::max(1, max_iterations / IDR_RESCUE_SHARE);
     forChunks(starts.size() - 1, threads, [&](size_t, size_t first, size_t last) {
         for (size_t k = first + 1; k < last + 1; k++) {
             climbs[k] = startAt(r, starts[k], 1);
-            climb(r, climbs[k], tolerance, max_iterations, 1);
+            climb(r, climbs[k], tolerance, rescue_iterations, 1);
         }
     });
     size_t best = 0;
     for (size_t k = 1; k < climbs.size(); k++)
-        if (separatesComponents(climbs[k].model) &&
+        if (climbs[k].converged && separatesComponents(climbs[k].model) &&
             (!separatesComponents(climbs[best].model) || climbs[k].at.log_likelihood > climbs[best].at.log_likelihood))
             best = k;  // the first of equals wins
     return finished(climbs[best]);

@@ -41,7 +41,9 @@ bool separatesComponents(const IdrModel& m);
 // else the most likely of the fits from every other start that does, or the
 // first start's where none does: the likelihood of the ranks has several
 // optima, and a single start may be caught by a poorer one.  Deterministic:
-// the first of equally likely fits wins, at any thread count.
+// the first of equally likely fits wins, at any thread count.  The other
+// starts have 1/IDR_RESCUE_SHARE of the iterations to converge in.
+constexpr int IDR_RESCUE_SHARE = 5;
 const std::vector<IdrModel>& idrStarts();
 IdrFit fitIdrFromStarts(const std::vector<double>& x, const std::vector<double>& y,
                         const std::vector<IdrModel>& starts = idrStarts(), double tolerance = 1e-7,

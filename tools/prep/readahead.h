@@ -1,11 +1,14 @@
-// htslib's blocks of decompressed text, read ahead on a thread of their own:
-// inflating a gzip file takes about as long as cutting and parsing its lines.
+// The decompressed text of a gzip or BGZF file, read ahead on a thread of
+// its own: inflating takes about as long as cutting and parsing the lines.
+// BGZF blocks come from htslib; plain gzip, whose one stream htslib inflates
+// with zlib, is inflated here with ISA-L's inflater, about twice as fast.
 #ifndef BRENVIK_PREP_READAHEAD_H
 #define BRENVIK_PREP_READAHEAD_H
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +17,9 @@
 
 class ReadAhead {
 public:
-    explicit ReadAhead(BGZF* in);  // starts reading; `in` stays the thread's until destruction
+    // Starts reading; `in` stays the thread's until destruction.  `gzip`:
+    // `in` is a plain gzip file (of one or more members), not BGZF.
+    ReadAhead(BGZF* in, bool gzip);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -34,8 +39,13 @@ private:
     static constexpr size_t BATCH = 1 << 18, DEPTH = 4;
 
     void run();
+    bool readBlocks(std::vector<char>& text, bool& end);  // BGZF, through htslib
+    bool inflate(std::vector<char>& text, bool& end);     // plain gzip
+
+    struct Inflater;  // ISA-L's state and the compressed bytes in hand
 
     BGZF* in_;
+    std::unique_ptr<Inflater> inflater_;  // null for BGZF
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> ready_;

@@ -19,7 +19,7 @@ LineReader::LineReader(const std::string& path) : path_(path), fp_(openInput(pat
     bgzf_ = c == bgzf;
     capacity_ = 1 << 18;
     buf_.reset(new char[capacity_ + PADDING]());
-    if (c != no_compression) blocks_ = std::make_unique<ReadAhead>(fp_->fp.bgzf);
+    if (c != no_compression) blocks_ = std::make_unique<ReadAhead>(fp_->fp.bgzf, c == gzip);
 }
 
 LineReader::~LineReader()

@@ -68,6 +68,9 @@ TEST_P(PlantedFragments, AreFoundWhateverTheReadLengthPeak)
     ASSERT_EQ(e.profile.size(), 1001u);
     EXPECT_GT(e.nsc, 1.0);
     EXPECT_EQ(e.rsc > 1.0, p.fragment_over_phantom) << e.rsc;
+    // Both peaks above the background, which NSC holds as the fragment peak's share of it.
+    const double background = e.minimum, fragment_peak = e.nsc * e.minimum;
+    EXPECT_NEAR(e.rsc, (fragment_peak - background) / (e.profile[static_cast<size_t>(p.read_length)] - background), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(FragmentAndReadLengths, PlantedFragments,

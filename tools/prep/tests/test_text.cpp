@@ -84,6 +84,36 @@ TEST(LineReader, ACutGzipFileFailsAfterItsLastWholeLine)
     EXPECT_GT(whole, 1000);
 }
 
+TEST(LineReader, GzipMembersReadAsOneTextAndADamagedOneFails)
+{
+    // Members joined as `cat a.gz b.gz` makes them, a line split between two;
+    // then the same with one byte of a member's checksum changed.
+    std::string text, joined;
+    size_t first_end = 0;
+    TempDir tmp;
+    for (int m = 0; m < 3; m++) {
+        std::string part;
+        for (int i = 0; i < 20000; i++) part += "chr1\t" + std::to_string(m * 20000 + i) + "\n";
+        part += m < 2 ? "a line split between members, " : "the end\n";
+        writeGzip(tmp.path("member.gz"), part);
+        joined += readText(tmp.path("member.gz"));
+        if (m == 0) first_end = joined.size();
+        text += part;
+    }
+    writeText(tmp.path("joined.gz"), joined);
+    EXPECT_EQ(linesRead(tmp.path("joined.gz")), linesIn(text));
+
+    joined[first_end - 5] ^= 1;  // in the first member's CRC-32
+    writeText(tmp.path("damaged.gz"), joined);
+    try {
+        linesRead(tmp.path("damaged.gz"));
+        ADD_FAILURE() << "no error";
+    } catch (const PrepError& e) {
+        EXPECT_NE(std::string(e.what()).find(tmp.path("damaged.gz") + ": read error after line "), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(LineReader, RefusesAFileThatIsNoText)
 {
     TempDir tmp;
