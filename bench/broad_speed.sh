@@ -3,13 +3,17 @@
 # the reference caller's side by side on the same reads and the same two
 # cores: the ratios of the broad modes should be those of the sharp ones.
 #   bench/broad_speed.sh BUILD CHIP CONTROL SIZES [FORMAT]
+# Environment: CORES (default 0,1; ours runs a thread on each), GSIZE (the
+# reference's -g, default the genome's length; hs as bench/compare has it,
+# where the reference cannot build its model on the replicated reads).
 set -euo pipefail
 build=$(cd "${1:?usage: bench/broad_speed.sh BUILD CHIP CONTROL SIZES [FORMAT]}" && pwd)
 chip=$2 control=$3 sizes=$4 format=${5:-BED}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-genome=$(awk '{ s += $2 } END { print s }' "$sizes")
-cores=0,1
+genome=${GSIZE:-$(awk '{ s += $2 } END { print s }' "$sizes")}
+cores=${CORES:-0,1}
+threads=$(taskset -c "$cores" nproc)
 
 # label, then the command; prints seconds and the largest process's MB
 measure() {
@@ -21,9 +25,9 @@ measure() {
 
 {
   measure "ours sharp" "$build/brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" -f "$format" -n x \
-    --outdir "$work/ours-sharp" --threads 2
+    --outdir "$work/ours-sharp" --threads "$threads"
   measure "ours broad" "$build/brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" -f "$format" -n x \
-    --outdir "$work/ours-broad" --threads 2 --broad
+    --outdir "$work/ours-broad" --threads "$threads" --broad
   measure "ref sharp" macs2 callpeak -t "$chip" -c "$control" -f "$format" -g "$genome" -n x --outdir "$work/ref-sharp"
   measure "ref broad" macs2 callpeak -t "$chip" -c "$control" -f "$format" -g "$genome" -n x --outdir "$work/ref-broad" --broad
 } > "$work/rows"

@@ -1,6 +1,7 @@
 // brenvik: one command for every stage, `brenvik prep | call | simulate |
 // describe | demo`.  Run under the name brenvik-prep or brenvik-simdata (a
 // link, as older scripts call it) it is that subcommand.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,9 @@ const char* baseName(const char* path)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int dispatch(int argc, char** argv)
 {
     const char* invoked = argc > 0 ? baseName(argv[0]) : "brenvik";
     if (is(invoked, "brenvik-prep")) return prepCommand("brenvik-prep", argc, argv);
@@ -68,4 +71,23 @@ int main(int argc, char** argv)
     }
     std::fputs(USAGE, stderr);
     return 1;
+}
+
+}  // namespace
+
+// Where what a command prints is its result (describe's tables, the help,
+// the version), a print cut short by a full disk is a failure, not exit 0.
+// (call checks its own; prep and simulate print their progress there,
+// hold-outdir its handshake.)
+int main(int argc, char** argv)
+{
+    const int status = dispatch(argc, argv);
+    bool printed_result = false;
+    for (const char* command : {"describe", "--version", "--help", "-h", "help"})
+        printed_result = printed_result || (argc >= 2 && is(argv[1], command));
+    if (status == 0 && printed_result && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+        std::fprintf(stderr, "brenvik: cannot write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }

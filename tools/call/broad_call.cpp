@@ -82,7 +82,7 @@ DomainCalls callDomains(const PairEvidence& pair, const RunContigs& run, const s
         out.passing += passes;
         if (!passes && fdr < 1) continue;
         const Evidence& d = pair.domains[i];
-        out.reported.push_back({&run.contigs[d.contig].name, d, out.scores[i], blocksOf(d, pair.domain_parts, sharp)});
+        out.reported.push_back({&run.contigs[d.contig].name, &d, &out.scores[i], blocksOf(d, pair.domain_parts, sharp)});
     }
     return out;
 }

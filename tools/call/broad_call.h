@@ -13,10 +13,12 @@
 #include "peak_files.h"
 #include "significance.h"
 
+// Held by the pair's evidence and its DomainCalls' scores, for many domains
+// would otherwise be held twice.
 struct Domain {
     const std::string* contig;
-    Evidence evidence;
-    Score score;
+    const Evidence* evidence;
+    const Score* score;
     std::vector<std::pair<int, int>> blocks;  // [start, stop], inclusive, ascending, disjoint, inside the domain
 };
 
@@ -26,6 +28,13 @@ struct DomainCalls {
     std::vector<Score> scores;   // of every domain of the pair, q-values assigned
     size_t passing = 0;          // at q <= the cut-off
     std::vector<Domain> reported;  // those at the cut-off (every one at 1), position order
+
+    // Moved, never copied: the reported domains point into `scores`.
+    DomainCalls() = default;
+    DomainCalls(DomainCalls&&) = default;
+    DomainCalls& operator=(DomainCalls&&) = default;
+    DomainCalls(const DomainCalls&) = delete;
+    DomainCalls& operator=(const DomainCalls&) = delete;
 };
 
 // `sharp` are the sharp calls (position order) that become blocks where they

@@ -24,7 +24,10 @@ constexpr double BARRIER = -INFINITY;
 // several times over, so each takes no more room than it needs.
 std::vector<uint32_t> centresPerBin(const std::vector<int32_t>& starts, int L, int64_t length, int bin)
 {
-    std::vector<uint32_t> counts(static_cast<size_t>((length + bin - 1) / bin), 0);
+    const size_t bins = static_cast<size_t>((length + bin - 1) / bin);
+    std::vector<uint32_t> counts;
+    counts.reserve(bins + 1);  // room for the running sums' last without moving
+    counts.assign(bins, 0);
     for (int32_t s : starts) {
         int64_t centre = static_cast<int64_t>(s) + L / 2;
         if (centre >= 0 && centre < length) counts[static_cast<size_t>(centre / bin)]++;
@@ -47,25 +50,24 @@ public:
             return;
         }
         prefix_ = runningSums(std::move(background));
-        chip_prefix_ = runningSums(chip);
-        control_per_bin_ = in.control_density * bin;
-        chip_per_bin_ = in.chip_density * bin;
+        floors_ = regionalFloors(chip, in);
     }
     double at(size_t bin) const
     {
         if (!typical_.empty()) return ratio_ * std::max(floor_, typical_[bin / block_bins_]);
-        const int64_t region = DOMAIN_REGION_HALF_WIDTH / bin_;
-        double densest = floor_ * depthShare(density(prefix_, bin, region), control_per_bin_,
-                                             density(chip_prefix_, bin, region), chip_per_bin_);
+        double densest = floors_[bin / FLOOR_BLOCK_BINS];
         for (int w : DOMAIN_CONTROL_HALF_WIDTHS) densest = std::max(densest, density(prefix_, bin, w / bin_));
         return ratio_ * densest;
     }
 
 private:
+    // Running sums of the counts, in place, with a 0 before them: the
+    // contig's bins are held once.
     static std::vector<uint32_t> runningSums(std::vector<uint32_t> counts)
     {
-        counts.insert(counts.begin(), 0);  // in place
-        for (size_t i = 1; i < counts.size(); i++) counts[i] += counts[i - 1];
+        uint32_t before = 0;
+        for (uint32_t& c : counts) std::swap(before, c), before += c;
+        counts.push_back(before);  // the first slot now holds 0, each next the sum before it
         return counts;
     }
     // Per bin within `reach` bins of `bin`, cut at the contig's ends.
@@ -74,6 +76,26 @@ private:
         const int64_t i = static_cast<int64_t>(bin), n = static_cast<int64_t>(prefix.size()) - 1;
         const int64_t lo = std::max<int64_t>(0, i - reach), hi = std::min<int64_t>(n - 1, i + reach);
         return (prefix[hi + 1] - prefix[lo]) / static_cast<double>(hi - lo + 1);
+    }
+
+    // The genome's floor per bin at the stretch's depth, per block of bins
+    // (the stretch is wide: a bin's own would change it little).
+    std::vector<float> regionalFloors(const std::vector<uint32_t>& chip, const DomainInput& in) const
+    {
+        const size_t bins = chip.size(), blocks = (bins + FLOOR_BLOCK_BINS - 1) / FLOOR_BLOCK_BINS;
+        std::vector<double> chip_before(blocks + 1, 0);  // running sums over the blocks
+        for (size_t i = 0; i < bins; i++) chip_before[i / FLOOR_BLOCK_BINS + 1] += chip[i];
+        for (size_t b = 1; b <= blocks; b++) chip_before[b] += chip_before[b - 1];
+        const size_t reach = static_cast<size_t>(DOMAIN_REGION_HALF_WIDTH / bin_) / FLOOR_BLOCK_BINS;
+        std::vector<float> floors(blocks);
+        for (size_t b = 0; b < blocks; b++) {
+            const size_t lo = b - std::min(b, reach), hi = std::min(blocks, b + reach + 1);  // blocks [lo, hi)
+            const size_t first = lo * FLOOR_BLOCK_BINS, last = std::min(bins, hi * FLOOR_BLOCK_BINS);  // bins [first, last)
+            const double n = static_cast<double>(last - first);
+            floors[b] = static_cast<float>(floor_ * depthShare((prefix_[last] - prefix_[first]) / n, in.control_density * bin_,
+                                                               (chip_before[hi] - chip_before[lo]) / n, in.chip_density * bin_));
+        }
+        return floors;
     }
 
     // The median count per bin of the blocks around each block.
@@ -102,8 +124,9 @@ private:
         }
     }
 
-    std::vector<uint32_t> prefix_, chip_prefix_;  // running sums of the counts per bin
-    double control_per_bin_ = 0, chip_per_bin_ = 0;  // genome-wide
+    static constexpr size_t FLOOR_BLOCK_BINS = 25;
+    std::vector<uint32_t> prefix_;  // running sums of the control's counts per bin
+    std::vector<float> floors_;     // per block of FLOOR_BLOCK_BINS
     std::vector<double> typical_;  // without a control: per block
     size_t block_bins_ = 1;
     double floor_, ratio_;
@@ -144,23 +167,30 @@ Region basesOf(size_t first, size_t last, const DomainInput& in, int bin)
 
 }  // namespace
 
-std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& s)
+namespace {
+
+// The rules below over scores(i) for i < n, so a contig's scores need not be held.
+template <typename Scores>
+std::vector<Segment> maximalSegmentsOf(size_t n, const Scores& scores, double least);
+
+template <typename Scores>
+std::vector<Segment> linkedRunsOf(size_t n, const Scores& scores, const DomainSettings& s)
 {
     std::vector<Segment> out;
     auto keep = [&](size_t first, size_t last) {
         if (last < first) return;
         double sum = 0;
-        for (size_t i = first; i <= last; i++) sum += scores[i];
+        for (size_t i = first; i <= last; i++) sum += scores(i);
         if (sum >= s.least_score) out.push_back({first, last, sum});
     };
-    for (const Segment& run : maximalSegments(scores, s.least_score)) {
+    for (const Segment& run : maximalSegmentsOf(n, scores, s.least_score)) {
         // The dips inside that the data tells from the run's enrichment: the
         // maximal segments of the opposite score, where it is strong.  A run
         // ends at one only when it is longer than the stretch on one side of
         // it (up to the next such dip): shorter, it reads as a hole in one
         // domain, longer as the background between two.
         std::vector<double> against(run.last - run.first + 1);
-        for (size_t i = run.first; i <= run.last; i++) against[i - run.first] = -scores[i];
+        for (size_t i = run.first; i <= run.last; i++) against[i - run.first] = -scores(i);
         std::vector<Segment> dips = maximalSegments(against, s.split_score);
         size_t from = run.first;  // a run's ends score above 0: a dip never reaches them
         for (size_t k = 0; k < dips.size(); k++) {
@@ -176,7 +206,8 @@ std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainS
     return out;
 }
 
-std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
+template <typename Scores>
+std::vector<Segment> maximalSegmentsOf(size_t n, const Scores& scores, double least)
 {
     // The segments found so far, each with the running sum before it and at
     // its end; a new positive bin joins the latest segment that starts lower
@@ -187,8 +218,8 @@ std::vector<Segment> maximalSegments(const std::vector<double>& scores, double l
     };
     std::vector<Open> open, closed;
     double sum = 0;
-    for (size_t i = 0; i < scores.size(); i++) {
-        const double s = scores[i];
+    for (size_t i = 0; i < n; i++) {
+        const double s = scores(i);
         if (s == BARRIER) {  // nothing joins across it: the segments before it are final
             closed.insert(closed.end(), open.begin(), open.end());
             open.clear();
@@ -218,6 +249,18 @@ std::vector<Segment> maximalSegments(const std::vector<double>& scores, double l
     return out;
 }
 
+}  // namespace
+
+std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
+{
+    return maximalSegmentsOf(scores.size(), [&](size_t i) { return scores[i]; }, least);
+}
+
+std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& s)
+{
+    return linkedRunsOf(scores.size(), [&](size_t i) { return scores[i]; }, s);
+}
+
 double regionalDepth(const ContigReads& chip, const ContigReads& control, int64_t first, int64_t last,
                      const DomainInput& in)
 {
@@ -239,14 +282,13 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
     const std::vector<uint32_t> counts = centresPerBin(chip.all, in.fragment_length, in.length, s.bin);
     const Expectation expected(in.chip_as_background ? counts : centresPerBin(control.all, in.fragment_length, in.length, s.bin),
                                counts, in, s.bin);
-    std::vector<double> scores(counts.size());
-    for (size_t i = 0; i < counts.size(); i++) {
+    auto score = [&](size_t i) {
         const int64_t start = static_cast<int64_t>(i) * s.bin;
-        scores[i] = in.blacklist != nullptr && crossesBlacklist(*in.blacklist, start, start + s.bin)
-                        ? BARRIER
-                        : binScore(counts[i], expected.at(i), s.fold);
-    }
-    for (const Segment& d : linkedRuns(scores, s)) {
+        return in.blacklist != nullptr && crossesBlacklist(*in.blacklist, start, start + s.bin)
+                   ? BARRIER
+                   : binScore(counts[i], expected.at(i), s.fold);
+    };
+    for (const Segment& d : linkedRunsOf(counts.size(), score, s)) {
         const Region domain = basesOf(d.first, d.last, in, s.bin);
         out.domains.push_back(domain);
         // Strong against the domain's own mean enrichment, so a sharp peak

@@ -17,7 +17,7 @@ std::string domainName(const std::string& name, size_t index) { return name + "_
 
 Blocks bedBlocks(const Domain& d)
 {
-    const int start = d.evidence.start, end = d.evidence.stop + 1;
+    const int start = d.evidence->start, end = d.evidence->stop + 1;
     Blocks b{start, start, {}, {}};
     if (d.blocks.empty()) {
         b.sizes = {end - start};
@@ -41,9 +41,9 @@ void writeBroadPeak(const std::string& path, const std::string& name, const std:
     OutFile out(path);
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
-        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\n", d.contig->c_str(), d.evidence.start,
-                d.evidence.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score), number(d.score.enrichment).c_str(),
-                number(minusLog10(d.score.log10_p)).c_str(), number(minusLog10(d.score.log10_q)).c_str());
+        appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%s\t%s\t%s\n", d.contig->c_str(), d.evidence->start,
+                d.evidence->stop + 1, domainName(name, i).c_str(), scoreColumn(*d.score), number(d.score->enrichment).c_str(),
+                number(minusLog10(d.score->log10_p)).c_str(), number(minusLog10(d.score->log10_q)).c_str());
     });
     out.close();
 }
@@ -55,10 +55,10 @@ void writeGappedPeak(const std::string& path, const std::string& name, const std
         const Domain& d = domains[i];
         const Blocks b = bedBlocks(d);
         appendf(text, "%s\t%d\t%d\t%s\t%d\t.\t%d\t%d\t0\t%zu\t%s\t%s\t%s\t%s\t%s\n", d.contig->c_str(),
-                d.evidence.start, d.evidence.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score), b.thick_start,
+                d.evidence->start, d.evidence->stop + 1, domainName(name, i).c_str(), scoreColumn(*d.score), b.thick_start,
                 b.thick_end, b.sizes.size(), joinedNumbers(b.sizes).c_str(), joinedNumbers(b.starts).c_str(),
-                number(d.score.enrichment).c_str(), number(minusLog10(d.score.log10_p)).c_str(),
-                number(minusLog10(d.score.log10_q)).c_str());
+                number(d.score->enrichment).c_str(), number(minusLog10(d.score->log10_p)).c_str(),
+                number(minusLog10(d.score->log10_q)).c_str());
     });
     out.close();
 }
@@ -73,14 +73,14 @@ void writeDomainTable(const std::string& path, const std::string& name, const st
                out.get());
     writeLines(out, domains.size(), threads, [&](std::string& text, size_t i) {
         const Domain& d = domains[i];
-        const Evidence& e = d.evidence;
+        const Evidence& e = *d.evidence;
         long long strong = 0;
         for (const auto& [first, last] : d.blocks) strong += last - first + 1;
         appendf(text, "%s\t%d\t%d\t%s\t%d\t%s\t%s\t%s\t%lld\t%lld\t%lld\t%s\t%s\t%zu\t%lld\n",
-                d.contig->c_str(), e.start, e.stop + 1, domainName(name, i).c_str(), scoreColumn(d.score),
-                number(d.score.enrichment).c_str(), number(minusLog10(d.score.log10_p)).c_str(),
-                number(minusLog10(d.score.log10_q)).c_str(), static_cast<long long>(e.chip),
-                static_cast<long long>(e.forward), static_cast<long long>(e.reverse), number(d.score.lambda).c_str(),
+                d.contig->c_str(), e.start, e.stop + 1, domainName(name, i).c_str(), scoreColumn(*d.score),
+                number(d.score->enrichment).c_str(), number(minusLog10(d.score->log10_p)).c_str(),
+                number(minusLog10(d.score->log10_q)).c_str(), static_cast<long long>(e.chip),
+                static_cast<long long>(e.forward), static_cast<long long>(e.reverse), number(d.score->lambda).c_str(),
                 number(e.control).c_str(), d.blocks.size(), strong);
     });
     out.close();

@@ -1,5 +1,6 @@
 #include "call_command.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "call.h"
 #include "describe.h"
+#include "failure.h"
 #include "interrupt.h"
 #include "options.h"
 
@@ -41,6 +43,8 @@ int callCommand(int argc, char** argv, const std::string& line)
         if (help || version) {
             if (help) std::fputs(callUsage().c_str(), answer);
             else std::fprintf(answer, "brenvik %s\n", BRENVIK_VERSION);
+            if (std::fflush(answer) != 0 || std::ferror(answer) != 0)
+                throw CallError(std::string("cannot write standard output: ") + std::strerror(errno));
             return 0;
         }
         runCall(options, line, progress);

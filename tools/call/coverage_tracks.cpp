@@ -127,7 +127,7 @@ std::vector<std::vector<TrackRun>> deserialise(const std::string& bytes, size_t 
         at += sizeof n;
         if ((bytes.size() - at) / sizeof(TrackRun) < n) throw CallError("a worker sent a short track");
         runs.resize(n);
-        std::memcpy(runs.data(), bytes.data() + at, n * sizeof(TrackRun));
+        if (n > 0) std::memcpy(runs.data(), bytes.data() + at, n * sizeof(TrackRun));  // an empty track's data() may be null
         at += n * sizeof(TrackRun);
     }
     return tracks;

@@ -54,11 +54,36 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str());
 }
 
+// Two names swapped in one step, so the earlier version is never missing
+// from its place; where the file system cannot, the earlier one is moved
+// aside first and the place is empty for a moment.
+int exchange(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    const std::string aside = from + "~";
+    if (std::rename(to.c_str(), aside.c_str()) != 0) return -1;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        int e = errno;
+        std::rename(aside.c_str(), to.c_str());
+        errno = e;
+        return -1;
+    }
+    return std::rename(aside.c_str(), from.c_str());
+}
+
 long ownerIn(const std::string& pid_file)
 {
     long owner = 0;
     std::ifstream(pid_file) >> owner;
     return owner;
+}
+
+OutputDir::FileId identity(const std::string& path)
+{
+    struct stat s;
+    if (::lstat(path.c_str(), &s) != 0) return {0, 0};
+    return {static_cast<unsigned long>(s.st_dev), static_cast<unsigned long>(s.st_ino)};
 }
 
 bool alive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
@@ -126,7 +151,10 @@ void OutputDir::claim(std::vector<std::string> names, const Unwritten& unwritten
         if (!extra.empty())
             throw CallError(path + " holds " + shownList(extra) + ", which brenvik did not write there; move " +
                             (extra.size() > 1 ? "them" : "it") + " out, or choose another " + option_ + " or name");
+        earlier_[name] = identity(path);
     }
+    claimed_ = names;
+    unwritten_ = unwritten;
     removeLeftovers();
     if (::mkdir(staging_.c_str(), 0755) != 0)
         throw CallError("cannot create " + staging_ + ": " + std::strerror(errno));
@@ -134,8 +162,6 @@ void OutputDir::claim(std::vector<std::string> names, const Unwritten& unwritten
         writeMarker({});
         created_marker_ = true;
     }
-    std::error_code ec;
-    for (const std::string& name : names) fs::remove_all(final(name), ec);
 }
 
 // What interrupted runs staged: the lock is ours, so no live run's.
@@ -279,25 +305,49 @@ void OutputDir::writeMarker(const std::vector<std::string>& names) const
         throw CallError("cannot write " + final(MARKER_NAME) + ": " + std::strerror(errno));
 }
 
-// The claim removed every earlier output of these names: one found now was
-// put there during the run, by someone else.
+// Every claimed name must be as the claim found it: absent, or the earlier
+// output it let this run replace; anything else came during the run, from
+// someone else.  The new files take the earlier ones' places one by one,
+// each swapped in whole; a failure halfway swaps back what it had swapped,
+// so the directory holds the earlier set or the new one, never a mix.
 void OutputDir::commit(const std::vector<std::string>& names)
 {
     std::lock_guard<std::recursive_mutex> hold(stopLock());
-    for (const std::string& n : names)
-        if (exists(final(n))) throw CallError(final(n) + " appeared during the run, not written by brenvik; not replacing it");
+    for (const std::string& n : claimed_) {
+        auto earlier = earlier_.find(n);
+        if (identity(final(n)) == (earlier == earlier_.end() ? FileId{0, 0} : earlier->second)) continue;
+        throw CallError(final(n) + (earlier == earlier_.end() ? " appeared" : " changed") +
+                        " during the run, not written by brenvik; not replacing it");
+    }
+    for (const auto& earlier : earlier_) {
+        std::error_code ec;
+        const bool folder = fs::is_directory(fs::symlink_status(final(earlier.first), ec));
+        std::vector<std::string> extra = unwritten_ && folder ? unwritten_(final(earlier.first)) : std::vector<std::string>{};
+        if (!extra.empty())
+            throw CallError(final(earlier.first) + " came to hold " + shownList(extra) +
+                            " during the run, which brenvik did not write there; not replacing it");
+    }
     std::vector<std::string> ours = readMarker();
     for (const std::string& n : names)
         if (std::find(ours.begin(), ours.end(), n) == ours.end()) ours.push_back(n);
     writeMarker(ours);
     for (size_t i = 0; i < names.size(); i++) {
-        if (renameNoReplace(temp(names[i]), final(names[i])) == 0) continue;
+        const bool replaces = earlier_.count(names[i]) > 0;
+        if ((replaces ? exchange(temp(names[i]), final(names[i])) : renameNoReplace(temp(names[i]), final(names[i]))) == 0)
+            continue;
         int e = errno;
         std::error_code ec;
-        for (size_t j = 0; j < i; j++) fs::remove_all(final(names[j]), ec);  // none looks finished without the rest
+        for (size_t j = i; j-- > 0;) {
+            if (earlier_.count(names[j]) > 0) exchange(temp(names[j]), final(names[j]));
+            else fs::remove_all(final(names[j]), ec);
+        }
         throw CallError("cannot rename " + temp(names[i]) + " to " + final(names[i]) + ": " + std::strerror(e));
     }
     committed_ = true;
+    // Earlier outputs this run has none of (tracks, a run directory not kept).
+    std::error_code ec;
+    for (const auto& earlier : earlier_)
+        if (std::find(names.begin(), names.end(), earlier.first) == names.end()) fs::remove_all(final(earlier.first), ec);
     workIsDone();
 }
 

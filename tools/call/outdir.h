@@ -6,11 +6,13 @@
 // ends with its process however that process ends, so a stale lock is free
 // and taking it is as exclusive as taking a new one.  Files are written in
 // DIR/.brenvik-tmp-staged/ and renamed into place only when the whole run
-// succeeded.
+// succeeded; until then an earlier run's outputs of the same names stay
+// as they were, so a failed run leaves the earlier complete set.
 #ifndef BRENVIK_CALL_OUTDIR_H
 #define BRENVIK_CALL_OUTDIR_H
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +21,14 @@ class StopCleanup;
 
 class OutputDir {
 public:
+    using FileId = std::pair<unsigned long, unsigned long>;  // device and inode; {0, 0}: none
     // What a directory output at a path holds that no run wrote there.
     using Unwritten = std::function<std::vector<std::string>(const std::string&)>;
     // Claims DIR for the outputs `names`: refuses a name the user holds (or a
-    // directory output holding `unwritten` entries), removes what an
-    // interrupted run staged and this run's earlier outputs, so a failure
-    // leaves nothing that looks finished.  Until destroyed, a stop signal
-    // releases the directory.  Throws CallError, whose message names the
+    // directory output holding `unwritten` entries) and removes what an
+    // interrupted run staged; earlier outputs of these names stay until the
+    // commit replaces them.  Until destroyed, a stop signal releases the
+    // directory.  Throws CallError, whose message names the
     // directory by `option`, the setting that chose it.  `also` picks the
     // further names of earlier runs (those the marker lists) that this run
     // replaces although it may not write them, as a run with fewer outputs
@@ -39,8 +42,9 @@ public:
 
     std::string temp(const std::string& name) const;   // where `name` is written
     std::string final(const std::string& name) const;  // where it ends
-    // Records `names` in the marker, then renames each into place; none
-    // replaces a file that appeared meanwhile.
+    // Records `names` in the marker, then puts each in place of its earlier
+    // version (and removes the claimed earlier outputs it has none of); none
+    // replaces a file that appeared or changed meanwhile.
     void commit(const std::vector<std::string>& names);
     // Removes what this run staged.
     void abandon() const;
@@ -59,6 +63,9 @@ private:
 
     std::string dir_, option_, staging_;
     std::vector<std::string> made_dirs_;
+    std::vector<std::string> claimed_;        // every name the run may replace
+    std::map<std::string, FileId> earlier_;  // those that held an earlier run's output, as found
+    Unwritten unwritten_;
     int lock_fd_ = -1;
     bool created_marker_ = false, committed_ = false;
     std::unique_ptr<StopCleanup> on_stop_;

@@ -37,9 +37,14 @@ void appendf(std::string& text, const char* format, ...)
 
 void writeLines(OutFile& out, size_t n, int threads, const std::function<void(std::string&, size_t)>& line)
 {
-    std::vector<std::string> texts(chunksOf(n, threads));
-    forChunks(n, threads, [&](size_t c, size_t first, size_t last) {
-        for (size_t i = first; i < last; i++) line(texts[c], i);
-    });
-    for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), out.get());
+    // In rounds, so a file of many lines is never held whole.
+    constexpr size_t ROUND = 16384;
+    for (size_t from = 0; from < n; from += ROUND) {
+        const size_t m = std::min(ROUND, n - from);
+        std::vector<std::string> texts(chunksOf(m, threads));
+        forChunks(m, threads, [&](size_t c, size_t first, size_t last) {
+            for (size_t i = first; i < last; i++) line(texts[c], from + i);
+        });
+        for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), out.get());
+    }
 }

@@ -1,7 +1,8 @@
 # A fatal engine error becomes an R error with the engine's message; the
-# session goes on and the output directory holds no result.
+# session goes on and the output directory holds no result of the failed run
+# (an earlier run's stays as it was).
 
-test_that("an engine error is an R error and leaves no result or temporary directory behind", {
+test_that("an engine error is an R error and leaves no result of its own or temporary directory behind", {
   f <- coverage_fixture()
   write_lines_to(file.path(f$rundir, "mappability.txt"), "chr1\t0\t1000")
   outdir <- file.path(f$dir, "failed")
@@ -20,7 +21,9 @@ test_that("an engine error is an R error and leaves no result or temporary direc
   Sys.setenv(TMPDIR = session_tmp)
   expect_identical(message, sprintf("the engine failed: Error opening file %s. Program exiting.",
                                     file.path(normalizePath(f$rundir), "chip", "chr1.txt")))
-  expect_identical(list.files(outdir, all.files = TRUE, no.. = TRUE), ".brenvik", label = "files left in outdir")
+  expect_identical(list.files(outdir, all.files = TRUE, no.. = TRUE), c(".brenvik", "report.txt"),
+                   label = "files left in outdir")
+  expect_identical(readLines(file.path(outdir, "report.txt")), "left from an earlier run", label = "the earlier report")
   expect_identical(list.files(children_tmp, all.files = TRUE, no.. = TRUE), character(0),
                    label = "files left by the failed engine process")
 })

@@ -69,6 +69,25 @@ test_that("brenvik_call onto a disk that fills while the tracks are written says
   }
 })
 
+test_that("brenvik_call out of room leaves an earlier call of its name whole and readable", {
+  skip_if_not(mounted, "cannot mount a tmpfs (needs root)")
+  expect_true(resize(16384L))
+  outdir <- file.path(disk, "out")
+  call <- function() brenvik_call(file.path(sim, "chip.bed.gz"), file.path(sim, "control.bed.gz"),
+                                  chrom_sizes = file.path(sim, "genome.chrom.sizes"), outdir = outdir, verbose = FALSE)
+  earlier <- suppressWarnings(call())
+  files <- list.files(outdir, all.files = TRUE, no.. = TRUE)
+  bytes <- lapply(file.path(outdir, files), function(f) readBin(f, "raw", file.size(f)))
+  used <- as.integer(strsplit(processx::run("du", c("-sk", disk))$stdout, "\t")[[1L]][1L])
+  expect_true(mount("-o", sprintf("remount,size=%dk", used + 64L), disk), label = "shrinking the tmpfs")
+  expect_match(error_of(suppressWarnings(call())), "No space left on device", label = "the error")
+  expect_identical(list.files(outdir, all.files = TRUE, no.. = TRUE), files, label = "files left in outdir")
+  expect_identical(lapply(file.path(outdir, files), function(f) readBin(f, "raw", file.size(f))), bytes,
+                   label = "the earlier files' bytes")
+  regions <- function(result) as.data.frame(result)[, c("chr", "start", "end", "neg_log10_q")]
+  expect_identical(regions(brenvik_read_results(outdir, name = "brenvik")), regions(earlier))
+})
+
 test_that("a full temporary directory keeps the engine's error; a read-only outdir is named", {
   skip_if_not(mounted, "cannot mount a tmpfs (needs root)")
   expect_true(resize(4L))

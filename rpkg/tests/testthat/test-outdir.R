@@ -106,3 +106,26 @@ test_that("the command line and brenvik_run exclude each other through one kerne
   expect_identical(error_of(call_into(outdir)), NA_character_, label = "the error of a call over a stale lock")
   expect_false(file.exists(file.path(outdir, ".brenvik-lock")), label = "the lock after the runs")
 })
+
+test_that("hostile paths and names are refused with an error naming them, and nothing is made", {
+  place <- tempfile("hostile-")
+  dir.create(place)
+  dangling <- file.path(place, "dangling")
+  file.symlink(file.path(place, "nowhere"), dangling)
+  cases <- list(
+    list(function() call_into(dangling), "is a symbolic link to"),
+    list(function() brenvik_call(chip, control, chrom_sizes = sizes, outdir = file.path(place, "out"), name = "a\nb",
+                                 verbose = FALSE), "'name' must not hold a tab, a newline"),
+    list(function() brenvik_call(chip, control, chrom_sizes = sizes, outdir = file.path(place, "out"),
+                                 name = strrep("n", 300), verbose = FALSE), "'name' is too long"),
+    list(function() brenvik_call(place, control, chrom_sizes = sizes, outdir = file.path(place, "out"), verbose = FALSE),
+         paste0("cannot open ", place, ": Is a directory")),
+    list(function() brenvik_run(outdir = dangling, read_length = 50, w_size = 1000, w_per_c = 1, min_cnum = 1,
+                                max_cnum = 1, eland_prefix = "s", eland_suffix = "", input_prefix = "c",
+                                input_suffix = "", sgr_prefix = "g", sgr_suffix = "", map_filename = "m",
+                                verbose = FALSE), "is a symbolic link to"))
+  for (case in cases) {
+    expect_match(error_of(case[[1]]()), case[[2]], fixed = TRUE)
+    expect_identical(list.files(place, all.files = TRUE, no.. = TRUE), "dangling", label = case[[2]])
+  }
+})

@@ -261,8 +261,9 @@ call -n x --outdir "$tmp/a" 2> "$tmp/err" || fail "a lock whose owner is gone wa
 [ -e "$tmp/a/.brenvik-lock" ] && fail "the lock outlived its run"
 
 # Signals: a run blocked on its input stops within a second on SIGTERM and
-# SIGINT, leaving nothing that looks finished; a killed run's leftovers go
-# with the next run.
+# SIGINT, leaving the earlier run's files of its name as they were; a killed
+# run's leftovers go with the next run.
+mkdir "$tmp/earlier" && (cd "$tmp/a" && cp $outputs "$tmp/earlier/")
 for signal in TERM INT; do
   rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
   "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
@@ -275,7 +276,7 @@ for signal in TERM INT; do
   got=$?
   expected=$([ "$signal" = TERM ] && echo 143 || echo 130)
   [ "$got" -eq "$expected" ] || fail "SIG$signal: exit status $got, expected $expected"
-  for f in $outputs; do [ -e "$tmp/a/$f" ] && fail "SIG$signal: $f left behind"; done
+  for f in $outputs; do cmp -s "$tmp/earlier/$f" "$tmp/a/$f" || fail "SIG$signal: the earlier $f changed"; done
   ls -A "$tmp/a" | grep -q "^\.brenvik-tmp-" && fail "SIG$signal: temporary files left behind: $(ls -A "$tmp/a" | tr "\n" " ")"
 done
 "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &

@@ -2,7 +2,8 @@
 # brenvik call onto a full disk: a small tmpfs (skipped when it cannot be
 # mounted) sized from far too small to just enough.  Each run either succeeds
 # with the same files as on a roomy disk, or fails with an error that names
-# the file it could not write, leaving nothing that looks finished and no lock.
+# the file it could not write, leaving nothing that looks finished and no lock
+# (and an earlier run's result of the same name as it was).
 # Last, the disk read-only.  Options after SIMDATA go to each call (--tracks:
 # the disk also fills while the tracks are written; a hang counts as a failure).
 # Usage: full_disk_test.sh BRENVIK SIMDATA [CALL OPTION...]
@@ -87,6 +88,16 @@ stages="_run.tmp- x_peaks.narrowPeak x_peaks.tsv .brenvik-tmp-staged/.brenvik"
 for stage in $stages; do
   grep -qE "$stage" "$tmp/errors" || fail "no failure while writing $stage (the sizes tried miss that stage)"
 done
+
+# An earlier complete result of the same name, with room for only half of
+# the new run beside it: the run fails and the earlier files stay whole.
+rm -rf "${disk:?}"/* && mount -o remount,size=65536k "$disk" && cp -a "$tmp/roomy" "$disk/out"
+used=$(du -sk "$disk" | cut -f 1)
+mount -o remount,size=$((used + high / 2))k "$disk" || fail "cannot resize the tmpfs"
+call "$disk/out" && fail "succeeded beside the earlier result on half the room it needs"
+grep -q "No space left on device" "$tmp/err" || fail "beside the earlier result: $(tail -n 1 "$tmp/err")"
+for f in $(ls -A "$tmp/roomy"); do cmp -s "$tmp/roomy/$f" "$disk/out/$f" || fail "the earlier $f did not stay whole"; done
+[ "$(ls -A "$disk/out")" = "$(ls -A "$tmp/roomy")" ] || fail "beside the earlier result: left $(ls -A "$disk/out" | tr '\n' ' ')"
 
 # A read-only disk: the directory is named, whether it exists or not.
 rm -rf "${disk:?}"/* && mkdir "$disk/existing" && mount -o remount,ro "$disk"

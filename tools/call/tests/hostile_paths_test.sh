@@ -111,5 +111,14 @@ through a symbolic link|x|$tmp/link
 ROWS
 [ "$n" -eq 9 ] || fail "ran $n accepted rows"
 
+# What a command prints as its result, onto a full disk: exit 1, saying so.
+for words in "describe" "describe --settings" "--help" "--version" "call --help" "call --version"; do
+  # shellcheck disable=SC2086
+  "$brenvik" $words > /dev/full 2> "$tmp/err"
+  got=$?
+  [ "$got" -eq 1 ] && grep -qF "cannot write standard output: No space left on device" "$tmp/err" ||
+    fail "brenvik $words onto a full disk: exit status $got, said $(cat "$tmp/err")"
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all checks passed"

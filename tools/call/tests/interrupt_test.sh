@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # brenvik call stopped at each stage from the command line: SIGTERM, SIGINT,
 # Ctrl-C (SIGINT to its process group), SIGHUP, SIGKILL, and the end of the
-# process named by --parent-pid.  No process of the run (none whose command line
-# names the output directory) may outlive it by more than a second or two,
-# nothing that looks finished may be left, and the next run in the same place
-# must succeed and remove what the stopped one left.  Last, two runs started
+# process named by --parent-pid.  No process of the run (none whose command
+# line names the output directory) may outlive it by more than a second or
+# two, an earlier run's result of the same name must be left as it was and
+# nothing of the stopped run's, and the next run in the same place must
+# succeed and remove what the stopped one left.  Last, two runs started
 # at once into one directory.
 # Usage: interrupt_test.sh BRENVIK BENCHSIM
 set -u
@@ -32,6 +33,13 @@ naming() {
   done
 }
 
+# A quick complete run named x into $1.
+small() {
+  "$brenvik" call -t "$tmp/small_chip.bed" -c "$tmp/small_control.bed" --chrom-sizes "$tmp/g.sizes" -n x \
+    --fragment-length 100 --fdr 1 --outdir "$1" 2> "$tmp/err"
+}
+earlier="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log .brenvik"
+
 # Each stage is held for the test: the preparation by its ChIP input, a FIFO
 # nobody writes; the later stages by a pause point (BRENVIK_TEST_HOLD: a
 # progress line, or "worker", the contig jobs' processes), so the stop lands
@@ -40,6 +48,10 @@ naming() {
 while IFS='|' read -r stage input hold said how status; do
   out="$tmp/out $stage \$(x) \`y\` é $how"  # a shell would read it; no other command line holds it
   what="$stage, $how"
+  # An earlier run's complete result of the same name, which the stopped run must leave as it was.
+  small "$out" || fail "$what: the earlier run failed"
+  rm -rf "$tmp/earlier" && mkdir "$tmp/earlier" && (cd "$out" && cp $earlier "$tmp/earlier/")
+  listed=$(ls -A "$out")
   parent=
   if [ "$how" = parent ]; then sleep 60 & parent=$!; fi
   # setsid: the run leads its own process group, as a command typed in a
@@ -63,16 +75,14 @@ while IFS='|' read -r stage input hold said how status; do
   wait "$!" 2> /dev/null
   got=$?
   [ "$got" -eq "$status" ] || fail "$what: exit status $got, expected $status"
-  for f in x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log x_run x_chip.bw x_control.bw; do
-    [ -e "$out/$f" ] && fail "$what: $f left behind"
-  done
+  for f in $earlier; do cmp -s "$tmp/earlier/$f" "$out/$f" || fail "$what: the earlier $f changed"; done
+  for f in x_run x_chip.bw x_control.bw; do [ -e "$out/$f" ] && fail "$what: $f left behind"; done
   if [ "$how" != KILL ]; then
-    ls -A "$out" 2> /dev/null | grep -qv '^\.brenvik$' && fail "$what: left $(ls -A "$out" | tr '\n' ' ')"
+    [ "$(ls -A "$out")" = "$listed" ] || fail "$what: left $(ls -A "$out" | tr '\n' ' ')"
     tail -n 1 "$tmp/err" | grep -qE '^brenvik call: (interrupted|stopped)[ :].*removed what it had written$' ||
       fail "$what: said $(tail -n 1 "$tmp/err")"
   fi
-  "$brenvik" call -t "$tmp/small_chip.bed" -c "$tmp/small_control.bed" --chrom-sizes "$tmp/g.sizes" -n x \
-    --fragment-length 100 --fdr 1 --outdir "$out" 2> "$tmp/err" || fail "$what: the next run failed: $(tail -n 2 "$tmp/err")"
+  small "$out" || fail "$what: the next run failed: $(tail -n 2 "$tmp/err")"
   [ "$(ls -A "$out" | grep -c '^\.brenvik-')" -eq 0 ] || fail "$what: the next run left $(ls -A "$out" | tr '\n' ' ')"
 done <<ROWS
 preparing|fifo||#1 ChIP reads from|TERM|143
@@ -166,6 +176,28 @@ for trial in 1 2; do
     fail "two at once, trial $trial: the table and the narrowPeak disagree"
   ls -A "$out" | grep -q '^\.brenvik-' && fail "two at once, trial $trial: left $(ls -A "$out" | tr '\n' ' ')"
 done
+
+# A user's file put in place of an earlier output while a run works (held
+# just before it commits): the run refuses to replace it and fails, and the
+# other earlier files stay as they were.
+out="$tmp/replaced"
+small "$out" || fail "replaced: the earlier run failed"
+rm -rf "$tmp/earlier" && mkdir "$tmp/earlier" && (cd "$out" && cp $earlier "$tmp/earlier/")
+rm -f "$tmp/gate" && mkfifo "$tmp/gate"
+BRENVIK_TEST_HOLD="done:" BRENVIK_TEST_GATE=$tmp/gate "$brenvik" call -t "$tmp/half_chip.bed" -c "$tmp/sim/control.bed" \
+  --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err" &
+run=$!
+for _ in $(seq 300); do grep -qF "held at" "$tmp/err" && break; sleep 0.1; done
+echo mine > "$out/mine" && mv "$out/mine" "$out/x_peaks.tsv"
+: > "$tmp/gate"
+wait "$run"
+got=$?
+[ "$got" -eq 1 ] || fail "replaced: exit status $got"
+grep -qxF "brenvik call: error: $out/x_peaks.tsv changed during the run, not written by brenvik; not replacing it" "$tmp/err" ||
+  fail "replaced: said $(tail -n 1 "$tmp/err")"
+[ "$(cat "$out/x_peaks.tsv")" = mine ] || fail "replaced: the user's file was replaced"
+for f in x_peaks.narrowPeak x_summits.bed x.log; do cmp -s "$tmp/earlier/$f" "$out/$f" || fail "replaced: the earlier $f changed"; done
+ls -A "$out" | grep -q '^\.brenvik-' && fail "replaced: left $(ls -A "$out" | tr '\n' ' ')"
 
 # Twelve runs let go at once (through a gate fifo) into a directory whose lock
 # a killed run left: an earlier version's lock directory or the lock file,

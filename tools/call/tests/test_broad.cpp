@@ -8,6 +8,11 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "broad_call.h"
 #include "read_fixtures.h"
@@ -315,9 +320,10 @@ class BedBlocks : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(BedBlocks, SpanTheDomainFromEndToEnd)
 {
     const BlockCase& c = GetParam();
-    Domain d{nullptr, {}, {}, c.blocks};
-    d.evidence.start = 1000;
-    d.evidence.stop = 1999;
+    Evidence e;
+    e.start = 1000;
+    e.stop = 1999;
+    Domain d{nullptr, &e, nullptr, c.blocks};
     Blocks b = bedBlocks(d);
     EXPECT_EQ(b.thick_start, c.thick_start) << c.what;
     EXPECT_EQ(b.thick_end, c.thick_end) << c.what;
@@ -358,6 +364,34 @@ TEST(DomainBlocks, TheStrongPartsAndTheSharpCallsInsideJoined)
     EXPECT_EQ(*calls.reported[0].contig, "chrB");
     const std::vector<std::pair<int, int>> expected = {{11000, 12100}, {15000, 15199}, {19900, 19999}};
     EXPECT_EQ(calls.reported[0].blocks, expected);
+}
+
+TEST(DomainFiles, ManyLinesOnManyThreadsStayWholeAndInOrder)
+{
+    const std::string contig = "chrA";
+    std::vector<Evidence> evidence(40000);
+    const Score score;
+    std::vector<Domain> domains;
+    for (size_t i = 0; i < evidence.size(); i++) {
+        evidence[i].start = static_cast<int>(10 * i);
+        evidence[i].stop = static_cast<int>(10 * i + 4);
+        domains.push_back({&contig, &evidence[i], &score, {}});
+    }
+    char path[] = "/tmp/broad_lines_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    writeBroadPeak(path, "x", domains, 3);
+    std::ifstream in(path);
+    std::string line;
+    size_t i = 0;
+    for (; std::getline(in, line); i++) {
+        const std::string expected = "chrA\t" + std::to_string(10 * i) + "\t" + std::to_string(10 * i + 5) + "\t" +
+                                     domainName("x", i) + "\t";
+        ASSERT_EQ(line.compare(0, expected.size(), expected), 0) << "line " << i << ": " << line;
+    }
+    EXPECT_EQ(i, domains.size());
+    std::remove(path);
 }
 
 }  // namespace
