@@ -74,7 +74,11 @@ def main():
             if built.returncode != 0:
                 print(f"{row['id']:<24} caught by the build")
                 continue
-            failed = failing_tests(args.build, args.jobs, args.exclude)
+            # The R package's code is tested only by its check, slow as it is.
+            exclude = args.exclude
+            if row["file"].startswith("rpkg/"):
+                exclude = "|".join(p for p in exclude.split("|") if p != "rpkg_check") or "^$"
+            failed = failing_tests(args.build, args.jobs, exclude)
         finally:
             with open(path, "w") as f:
                 f.write(original)

@@ -34,11 +34,10 @@ void pileupSummit(const std::vector<int32_t>& starts, int start, int stop, int L
     auto last = std::upper_bound(first, starts.end(), stop);
     std::vector<std::pair<int64_t, int>> steps;  // position, +1 or -1
     steps.reserve(2 * (last - first));
-    for (auto it = first; it != last; ++it) {
-        steps.push_back({std::max<int64_t>(*it, start), +1});
-        steps.push_back({static_cast<int64_t>(*it) + L, -1});
-    }
-    std::sort(steps.begin(), steps.end());
+    for (auto it = first; it != last; ++it) steps.push_back({std::max<int64_t>(*it, start), +1});
+    for (auto it = first; it != last; ++it) steps.push_back({static_cast<int64_t>(*it) + L, -1});
+    // Rises and falls each come in the starts' order: merged, not sorted.
+    std::inplace_merge(steps.begin(), steps.begin() + (last - first), steps.end());
     std::vector<std::pair<int64_t, int64_t>> tops;  // the plateaus at the highest level so far
     height = 0;
     int64_t level = 0;

@@ -136,6 +136,10 @@ OutputDir::OutputDir(const std::string& dir, const std::vector<std::string>& nam
 void OutputDir::claim(std::vector<std::string> names, const Unwritten& unwritten, const Also& also)
 {
     std::vector<std::string> ours = readMarker();
+    std::error_code ec;
+    if (ours.empty() && fs::exists(fs::symlink_status(final(MARKER_NAME), ec)))  // a file of the user's, not ours
+        throw CallError(final(MARKER_NAME) + " exists and was not written by brenvik; move it or choose another " +
+                        option_);
     if (also)
         for (const std::string& name : ours)
             if (name != MARKER_NAME && also(name) && std::find(names.begin(), names.end(), name) == names.end())

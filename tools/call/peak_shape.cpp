@@ -11,11 +11,12 @@ std::vector<Level> pileupLevels(const std::vector<int32_t>& starts, int start, i
     auto last = std::upper_bound(first, starts.end(), stop);
     std::vector<std::pair<int64_t, int>> steps;  // position, +1 or -1
     steps.reserve(2 * (last - first) + 1);
-    for (auto it = first; it != last; ++it) {
-        steps.push_back({std::max<int64_t>(*it, start), +1});
+    for (auto it = first; it != last; ++it) steps.push_back({std::max<int64_t>(*it, start), +1});
+    const auto rises = steps.end() - steps.begin();
+    for (auto it = first; it != last; ++it)
         if (static_cast<int64_t>(*it) + L <= stop) steps.push_back({static_cast<int64_t>(*it) + L, -1});
-    }
-    std::sort(steps.begin(), steps.end());
+    // Rises and falls each come in the starts' order: merged, not sorted.
+    std::inplace_merge(steps.begin(), steps.begin() + rises, steps.end());
     std::vector<Level> levels;
     int64_t at = start, height = 0;
     for (size_t i = 0; i < steps.size();) {

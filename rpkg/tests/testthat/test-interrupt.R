@@ -41,11 +41,13 @@ brenvik_prepare(chip, control, rundir, chrom_sizes = sizes, verbose = FALSE)
 lib <- dirname(find.package("brenvik"))
 session_code <- "a <- readRDS(commandArgs(TRUE)[1L]); library(brenvik, lib.loc = a$lib); do.call(a$fun, a$args)"
 
-# A session running `fun(args)`, its own process group (processx makes it one).
-start_session <- function(fun, args) {
+# A session running `fun(args)`, its own process group (processx makes it one);
+# `hold` names the point where the run waits to be stopped (BRENVIK_TEST_HOLD).
+start_session <- function(fun, args, hold = NULL) {
   job <- tempfile("session-", tmpdir = work, fileext = ".rds")
   saveRDS(list(lib = lib, fun = fun, args = args), job)
-  processx::process$new(rscript_path(), c("--vanilla", "-e", session_code, job), stdout = "|", stderr = "|")
+  env <- if (is.null(hold)) NULL else c("current", BRENVIK_TEST_HOLD = hold)
+  processx::process$new(rscript_path(), c("--vanilla", "-e", session_code, job), stdout = "|", stderr = "|", env = env)
 }
 
 # The live processes (zombies aside) whose command line holds `text`.
@@ -107,8 +109,10 @@ stages <- list(
     finished = function(outdir) file.path(outdir, c("x_peaks.narrowPeak", "x_summits.bed", "x_peaks.tsv", "x.log", "x_run")),
     rerun = function(outdir) brenvik_call(small_chip, small_control, chrom_sizes = sizes, outdir = outdir, name = "x",
                                           fragment_length = 100, fdr = 1, verbose = FALSE)),
+  # The scan takes a fraction of a second: its workers wait before their first job.
   "call, scanning candidates" = list(
-    fun = "brenvik_call", args = function(outdir) call_args(outdir, deep_chip), said = "#2 candidate regions"),
+    fun = "brenvik_call", args = function(outdir) call_args(outdir, deep_chip), said = "#2 candidate regions",
+    hold = "worker"),
   "engine run" = list(
     fun = "brenvik_run", args = function(outdir) list(rundir, outdir = outdir, n_sims = 2000, seed = 1),
     said = "brenvik: scoring chromosomes",
@@ -132,7 +136,7 @@ for (stage in names(stages)) {
     for (how in c("KILL", "TERM", "INT", "Ctrl-C")) {
       what <- sprintf("%s by %s", stage, how)
       outdir <- file.path(work, sprintf("out \"%s\" caf\u00e9 $(x) %s", gsub("[^a-z]", "", stage), how))
-      session <- start_session(s$fun, s$args(outdir))
+      session <- start_session(s$fun, s$args(outdir), s$hold)
       await_stage(session, s$said, outdir)
       Sys.sleep(0.2)
       interrupt(session, how)
