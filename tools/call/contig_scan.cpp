@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "brenvik.h"
@@ -13,31 +12,6 @@
 #include "scan.h"
 
 namespace {
-
-// A signal track whose heights the reads alone do not give (pairs of their
-// own lengths), from its file.
-std::vector<SignalStep> readSignal(const std::string& path)
-{
-    FILE* in = std::fopen(path.c_str(), "r");
-    if (in == nullptr) throw CallError("cannot read " + path);
-    std::vector<SignalStep> steps;
-    {
-        LineScanner scanner(in);
-        SignalStep s;
-        while (!scanner.atEnd()) {
-            if (scanner.scanSignalRecord(&s.pos, &s.height) != 2) {
-                std::fclose(in);
-                throw CallError(path + ": not a signal track");
-            }
-            steps.push_back(s);
-            scanner.skipLine();
-        }
-    }
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) throw CallError("error reading " + path);
-    return steps;
-}
 
 void configure(const RunContig& contig, int window_size, int fragment_length, int highest, const ScanSettings& s)
 {
@@ -64,6 +38,7 @@ void configure(const RunContig& contig, int window_size, int fragment_length, in
 ContigInputs loadContigInputs(const RunContigs& run, size_t c, int max_duplicates)
 {
     if (!run.chip_held || !run.control_held) throw CallError(run.dir + ": the preparation held no reads");
+    if (run.signal_of_pairs && !run.chip_pairs) throw CallError(run.dir + ": the preparation held no pairs");
     const RunContig& contig = run.contigs[c];
     ContigInputs in;
     const int L = run.fragment_length;
@@ -73,7 +48,7 @@ ContigInputs loadContigInputs(const RunContigs& run, size_t c, int max_duplicate
     e.signal_of_pairs = run.signal_of_pairs;
     e.fragment_length = L;
     e.length = contig.length;
-    if (run.signal_of_pairs) e.pair_signal = readSignal(contig.signal_file);
+    if (run.signal_of_pairs) e.pairs = run.chip_pairs->bounds(c);
     return in;
 }
 

@@ -12,6 +12,7 @@
 
 #include "contig_reads.h"
 #include "coverage.h"
+#include "held_fragments.h"
 #include "row_inputs.h"
 #include "run_contigs.h"
 
@@ -48,9 +49,9 @@ int backgroundThreshold(int reads, double mappable, int fragment_length, int low
 // signal track.
 struct EngineInputs {
     std::vector<int32_t> chip_starts, control_starts;  // uncapped, ascending
-    // The signal: made from chip_starts as it is scanned (never held), or,
-    // for pairs of their own lengths, the track's change points.
-    std::vector<SignalStep> pair_signal;
+    // The signal is made as it is scanned (never held): from chip_starts,
+    // or from the pairs of their own lengths when the contig has any.
+    FragmentBounds pairs;
     bool signal_of_pairs = false;
     int fragment_length = 0;
     int64_t length = 0;
@@ -59,13 +60,10 @@ struct EngineInputs {
     template <typename Step>
     void forEachSignalStep(Step step) const
     {
-        if (signal_of_pairs) {
-            for (const SignalStep& s : pair_signal) step(s.pos, s.height);
-            return;
-        }
-        forEachSignalChange(chip_starts, fragment_length, length, [&](int64_t at, int64_t height) {
-            step(static_cast<int>(at), static_cast<int>(height));
-        });
+        auto change = [&](int64_t at, int64_t height) { step(static_cast<int>(at), static_cast<int>(height)); };
+        // A contig of a paired sample without pairs has the track of its reads, as the preparation writes it.
+        if (signal_of_pairs && !pairs.ends.empty()) forEachCoverageChange(pairs.starts, pairs.ends, length, change);
+        else forEachSignalChange(chip_starts, fragment_length, length, change);
     }
 };
 struct ContigInputs {
@@ -73,8 +71,8 @@ struct ContigInputs {
     EngineInputs engine;
 };
 
-// Contig `contig` of the run from the reads the preparation held; throws
-// CallError when it held none, or naming a signal file that cannot be read.
+// Contig `contig` of the run from the reads and pairs the preparation held;
+// throws CallError when it held none.
 ContigInputs loadContigInputs(const RunContigs& run, size_t contig, int max_duplicates);
 
 // The engine's regions are taken as extents only: the call scores them its

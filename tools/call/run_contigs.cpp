@@ -47,6 +47,8 @@ RunContigs runContigsOf(const PreparedRun& prepared)
     run.control_signal_of_pairs = prepared.control_signal_of_pairs;
     run.chip_held = prepared.chip_held;
     run.control_held = prepared.control_held;
+    run.chip_pairs = prepared.chip_pairs;
+    run.control_pairs = prepared.control_pairs;
     if (run.window_size <= 0 || run.fragment_length <= 0)
         throw CallError(layout::file(dir, layout::MANIFEST) + ": window size and fragment length must be positive");
     for (const PreparedContig& p : prepared.contigs) {
@@ -57,7 +59,6 @@ RunContigs runContigsOf(const PreparedRun& prepared)
         c.mitochondrial = p.mitochondrial;
         c.chip_reads = p.chip_reads;
         c.control_reads = p.control_reads;
-        c.signal_file = layout::signalFile(dir, p.stem);
         c.mappable = p.window_mappable;
         const size_t windows = static_cast<size_t>((p.length + run.window_size - 1) / run.window_size);
         if (c.mappable.size() != windows)
@@ -80,9 +81,7 @@ RunContigs swappedRun(const RunContigs& run)
     std::swap(swapped.chip_reads, swapped.control_reads);
     std::swap(swapped.signal_of_pairs, swapped.control_signal_of_pairs);
     std::swap(swapped.chip_held, swapped.control_held);
-    for (RunContig& c : swapped.contigs) {
-        std::swap(c.chip_reads, c.control_reads);
-        c.signal_file = layout::controlSignalFile(run.dir, c.stem);
-    }
+    std::swap(swapped.chip_pairs, swapped.control_pairs);
+    for (RunContig& c : swapped.contigs) std::swap(c.chip_reads, c.control_reads);
     return swapped;
 }

@@ -18,7 +18,6 @@ struct RunContig {
     int64_t length = 0;
     bool mitochondrial = false;
     std::string stem;  // base name of its per-contig files
-    std::string signal_file;  // of pairs, read as written (RunContigs::signal_of_pairs)
     std::vector<int64_t> mappable;  // mappable bases per window
     std::vector<std::pair<int64_t, int64_t>> blacklist;  // [start, end), ascending: no call overlaps them
     std::vector<std::pair<int64_t, int64_t>> mappable_regions;  // [start, end), ascending, when masked: calls lie within
@@ -36,11 +35,12 @@ struct RunContigs {
     bool masked = false;  // a mappable set was given: calls lie within its regions
     int64_t chip_reads = 0, control_reads = 0;
     bool has_control = true;  // prepared without one: the control files are empty
-    // The ChIP's (control's) signal holds pairs' own lengths, which the read
-    // files do not: read from its files rather than made from the reads.
+    // The ChIP's (control's) signal holds pairs' own lengths, which the
+    // reads do not: made from its pairs rather than from the reads.
     bool signal_of_pairs = false, control_signal_of_pairs = false;
-    // Each sample's reads as the preparation held them, by contig index.
+    // Each sample's reads and pairs as the preparation held them, by contig index.
     std::shared_ptr<const HeldReads> chip_held, control_held;
+    std::shared_ptr<const HeldFragments> chip_pairs, control_pairs;
     std::vector<RunContig> contigs;
     std::vector<std::string> warnings;  // what the preparation dropped, one line each
     std::map<std::string, int64_t> dropped;  // the same counts, as chip_<reason> and control_<reason>

@@ -23,19 +23,11 @@ int64_t writeCoverage(FILE* out, const std::string& cname, std::vector<int32_t>&
 {
     for (std::vector<int32_t>* v : {&starts, &ends})
         if (!std::is_sorted(v->begin(), v->end())) radix::sortInts(*v);
-    auto clip = [size](int32_t at) { return std::min<int64_t>(std::max<int32_t>(at, 0), size); };
     LineBuffer text(out);
-    int64_t lines = 0, height = 0;
-    size_t i = 0, j = 0;
-    while (j < ends.size()) {
-        int64_t at = std::min(i < starts.size() ? clip(starts[i]) : INT64_MAX, clip(ends[j]));
-        int64_t before = height;
-        for (; i < starts.size() && clip(starts[i]) == at; i++) height++;
-        for (; j < ends.size() && clip(ends[j]) == at; j++) height--;
-        if (height != before) {
-            putLine(text, cname, at, height);
-            lines++;
-        }
-    }
+    int64_t lines = 0;
+    forEachCoverageChange(starts, ends, size, [&](int64_t at, int64_t height) {
+        putLine(text, cname, at, height);
+        lines++;
+    });
     return lines;
 }

@@ -35,14 +35,33 @@ void forEachSignalChange(const std::vector<int32_t>& starts, int fragment_length
     }
 }
 
+// The change points of the coverage of fragments of their own lengths,
+// [starts[i], ends[i]), over the ascending `starts` and `ends`, cut to
+// [0, size): the height rises at every start and falls at every end whatever
+// fragment either belongs to, so the two come sorted apart.
+template <typename Change>
+void forEachCoverageChange(const std::vector<int32_t>& starts, const std::vector<int32_t>& ends, int64_t size,
+                           Change change)
+{
+    auto clip = [size](int32_t at) { return std::min<int64_t>(std::max<int32_t>(at, 0), size); };
+    int64_t height = 0;
+    size_t i = 0, j = 0;
+    while (j < ends.size()) {
+        int64_t at = std::min(i < starts.size() ? clip(starts[i]) : INT64_MAX, clip(ends[j]));
+        int64_t before = height;
+        for (; i < starts.size() && clip(starts[i]) == at; i++) height++;
+        for (; j < ends.size() && clip(ends[j]) == at; j++) height--;
+        if (height != before) change(at, height);
+    }
+}
+
 // The same written as the signal track's lines.  Sorts `starts`.  Gives the
 // number of lines written.
 int64_t writeSignal(FILE* out, const std::string& cname, std::vector<int32_t>& starts, int fragment_length,
                     int64_t size);
 
-// Fragments of their own lengths, [starts[i], ends[i]), cut to [0, size):
-// the height rises at every start and falls at every end whatever fragment
-// either belongs to, so the two are sorted apart.  Sorts both.
+// Fragments of their own lengths written as the signal track's lines
+// (forEachCoverageChange).  Sorts both.
 int64_t writeCoverage(FILE* out, const std::string& cname, std::vector<int32_t>& starts, std::vector<int32_t>& ends,
                       int64_t size);
 

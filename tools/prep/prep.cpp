@@ -528,6 +528,8 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     made.control_signal_of_pairs = control_layout.paired && o.insertion_window == 0;
     made.chip_held = chip.takeHeld();
     made.control_held = control.takeHeld();
+    made.chip_pairs = chip.takeHeldFragments();
+    made.control_pairs = control.takeHeldFragments();
     writeRunDescription(dir, made);
     made.dir = o.outdir;
     run.commit();  // last: a stop after it removes the finished directory, as the message says

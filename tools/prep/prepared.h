@@ -13,6 +13,7 @@
 #include <vector>
 
 class HeldReads;
+class HeldFragments;
 
 struct PreparedContig {
     std::string name;  // as the input names it
@@ -45,6 +46,8 @@ struct PreparedRun {
     bool chip_signal_of_pairs = false, control_signal_of_pairs = false;
     // In memory only, when asked for: each sample's kept reads (null: none held).
     std::shared_ptr<const HeldReads> chip_held, control_held;
+    // Likewise each sample's pairs, whose signal the reads do not give (null: none held).
+    std::shared_ptr<const HeldFragments> chip_pairs, control_pairs;
     std::vector<PreparedContig> contigs;          // in the genome's order
 };
 

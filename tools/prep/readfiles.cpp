@@ -53,10 +53,10 @@ std::vector<int64_t> lengthsOf(const Genome& genome)
 
 ReadFiles::ReadFiles(const std::string& dir, const Genome& genome, bool keep_fragments, const Regions* blacklist,
                      const Regions* mappable, ReadsKept kept)
-    : genome_(genome), keep_fragments_(keep_fragments), blacklist_(blacklist), mappable_(mappable),
+    : genome_(genome), blacklist_(blacklist), mappable_(mappable),
       held_(keep_fragments || kept.hand_over ? std::make_shared<HeldReads>(lengthsOf(genome)) : nullptr),
-      hand_over_(kept.hand_over), fragment_starts_(keep_fragments ? genome.size() : 0),
-      fragment_ends_(keep_fragments ? genome.size() : 0)
+      hand_over_(kept.hand_over),
+      fragments_(keep_fragments ? std::make_shared<HeldFragments>(lengthsOf(genome)) : nullptr)
 {
     if (kept.files) files_.emplace(readPaths(dir, genome));
     counts.kept.assign(genome.size(), 0);
@@ -141,10 +141,7 @@ void ReadFiles::addFragment(int contig, int64_t start, int64_t length)
     if (!keeps(c, start, length, start) || !inHalf()) return;
     fragment_lengths.add(length);
     writeRead(c, start, false);
-    if (keep_fragments_) {
-        fragment_starts_[c].push_back(static_cast<int32_t>(start));
-        fragment_ends_[c].push_back(static_cast<int32_t>(start + length));
-    }
+    if (fragments_) fragments_->add(c, static_cast<int32_t>(start), static_cast<int32_t>(start + length));
 }
 
 bool ReadFiles::inHalf()
@@ -175,16 +172,21 @@ void ReadFiles::writeRead(size_t c, int64_t five_prime, bool reverse)
     files_->wrote(c, p);
 }
 
-std::vector<int32_t> ReadFiles::takeFragmentStarts(size_t c, int fragment_length)
+FragmentBounds ReadFiles::takeFragments(size_t c, int fragment_length)
 {
-    std::vector<int32_t> starts = std::move(fragment_starts_[c]);
-    if (starts.empty()) starts = fragmentStarts(held_->ends(c), fragment_length);
-    if (!hand_over_) held_->release(c);
-    return starts;
+    FragmentBounds f;
+    if (fragments_ && !fragments_->empty(c)) f = fragments_->bounds(c);
+    else f.starts = fragmentStarts(held_->ends(c), fragment_length);
+    if (!hand_over_) {
+        held_->release(c);
+        if (fragments_) fragments_->release(c);
+    }
+    return f;
 }
 
 void ReadFiles::close()
 {
     if (files_) files_->close();
     if (held_) held_->seal();
+    if (fragments_) fragments_->seal();
 }

@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "fragment_length.h"
 #include "genome.h"
+#include "held_fragments.h"
 #include "held_reads.h"
 #include "lengths.h"
 #include "mappability.h"
@@ -99,14 +100,15 @@ public:
     // median length of the reads.  Complete once closed.
     const HeldReads& held() const { return *held_; }
     int64_t medianReadLength() const { return read_lengths_.median(); }
-    // A contig's fragment starts, its reads extended to `fragment_length`
-    // or its pairs' own, handed over once for the signal track; the held
-    // ends are freed then unless they are handed over.
-    std::vector<int32_t> takeFragmentStarts(size_t contig, int fragment_length);
+    // A contig's fragments for the signal track, handed over once: its
+    // pairs' own, or with none its reads extended to `fragment_length` (the
+    // ends left empty).  What is held of the contig is freed then unless it
+    // is handed over.
+    FragmentBounds takeFragments(size_t contig, int fragment_length);
     // The held reads, once closed (null unless handed over).
     std::shared_ptr<const HeldReads> takeHeld() { return hand_over_ ? std::move(held_) : nullptr; }
-    // The ends of a contig's paired-end fragments; empty for single-end reads.
-    std::vector<int32_t> takeFragmentEnds(size_t contig) { return std::move(fragment_ends_[contig]); }
+    // The held pairs, once closed (null unless handed over and kept).
+    std::shared_ptr<const HeldFragments> takeHeldFragments() { return hand_over_ ? std::move(fragments_) : nullptr; }
     SampleCounts counts;
     LengthHistogram fragment_lengths;  // of the paired fragments kept
 
@@ -131,7 +133,6 @@ private:
     void writeRead(size_t contig, int64_t five_prime, bool reverse);  // one read kept: held, in its file, counted
 
     const Genome& genome_;
-    bool keep_fragments_;
     const Regions* blacklist_;
     const Regions* mappable_;
     std::optional<ContigFiles> files_;
@@ -139,7 +140,7 @@ private:
     std::shared_ptr<HeldReads> held_;  // null: none held
     bool hand_over_;
     LengthHistogram read_lengths_;
-    std::vector<std::vector<int32_t>> fragment_starts_, fragment_ends_;  // of pairs
+    std::shared_ptr<HeldFragments> fragments_;  // of pairs; null unless kept
     const std::atomic<bool>* cancel_ = nullptr;
     uint64_t paced_ = 0;
     int insertion_window_ = 0;  // 0: reads as they are

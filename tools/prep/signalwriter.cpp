@@ -42,17 +42,21 @@ int64_t SignalWriter::lines(size_t contig)
 int64_t SignalWriter::write(size_t c)
 {
     const Contig& contig = genome_[c];
-    std::vector<int32_t> starts = reads_.takeFragmentStarts(c, fragment_length_);
-    std::vector<int32_t> ends = reads_.takeFragmentEnds(c);
-    if (!files_ && ends.empty()) {
-        if (!std::is_sorted(starts.begin(), starts.end())) radix::sortInts(starts);
+    FragmentBounds f = reads_.takeFragments(c, fragment_length_);
+    if (!files_) {
         int64_t lines = 0;
-        forEachSignalChange(starts, fragment_length_, contig.length, [&](int64_t, int64_t) { lines++; });
+        auto count = [&](int64_t, int64_t) { lines++; };
+        if (f.ends.empty()) {
+            if (!std::is_sorted(f.starts.begin(), f.starts.end())) radix::sortInts(f.starts);
+            forEachSignalChange(f.starts, fragment_length_, contig.length, count);
+        } else {
+            forEachCoverageChange(f.starts, f.ends, contig.length, count);
+        }
         return lines;
     }
     OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
-    int64_t lines = ends.empty() ? writeSignal(sgr.get(), contig.stem, starts, fragment_length_, contig.length)
-                                 : writeCoverage(sgr.get(), contig.stem, starts, ends, contig.length);
+    int64_t lines = f.ends.empty() ? writeSignal(sgr.get(), contig.stem, f.starts, fragment_length_, contig.length)
+                                   : writeCoverage(sgr.get(), contig.stem, f.starts, f.ends, contig.length);
     sgr.close();
     return lines;
 }

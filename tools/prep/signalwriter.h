@@ -19,10 +19,9 @@
 class SignalWriter {
 public:
     // DIR/STEM.sgr for every contig of the genome, on `threads` threads; the
-    // reads' fragments are released as they are used.  Without `files` a
-    // track of reads extended to the fragment length is only counted (its
-    // reader makes it from the reads); one of pairs is written all the same,
-    // since the read files do not hold their lengths.
+    // reads' fragments are released as they are used, unless handed over.
+    // Without `files` the tracks are only counted: the call makes them from
+    // the reads and pairs handed over.
     SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads, int threads = 1,
                  bool files = true);
     ~SignalWriter();  // stops after the files being written

@@ -7,6 +7,7 @@
 
 #include "contig_scan.h"
 #include "fixtures.h"
+#include "layout.h"
 #include "pair_evidence.h"
 #include "prep.h"
 #include "run_contigs.h"
@@ -61,9 +62,51 @@ TEST(ContigScan, TheSignalMadeFromTheReadsIsTheTrackThePreparationWrote)
     std::string made;
     in.engine.forEachSignalStep(
         [&](int pos, int height) { made += "chr1\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n"; });
-    EXPECT_EQ(made, readText(run.contigs[0].signal_file));
+    EXPECT_EQ(made, readText(layout::signalFile(run.dir, run.contigs[0].stem)));
     EXPECT_EQ(in.engine.chip_starts.size(), 3u + 3u + 28u);
     EXPECT_EQ(in.chip.all.size(), 1u + 3u + 28u);  // the copies capped at one
+}
+
+// Pairs have their own lengths, which the held reads do not give: the job
+// makes their signal from the pairs the preparation held, and it must be
+// the track the preparation writes, line for line.  Two copies of a
+// fragment, fragments ending in another order than they start, and one
+// ending at the contig's end.
+TEST(ContigScan, TheSignalMadeFromTheHeldPairsIsTheTrackThePreparationWrote)
+{
+    TempDir dir;
+    auto pair = [](const char* name, int first, int second, int second_bases) {
+        const std::string length = std::to_string(second + second_bases - first);
+        return std::make_pair(std::string(name) + "\t99\tchr1\t" + std::to_string(first) + "\t60\t36M\t=\t" +
+                                  std::to_string(second) + "\t" + length + "\t*\t*\n",
+                              std::string(name) + "\t147\tchr1\t" + std::to_string(second) + "\t60\t" +
+                                  std::to_string(second_bases) + "M\t=\t" + std::to_string(first) + "\t-" + length +
+                                  "\t*\t*\n");
+    };
+    const auto d1 = pair("d1", 101, 301, 36), d2 = pair("d2", 101, 301, 36);  // [100, 336) twice
+    const auto c1 = pair("c1", 151, 201, 40);    // [150, 240): ends first
+    const auto c2 = pair("c2", 201, 501, 36);    // [200, 536)
+    const auto e1 = pair("e1", 9801, 9965, 36);  // [9800, 10000): the contig's last base
+    writeAlignments(dir.path("pairs.bam"),
+                    "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:10000\n" + d1.first + d2.first + c1.first +
+                        c1.second + c2.first + d1.second + d2.second + c2.second + e1.first + e1.second,
+                    "wb");
+    PrepOptions o;
+    o.chip = o.control = dir.path("pairs.bam");
+    o.outdir = dir.path("run");
+    o.window_size = 1000;
+    o.hold_reads = true;
+    FILE* quiet = std::fopen("/dev/null", "w");
+    RunContigs run = runContigsOf(runPrep(o, quiet));
+    std::fclose(quiet);
+    ASSERT_TRUE(run.signal_of_pairs);
+    const ContigInputs in = loadContigInputs(run, 0, 1);
+    std::string made;
+    in.engine.forEachSignalStep(
+        [&](int pos, int height) { made += "chr1\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n"; });
+    const std::string written = readText(layout::signalFile(run.dir, run.contigs[0].stem));
+    EXPECT_NE(written, "");
+    EXPECT_EQ(made, written);
 }
 
 struct ThresholdCase {

@@ -12,6 +12,7 @@
 #include "contig_reads.h"
 #include "evidence.h"
 #include "fixtures.h"
+#include "held_fragments.h"
 #include "held_reads.h"
 #include "pair_evidence.h"
 #include "prep.h"
@@ -191,6 +192,8 @@ TEST(PairRules, TheSwappedPairSwapsEveryCountAndSample)
     run.control_reads = 300;
     run.chip_held = std::make_shared<HeldReads>(std::vector<int64_t>{1000});
     run.control_held = std::make_shared<HeldReads>(std::vector<int64_t>{1000});
+    run.chip_pairs = std::make_shared<HeldFragments>(std::vector<int64_t>{1000});
+    run.control_pairs = std::make_shared<HeldFragments>(std::vector<int64_t>{1000});
     RunContig c;
     c.stem = "chr1";
     c.chip_reads = 40;
@@ -203,7 +206,8 @@ TEST(PairRules, TheSwappedPairSwapsEveryCountAndSample)
     EXPECT_EQ(swapped.control_held, run.chip_held);
     EXPECT_EQ(swapped.contigs[0].chip_reads, 90);
     EXPECT_EQ(swapped.contigs[0].control_reads, 40);
-    EXPECT_NE(swapped.contigs[0].signal_file, run.contigs[0].signal_file);
+    EXPECT_EQ(swapped.chip_pairs, run.control_pairs);
+    EXPECT_EQ(swapped.control_pairs, run.chip_pairs);
 }
 
 std::string bedRead(int start, bool reverse)

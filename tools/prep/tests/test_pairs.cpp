@@ -73,10 +73,11 @@ TEST(PairedAlignments, ProperPairsMakeOneFragmentEachAndTheRestIsCountedByReason
             EXPECT_TRUE(s.paired);
             EXPECT_EQ(s.fragments, 3);
             EXPECT_EQ(s.median_fragment_length, 236);
-            EXPECT_EQ(r.files->takeFragmentStarts(0, 200), (std::vector<int32_t>{100, 500}));
-            EXPECT_EQ(r.files->takeFragmentEnds(0), (std::vector<int32_t>{336, 550}));
-            EXPECT_EQ(r.files->takeFragmentStarts(1, 200), (std::vector<int32_t>{1000}));
-            EXPECT_EQ(r.files->takeFragmentEnds(1), (std::vector<int32_t>{1240}));
+            const FragmentBounds chr1 = r.files->takeFragments(0, 200), chr2 = r.files->takeFragments(1, 200);
+            EXPECT_EQ(chr1.starts, (std::vector<int32_t>{100, 500}));
+            EXPECT_EQ(chr1.ends, (std::vector<int32_t>{336, 550}));
+            EXPECT_EQ(chr2.starts, (std::vector<int32_t>{1000}));
+            EXPECT_EQ(chr2.ends, (std::vector<int32_t>{1240}));
             // A fragment is one forward read at its first base in the engine's files.
             EXPECT_EQ(readText(tmp.path("chr1.txt")), ">r\tN\tU0\t1\t0\t0\tchr1.fa\t100\tF\n"
                                                       ">r\tN\tU0\t1\t0\t0\tchr1.fa\t500\tF\n");
@@ -179,10 +180,9 @@ TEST(PairedAlignments, MatesAreMatchedAcrossTheDecodersBatches)
         EXPECT_TRUE(s.paired);
         EXPECT_EQ(s.fragments, n);
         EXPECT_EQ(s.dropped[PAIR_MATE_MISSING], 0);
-        EXPECT_EQ(files.takeFragmentStarts(0, 200), starts);
-        std::vector<int32_t> got_ends = files.takeFragmentEnds(0);
-        std::sort(got_ends.begin(), got_ends.end());
-        EXPECT_EQ(got_ends, ends);
+        const FragmentBounds got = files.takeFragments(0, 200);
+        EXPECT_EQ(got.starts, starts);
+        EXPECT_EQ(got.ends, ends);
     }
 }
 
