@@ -14,10 +14,7 @@ if ! "$brenvik" call --help > /dev/null 2>&1; then
   echo "SKIP: no '$brenvik call' in this build yet, so the cohort workflow has nothing to run"
   exit 77
 fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../shell/checks.sh"
 cd "$tmp" || exit 1
 # workflow SHEET OUTDIR [SNAKEMAKE OPTIONS...], with the cohort's settings
 # (SETTINGS, words of --config) for every sample.
@@ -256,5 +253,4 @@ if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
   git -C "$source_dir" check-ignore -q .snakemake/log || fail "a run from the checkout leaves .snakemake/ untracked"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "cohort workflow: all checks passed"
+finish "cohort workflow"

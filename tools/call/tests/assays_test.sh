@@ -7,10 +7,7 @@
 set -u
 brenvik=$1
 benchsim=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 printf 'chrA\t3000000\nchrB\t2000000\n' > "$tmp/sizes"
 header() { sed -n "s/^# $2	//p" "$1"; }
 # score NARROWPEAK SIMDIR RECALL WHAT [KINDS]: at least RECALL of the planted
@@ -61,4 +58,4 @@ for igg in with without; do
   [ "$(header "$tmp/c$igg/c_peaks.tsv" chip_duplicates_capped)" = 0 ] || fail "cutandrun $igg IgG: duplicates capped"
 done
 
-[ "$failures" -eq 0 ] && echo "assays: all passed" || { echo "assays: $failures failed"; exit 1; }
+finish assays

@@ -7,10 +7,7 @@
 set -u
 brenvik=$1
 benchsim=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
 printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/genome.sizes"
 "$benchsim" --outdir "$tmp/sim" --chrom-sizes "$tmp/genome.sizes" --reads 400000 --seed 4 --histone > /dev/null ||
@@ -71,5 +68,4 @@ cmp -s "$tmp/a" "$tmp/b" || fail "the domain table differs on one thread"
 call -t "$tmp/sim/control.bed" --outdir "$tmp/self" --broad 2> /dev/null || fail "ChIP against itself: exit status $?"
 [ -s "$tmp/self/x_peaks.broadPeak" ] && fail "ChIP against itself: $(wc -l < "$tmp/self/x_peaks.broadPeak") domains"
 
-[ "$failures" -eq 0 ] && echo "all broad checks passed"
-exit $((failures > 0))
+finish broad

@@ -6,15 +6,9 @@
 set -u
 brenvik=$1
 simdata=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
-"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
-chip=$tmp/sim/chip.bed.gz
-control=$tmp/sim/control.bed.gz
-sizes=$tmp/sim/genome.chrom.sizes
+simulated "$simdata"
 call() { "$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" "$@"; }
 outputs="x_peaks.narrowPeak x_summits.bed x_peaks.tsv x.log"
 
@@ -299,5 +293,4 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2> /dev/null || break; sleep 0.
 kill -0 "$pid" 2> /dev/null && { fail "--parent-pid: still running a second after the parent ended"; kill -9 "$pid"; }
 wait "$pid" 2> /dev/null
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish

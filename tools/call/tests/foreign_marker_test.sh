@@ -6,12 +6,9 @@
 set -u
 brenvik=$1
 simdata=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
-"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
+simulated "$simdata"
 mkdir "$tmp/out"
 printf 'my notes on the run\nx_peaks.narrowPeak\n' > "$tmp/out/.brenvik"
 echo mine > "$tmp/out/x_peaks.narrowPeak"
@@ -29,5 +26,4 @@ grep -qF ".brenvik exists and was not written by brenvik" "$tmp/err" || fail "st
 [ "$(head -n 1 "$tmp/out/.brenvik")" = "my notes on the run" ] || fail "the user's .brenvik was overwritten"
 [ ! -e "$tmp/out/x_peaks.narrowPeak" ] || fail "the refused run wrote its peaks"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "a foreign marker: all checks passed"
+finish "a foreign marker"

@@ -8,15 +8,9 @@
 set -u
 brenvik=$1
 simdata=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
-"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
-chip=$tmp/sim/chip.bed.gz
-control=$tmp/sim/control.bed.gz
-sizes=$tmp/sim/genome.chrom.sizes
+simulated "$simdata"
 mkdir "$tmp/in" "$tmp/cwd"
 : > "$tmp/in/empty.bed"
 ln -s loop_b "$tmp/in/loop_a" && ln -s loop_a "$tmp/in/loop_b"
@@ -120,5 +114,4 @@ for words in "describe" "describe --settings" "--help" "--version" "call --help"
     fail "brenvik $words onto a full disk: exit status $got, said $(cat "$tmp/err")"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish

@@ -11,10 +11,7 @@
 set -u
 brenvik=$1
 benchsim=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
 printf 'chr1\t6000000\nchr2\t4000000\n' > "$tmp/g.sizes"
 "$benchsim" --outdir "$tmp/sim" --chrom-sizes "$tmp/g.sizes" --reads 600000 --seed 2 > /dev/null ||
@@ -234,5 +231,4 @@ for trial in $(seq 12); do
   wait
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish

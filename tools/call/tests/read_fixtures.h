@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "contig_reads.h"
 
@@ -19,6 +20,16 @@ inline void finish(ContigReads& r)
     for (auto* s : {&r.forward, &r.reverse}) std::sort(s->begin(), s->end());
     r.all.clear();
     std::merge(r.forward.begin(), r.forward.end(), r.reverse.begin(), r.reverse.end(), std::back_inserter(r.all));
+}
+
+// Forward-strand reads at `starts`, in any order: the pileup's tests need no strand.
+inline ContigReads readsOf(std::vector<int32_t> starts)
+{
+    std::sort(starts.begin(), starts.end());
+    ContigReads r;
+    r.all = starts;
+    r.forward = starts;
+    return r;
 }
 
 #endif

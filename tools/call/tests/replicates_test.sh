@@ -7,14 +7,9 @@
 set -u
 brenvik=$1
 simdata=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
-"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
-control=$tmp/sim/control.bed.gz
-sizes=$tmp/sim/genome.chrom.sizes
+simulated "$simdata"
 zcat "$tmp/sim/chip.bed.gz" | awk -v a="$tmp/rep1.bed" -v b="$tmp/rep2.bed" 'NR % 2 { print > a; next } { print > b }'
 call() { "$brenvik" call -t "$tmp/rep1.bed" -t "$tmp/rep2.bed" -c "$control" --chrom-sizes "$sizes" -n x "$@"; }
 
@@ -125,5 +120,4 @@ two controls for three replicates|one -c for every replicate or one per -t, not 
 idr out of range|--idr must be a number above 0 and at most 1, not '2'|call -t a -t b -c d --replicates --idr 2 --outdir "$tmp/bad"
 ROWS
 
-[ "$failures" -eq 0 ] && echo "replicates: all passed"
-exit $((failures > 0))
+finish replicates

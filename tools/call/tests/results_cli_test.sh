@@ -7,15 +7,9 @@ set -u
 brenvik=$1
 prep=$2
 simdata=$3
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
-"$simdata" --outdir "$tmp/sim" --seed 5 > /dev/null || { echo "simdata failed"; exit 1; }
-chip=$tmp/sim/chip.bed.gz
-control=$tmp/sim/control.bed.gz
-sizes=$tmp/sim/genome.chrom.sizes
+simulated "$simdata"
 call() { "$brenvik" call -t "$chip" -c "$control" --chrom-sizes "$sizes" -n x --fragment-length 200 "$@" 2> "$tmp/err"; }
 header() { sed -n "s/^# $1	//p" "$2/x_peaks.tsv"; }
 
@@ -158,5 +152,4 @@ grep -qE "$chip: [0-9]+ of [0-9]+ reads \([0-9.]+ %\) lie past the end of their 
   --allow-beyond-contig 2> "$tmp/err" || fail "--allow-beyond-contig: $(cat "$tmp/err")"
 grep -qF "reads dropped (beyond_contig_end)" "$tmp/err" || fail "--allow-beyond-contig: the drop not warned of"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish

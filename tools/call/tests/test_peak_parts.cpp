@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "peak_shape.h"
+#include "read_fixtures.h"
 #include "summit_calls.h"
 
 namespace {
 
 constexpr int L = 200;
-
-ContigReads readsOf(std::vector<int32_t> starts)
-{
-    std::sort(starts.begin(), starts.end());
-    ContigReads r;
-    r.all = starts;
-    r.forward = starts;
-    return r;
-}
 
 void add(std::vector<int32_t>& starts, int at, int n) { starts.insert(starts.end(), n, at); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "peak_shape.h"
+#include "read_fixtures.h"
 #include "summit_calls.h"
 
 namespace {
@@ -17,15 +18,6 @@ constexpr int L = 200;
 void site(std::vector<int32_t>& starts, int centre, int n, int width)
 {
     for (int i = 0; i < n; i++) starts.push_back(centre - L / 2 - width / 2 + (n > 1 ? i * width / (n - 1) : 0));
-}
-
-ContigReads readsOf(std::vector<int32_t> starts)
-{
-    std::sort(starts.begin(), starts.end());
-    ContigReads r;
-    r.all = starts;
-    r.forward = starts;
-    return r;
 }
 
 TEST(PileupLevels, MatchTheFragmentsCountedAtEachBase)

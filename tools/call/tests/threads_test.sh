@@ -7,10 +7,7 @@
 # Usage: threads_test.sh BRENVIK
 set -u
 brenvik=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
 printf 'chrA\t6000000\nchrB\t400000\nchrC\t250000\nchrM\t16571\n' > "$tmp/sizes"
 # Background reads at a contig's density, and piles of ChIP reads every 150 kb.
@@ -51,5 +48,4 @@ for threads in 2 3 all; do
   done
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish

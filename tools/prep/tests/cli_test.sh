@@ -4,10 +4,7 @@
 set -u
 prep=$1
 simdata=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../../tests/shell/checks.sh"
 
 printf 'chr1\t1000\nchr2\t800\n' > "$tmp/g.sizes"
 printf 'chr1\t10\t60\t.\t0\t+\nchrUn_a\t1\t40\t.\t0\t-\nchr2\t100\t150\t.\t0\t-\n' > "$tmp/chip.bed"
@@ -121,5 +118,4 @@ for delay in 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.05; do
   rm -rf "$tmp/stopped"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+finish
