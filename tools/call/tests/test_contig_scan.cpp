@@ -70,8 +70,9 @@ TEST(ContigScan, TheSignalMadeFromTheReadsIsTheTrackThePreparationWrote)
 // Pairs have their own lengths, which the held reads do not give: the job
 // makes their signal from the pairs the preparation held, and it must be
 // the track the preparation writes, line for line.  Two copies of a
-// fragment, fragments ending in another order than they start, and one
-// ending at the contig's end.
+// fragment, fragments ending in another order than they start, one ending
+// at the contig's end, and a contig without pairs (its track is that of its
+// reads); the same when the tracks are not written, as in a call.
 TEST(ContigScan, TheSignalMadeFromTheHeldPairsIsTheTrackThePreparationWrote)
 {
     TempDir dir;
@@ -88,25 +89,36 @@ TEST(ContigScan, TheSignalMadeFromTheHeldPairsIsTheTrackThePreparationWrote)
     const auto c2 = pair("c2", 201, 501, 36);    // [200, 536)
     const auto e1 = pair("e1", 9801, 9965, 36);  // [9800, 10000): the contig's last base
     writeAlignments(dir.path("pairs.bam"),
-                    "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:10000\n" + d1.first + d2.first + c1.first +
-                        c1.second + c2.first + d1.second + d2.second + c2.second + e1.first + e1.second,
+                    "@HD\tVN:1.6\tSO:coordinate\n@SQ\tSN:chr1\tLN:10000\n@SQ\tSN:chr2\tLN:5000\n" + d1.first +
+                        d2.first + c1.first + c1.second + c2.first + d1.second + d2.second + c2.second + e1.first +
+                        e1.second,
                     "wb");
-    PrepOptions o;
-    o.chip = o.control = dir.path("pairs.bam");
-    o.outdir = dir.path("run");
-    o.window_size = 1000;
-    o.hold_reads = true;
-    FILE* quiet = std::fopen("/dev/null", "w");
-    RunContigs run = runContigsOf(runPrep(o, quiet));
-    std::fclose(quiet);
-    ASSERT_TRUE(run.signal_of_pairs);
-    const ContigInputs in = loadContigInputs(run, 0, 1);
-    std::string made;
-    in.engine.forEachSignalStep(
-        [&](int pos, int height) { made += "chr1\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n"; });
-    const std::string written = readText(layout::signalFile(run.dir, run.contigs[0].stem));
-    EXPECT_NE(written, "");
-    EXPECT_EQ(made, written);
+    auto prepare = [&](const char* outdir, bool tracks) {
+        PrepOptions o;
+        o.chip = o.control = dir.path("pairs.bam");
+        o.outdir = dir.path(outdir);
+        o.window_size = 1000;
+        o.hold_reads = true;
+        o.signal_files = tracks;
+        FILE* quiet = std::fopen("/dev/null", "w");
+        RunContigs run = runContigsOf(runPrep(o, quiet));
+        std::fclose(quiet);
+        return run;
+    };
+    const RunContigs written = prepare("written", true), held = prepare("held", false);
+    ASSERT_TRUE(written.signal_of_pairs && held.signal_of_pairs);
+    for (size_t c = 0; c < written.contigs.size(); c++) {
+        const std::string track = readText(layout::signalFile(written.dir, written.contigs[c].stem));
+        for (const RunContigs* run : {&written, &held}) {
+            const ContigInputs in = loadContigInputs(*run, c, 1);
+            std::string made;
+            in.engine.forEachSignalStep([&](int pos, int height) {
+                made += run->contigs[c].stem + "\t" + std::to_string(pos) + "\t" + std::to_string(height) + "\n";
+            });
+            EXPECT_EQ(made, track) << run->contigs[c].stem << (run == &held ? ", tracks not written" : "");
+        }
+    }
+    EXPECT_NE(readText(layout::signalFile(written.dir, "chr1")), "");
 }
 
 struct ThresholdCase {
