@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "contig_reads.h"
@@ -30,6 +31,20 @@ inline ContigReads readsOf(std::vector<int32_t> starts)
     r.all = starts;
     r.forward = starts;
     return r;
+}
+
+// Fragment starts clustered round a site every 1000 bases from 0: `fewest`
+// to `most` a site (drawn from `seed`), spread over 3L from L before it, so
+// that pileups hold tops broken by dips and tops of the same height.
+inline std::vector<int32_t> clusteredStarts(unsigned seed, int sites, int fewest, int most, int L)
+{
+    std::mt19937 random(seed);
+    std::vector<int32_t> starts;
+    for (int site = 0; site < sites; site++) {
+        std::uniform_int_distribution<int> n(fewest, most), spread(0, 3 * L);
+        for (int k = n(random); k-- > 0;) starts.push_back(site * 1000 + spread(random) - L);
+    }
+    return starts;
 }
 
 #endif

@@ -6,24 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
-#include <random>
 #include <vector>
 
 #include "contig_reads.h"
 #include "evidence.h"
+#include "read_fixtures.h"
 #include "significance.h"
 
 namespace {
 
 constexpr int L = 100;
-
-ContigReads readsAt(std::vector<int32_t> starts)
-{
-    ContigReads r;
-    std::sort(starts.begin(), starts.end());
-    r.forward = r.all = starts;
-    return r;
-}
 
 // A case's description as one word, so that its test's name has no space.
 void printWord(const char* what, std::ostream* os)
@@ -41,13 +33,8 @@ int64_t pileupAt(const std::vector<int32_t>& starts, int64_t x)
 // plateau, with the height the table reports.
 TEST(Summit, IsTheMiddleOfAHighestPlateauOfThePileup)
 {
-    std::mt19937 random(7);
-    std::vector<int32_t> starts;
-    for (int site = 0; site < 400; site++) {
-        std::uniform_int_distribution<int> n(2, 12), spread(0, 3 * L);
-        for (int k = n(random); k-- > 0;) starts.push_back(site * 1000 + spread(random) - L);
-    }
-    const ContigReads chip = readsAt(starts), control = readsAt({});
+    std::vector<int32_t> starts = clusteredStarts(7, 400, 2, 12, L);
+    const ContigReads chip = readsOf(starts), control = readsOf({});
     for (int site = 0; site < 400; site++) {
         const Region r{site * 1000 - L, site * 1000 + 3 * L};
         const Evidence e = measureRegion(r, chip, control, 1000000, L);
@@ -77,7 +64,7 @@ class SummitTies : public ::testing::TestWithParam<TieCase> {};
 TEST_P(SummitTies, FollowTheStatedRule)
 {
     const TieCase& c = GetParam();
-    const Evidence e = measureRegion(c.region, readsAt(c.starts), readsAt({}), 1000000, L);
+    const Evidence e = measureRegion(c.region, readsOf(c.starts), readsOf({}), 1000000, L);
     EXPECT_EQ(e.summit, c.summit) << c.what;
     EXPECT_EQ(e.summit_height, c.height) << c.what;
 }
@@ -112,7 +99,7 @@ TEST_P(FoldEnrichment, IsTheSummitAgainstTheLocalExpectationOnTheSmallerDepth)
     std::vector<int32_t> chip_starts(50, at), control_starts;
     for (int p = 0; p < length; p += c.chip_step) chip_starts.push_back(p + 3);
     for (int p = 0; c.control_step > 0 && p < length; p += c.control_step) control_starts.push_back(p + 7);
-    const ContigReads chip = readsAt(chip_starts), control = readsAt(control_starts);
+    const ContigReads chip = readsOf(chip_starts), control = readsOf(control_starts);
     Background b;
     b.library_ratio = control.all.empty() ? 1 : static_cast<double>(chip.all.size()) / control.all.size();
     b.control_density = static_cast<double>(control.all.size()) / length;
@@ -149,7 +136,7 @@ TEST_P(Mappable, ACallLiesInItsBestMappablePart)
 {
     const MappableCase& c = GetParam();
     // two piles: 3 fragments over [1000, 1099], 5 over [1300, 1399]
-    const ContigReads chip = readsAt({1000, 1000, 1000, 1300, 1300, 1300, 1300, 1300}), control = readsAt({});
+    const ContigReads chip = readsOf({1000, 1000, 1000, 1300, 1300, 1300, 1300, 1300}), control = readsOf({});
     const Region region{900, 1500};
     Evidence e;
     ASSERT_EQ(measureMappable(region, c.mappable, chip, control, 1000000, L, e), c.kept) << c.what;

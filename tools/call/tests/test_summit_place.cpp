@@ -7,11 +7,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <ostream>
-#include <random>
 #include <vector>
 
 #include "contig_reads.h"
 #include "evidence.h"
+#include "read_fixtures.h"
 #include "summit_place.h"
 
 namespace {
@@ -25,22 +25,9 @@ int64_t tentAt(const std::vector<int32_t>& starts, int64_t x)
     return sum;
 }
 
-ContigReads readsAt(std::vector<int32_t> starts)
-{
-    ContigReads r;
-    std::sort(starts.begin(), starts.end());
-    r.forward = r.all = starts;
-    return r;
-}
-
 TEST(SmoothedSummit, IsAHighestBaseOfTheTentDensity)
 {
-    std::mt19937 random(11);
-    std::vector<int32_t> starts;
-    for (int site = 0; site < 300; site++) {
-        std::uniform_int_distribution<int> n(1, 15), spread(0, 3 * L);
-        for (int k = n(random); k-- > 0;) starts.push_back(site * 1000 + spread(random) - L);
-    }
+    std::vector<int32_t> starts = clusteredStarts(11, 300, 1, 15, L);
     std::sort(starts.begin(), starts.end());
     for (int site = 0; site < 300; site++) {
         const int start = site * 1000 - L + site % 7 * 20, stop = site * 1000 + 3 * L - site % 5 * 30;
@@ -86,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 // pileup's highest point and the control there.
 TEST(SmoothedSummit, MovesTheSummitButNotWhatTheSummitTestCounts)
 {
-    const ContigReads chip = readsAt({1000, 1000, 1000, 1000, 1000, 1070, 1070});
-    const ContigReads control = readsAt({1060, 1060, 1060});  // within L before the pileup's top, not the summit
+    const ContigReads chip = readsOf({1000, 1000, 1000, 1000, 1000, 1070, 1070});
+    const ContigReads control = readsOf({1060, 1060, 1060});  // within L before the pileup's top, not the summit
     const Region r{900, 1300};
     const Evidence top = measureRegion(r, chip, control, 1000000, L);
     const Evidence placed = measureRegion(r, chip, control, 1000000, L, true);
