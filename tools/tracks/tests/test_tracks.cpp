@@ -200,6 +200,31 @@ TEST(BigWigTrack, ZoomLevelsSummariseEachChromosomeApart)
     bwClose(bw);
 }
 
+// A contig's last zoom record ends with it, also where the next contig's
+// first run lies within a record's reach of that record's start.
+TEST(BigWigTrack, AZoomRecordEndsWithItsContig)
+{
+    TempDir dir;
+    const std::string path = dir.path("short.bw");
+    const std::vector<TrackContig> contigs = {{"chrA", 100000}, {"chrB", 100000}};
+    auto track = TrackWriter::open(path, TrackFormat::BigWig, contigs);
+    track->add(0, {{0, 10, 1}});
+    track->add(1, {{20, 30, 9}});
+    track->close();
+
+    bwInit(1 << 17);
+    bigWigFile_t* bw = bwOpen(path.c_str(), nullptr, "r");
+    ASSERT_NE(bw, nullptr);
+    ASSERT_GE(bw->hdr->nLevels, 1);
+    for (auto [contig, type, want] : {std::tuple{"chrA", max, 1.0}, std::tuple{"chrB", min, 9.0}}) {
+        double* got = bwStats(bw, contig, 0, 100000, 1, type);
+        ASSERT_NE(got, nullptr) << contig;
+        EXPECT_EQ(*got, want) << contig;
+        free(got);
+    }
+    bwClose(bw);
+}
+
 // A genome whose order is not the names' order, with more contigs than a
 // node of the name tree holds and more blocks than a node of the block index
 // holds, so both trees need a level above their leaves.
