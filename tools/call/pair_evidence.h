@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "background.h"
 #include "broad_domains.h"
 #include "contig_scan.h"
 #include "evidence.h"
 #include "peak_shape.h"
 #include "progress.h"
 #include "run_contigs.h"
-#include "significance.h"
 
 // The additive figures of a contig, and of a whole pair when summed.
 struct PairFigures {
