@@ -28,6 +28,12 @@ struct AssayModel {
     int summit_divisor;
 };
 
+// A pileup of fragments holds half its height over about one fragment length
+// however widely the site's fragments spread; at a third the spread shows.
+// ATAC's insertion windows add their own width to the insertions' spread, so
+// half is as wide there.
+constexpr int FRAGMENT_EXTENT_DIVISOR = 3, INSERTION_EXTENT_DIVISOR = 2;
+
 constexpr int ATAC_WINDOW = 200;
 constexpr int ALL_DUPLICATES = 1000000;
 

@@ -29,16 +29,10 @@ std::vector<size_t> supportedMaxima(const std::vector<Level>& levels, double log
 
 // One site's part of a region: the stretch whose fragments are its evidence,
 // and within it the extent reported, where its pileup holds at least
-// 1 / extent_divisor of its height.
+// 1 / extent_divisor of its height (the assay's, assay.h).
 struct Part {
     Region counted, extent;
 };
-
-// A pileup of fragments holds half its height over about one fragment length
-// however widely the site's fragments spread; at a third the spread shows.
-// ATAC's insertion windows add their own width to the insertions' spread, so
-// half is as wide there.
-constexpr int FRAGMENT_EXTENT_DIVISOR = 3, INSERTION_EXTENT_DIVISOR = 2;
 
 // The parts of `region`: split where the pileup falls to nothing and at the
 // lowest point between two supported maxima where it falls to half the lower
