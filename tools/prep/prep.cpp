@@ -480,14 +480,15 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#2 control reads from %s\n", control_files.empty() ? "(none)" : joined(control_files).c_str());
     std::fflush(log);
     // Each signal track is written while the other's reads are still used:
-    // the ChIP's beside the control's reading, the control's beside the loop below.
+    // the ChIP's beside the control's reading, the control's beside the loop
+    // below.  Without files nothing is made: a call builds its tracks from the
+    // reads handed over, and counting them here held up its contig jobs.
     const int writers = std::max(1, o.threads / 2);
-    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers, o.signal_files);
+    std::optional<SignalWriter> signal, control_signal;
+    if (o.signal_files) signal.emplace(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers);
     AlignmentSummary control_layout = control_reading.finish(log, warnings);
-    std::optional<SignalWriter> control_signal;
-    if (o.control_signal)
-        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers,
-                               o.signal_files);
+    if (o.signal_files && o.control_signal)
+        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
@@ -496,7 +497,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     OutFile contig_map(layout::file(dir, layout::CONTIG_MAPPABILITY));
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& contig = genome[c];
-        int64_t lines = signal.lines(c);
+        const std::string changes = signal ? "; " + std::to_string(signal->lines(c)) + " signal change points" : "";
         if (control_signal) control_signal->lines(c);
         std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
@@ -507,10 +508,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
         for (int64_t b : bases) mappable_total += b;
         window_mappable[c] = std::move(bases);
         if (c < SHOWN)
-            std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
-                              " signal change points; %" PRId64 " of %" PRId64 " bases mappable\n",
-                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, mappable_total,
-                         contig.length);
+            std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads%s; %" PRId64 " of %" PRId64
+                              " bases mappable\n",
+                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], changes.c_str(),
+                         mappable_total, contig.length);
         std::fflush(log);
     }
     if (genome.size() > SHOWN) std::fprintf(log, "  and %zu more contigs\n", genome.size() - SHOWN);
