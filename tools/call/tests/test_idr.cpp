@@ -123,7 +123,9 @@ TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsual
     ASSERT_TRUE(separatesComponents(best.model));
     for (const IdrModel& start : idrStarts()) {
         const IdrFit fit = fitIdr(d.x, d.y, start);
-        if (separatesComponents(fit.model)) EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+        if (separatesComponents(fit.model)) {
+            EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+        }
     }
     const IdrFit threaded = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, 2000, 4);
     EXPECT_EQ(threaded.local, best.local);
