@@ -61,19 +61,6 @@ void readBedReads(const std::string& path, const Genome& genome, ReadFiles& file
     }
 }
 
-// "name (count), ..." for the contigs not in the genome with the most reads.
-std::string topOutside(const SampleCounts& counts, size_t shown)
-{
-    std::vector<std::pair<int64_t, std::string>> top;
-    for (const auto& [name, n] : counts.outside) top.emplace_back(-n, name);
-    std::sort(top.begin(), top.end());
-    std::string text;
-    for (size_t i = 0; i < top.size() && i < shown; i++)
-        text += (i ? ", " : "") + top[i].second + " (" + std::to_string(-top[i].first) + ")";
-    if (top.size() > shown) text += " and " + std::to_string(top.size() - shown) + " more";
-    return text;
-}
-
 // Reads off the genome are never dropped in silence: a share above 1 % is
 // warned of, all of them are an error.
 void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, bool allow_beyond_contig,
@@ -95,7 +82,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
     }
     if (kept == 0 && outside > 0 && outside == dropped)
         throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
-                        "; its contigs: " + topOutside(counts, 5));
+                        "; its contigs: " + mostCounted(counts.outside, 5));
     // A sample without a single usable read would pass for a run that found nothing.
     if (kept == 0)
         throw PrepError(path + ": no read kept " +
@@ -105,7 +92,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
         std::fprintf(warnings, "brenvik-prep: warning: %s: %" PRId64 " of %" PRId64 " reads (%.1f %%) are on contigs "
                                "not in %s and were dropped: %s\n",
                      path.c_str(), outside, kept + dropped, 100.0 * static_cast<double>(outside) /
-                     static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
+                     static_cast<double>(kept + dropped), genome.label.c_str(), mostCounted(counts.outside, 5).c_str());
 }
 
 // No first file (a run without a control): no files.
@@ -307,7 +294,8 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
                          chip.dropped[d], control.dropped[d]);
     for (auto [what, counts] : {std::pair<const char*, const SampleCounts*>{"ChIP", &chip}, {"control", &control}})
         if (!counts->outside.empty())
-            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
+            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what,
+                         mostCounted(counts->outside, 8).c_str());
 }
 
 // The fragment length of the run and where it came from.

@@ -46,6 +46,21 @@ cut -f1-3 "$tmp/out/x_peaks.narrowPeak" | sort | comm -23 - "$tmp/pooled" | grep
   fail "a reproducible peak that is not a pooled relaxed peak"
 [ "$(wc -l < "$tmp/out/x_pooled_relaxed.narrowPeak")" -gt "$peaks" ] || fail "the relaxed pooled list is no longer than the set"
 
+# Replicate 1's relaxed list is what a plain call of its reads finds at p 0.01 and the pooled
+# reads' fragment length, column for column, with the control and without: one background code.
+"$brenvik" call -t "$tmp/rep1.bed" -t "$tmp/rep2.bed" --chrom-sizes "$sizes" -n x --replicates \
+  --outdir "$tmp/no_control" 2> /dev/null || fail "no control: exit status $?"
+for run in "out -c $control" no_control; do
+  set -- $run
+  dir=$tmp/$1
+  shift
+  used=$(grep "^# fragment_length_used	" "$dir/x_peaks.tsv" | cut -f2)
+  "$brenvik" call -t "$tmp/rep1.bed" "$@" --chrom-sizes "$sizes" -n x -p 0.01 --fragment-length "$used" \
+    --outdir "$dir.plain" 2> /dev/null || fail "$run: the plain call: exit status $?"
+  [ -s "$dir/x_rep1_relaxed.narrowPeak" ] && cmp -s <(cut -f1-3,7-10 "$dir.plain/x_peaks.narrowPeak" | sort) \
+    <(cut -f1-3,7-10 "$dir/x_rep1_relaxed.narrowPeak" | sort) || fail "$run: replicate 1's relaxed list is not its plain call"
+done
+
 # The same bytes at any thread count; a seed of its own splits otherwise.
 call --replicates --outdir "$tmp/one" --threads 1 2> /dev/null || fail "--threads 1: exit status $?"
 call --replicates --outdir "$tmp/three" --threads 3 2> /dev/null || fail "--threads 3: exit status $?"
