@@ -32,6 +32,7 @@ public:
     // The fragments expected over `length` positions by a candidate whose
     // fragment starts span [first, last].
     double expected(int64_t first, int64_t last, int64_t length) const;
+    double level(int64_t first, int64_t last) const;  // the same, starts per position
 
     // The first base of each block a fragment start [x - L + 1, x] may fall
     // in: the expectation of a one-fragment span changes only there.
