@@ -44,23 +44,31 @@ double SelfBackground::nearLevel(int64_t first_block, int64_t last_block, int ha
 {
     const int64_t reach = half_width / SELF_BLOCK, n = static_cast<int64_t>(blocks_.size());
     const int64_t from = std::max<int64_t>(0, first_block - reach), to = std::min(n - 1, last_block + reach);
-    auto sum = [&](int64_t below) {  // starts and positions of the flank's blocks holding fewer than `below`
+    // starts and positions of the flank's blocks holding fewer than `below`,
+    // or lying in [keep_from, keep_to]
+    auto sum = [&](int64_t below, int64_t keep_from, int64_t keep_to) {
         std::pair<int64_t, int64_t> sums{0, 0};
         for (int64_t k = from; k <= to; k++) {
             if (k == first_block) k = last_block + 1;  // the candidate's own blocks
             if (k > to) break;
-            if (blocks_[k] < below) sums.first += blocks_[k], sums.second += positionsIn(k);
+            if (blocks_[k] < below || (k >= keep_from && k <= keep_to))
+                sums.first += blocks_[k], sums.second += positionsIn(k);
         }
         return sums;
     };
-    const auto [starts, positions] = sum(INT64_MAX);
+    const auto [starts, positions] = sum(INT64_MAX, 0, -1);
     if (positions == 0) return 0;  // a contig no longer than the candidate has no flanks
     const double per_block = static_cast<double>(starts) / positions * SELF_BLOCK;
     // the fewest starts a block of a neighbour's peak holds: above the level,
     // where the tail falls with every start
     int64_t neighbour = std::max<int64_t>(1, static_cast<int64_t>(per_block));
     while (log10PoissonUpper(neighbour, per_block) >= std::log10(SELF_NEIGHBOUR_TAIL)) neighbour++;
-    const auto [kept, kept_positions] = sum(neighbour);
+    // dense blocks running on from the candidate's own are the wider
+    // enrichment it sits in (a domain, a bump), not a neighbour's peak
+    int64_t attached_from = first_block, attached_to = last_block;
+    while (attached_from > from && blocks_[attached_from - 1] >= neighbour) attached_from--;
+    while (attached_to < to && blocks_[attached_to + 1] >= neighbour) attached_to++;
+    const auto [kept, kept_positions] = sum(neighbour, attached_from, attached_to);
     return kept_positions > 0 ? static_cast<double>(kept) / kept_positions : 0;
 }
 
