@@ -22,6 +22,12 @@ AssayModel assayModel(const std::string& assay, int fragment_length)
     return {0, fragment_length, 1, 1, FRAGMENT_EXTENT_DIVISOR, 1};
 }
 
+int fragmentCopies(const std::string& assay, int max_duplicates)
+{
+    if (assay == "chip" || max_duplicates >= ALL_DUPLICATES) return 0;  // ChIP pairs keep their per-start cap
+    return max_duplicates;
+}
+
 std::vector<std::pair<double, double>> pairedLengths(const std::string& fragment_sizes)
 {
     std::vector<std::pair<double, double>> lengths;
