@@ -29,10 +29,19 @@ score() {
 
 "$benchsim" --outdir "$tmp/atac" --assay atac --reads 150000 --chrom-sizes "$tmp/sizes" --seed 2 > /dev/null ||
   { echo "benchsim failed"; exit 1; }
-"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --chrom-sizes "$tmp/sizes" -n a --outdir "$tmp/a" 2> "$tmp/err" ||
-  fail "atac: exit status $? $(cat "$tmp/err")"
+# At --fdr 0.01 the calls off the planted regions stay well within the 5 %
+# checked (at 0.05 a calibrated FDR gives 5 % by itself); insertions counted
+# as independent events give about 40 %.
+"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --fdr 0.01 --chrom-sizes "$tmp/sizes" -n a --outdir "$tmp/a" \
+  2> "$tmp/err" || fail "atac: exit status $? $(cat "$tmp/err")"
 table=$tmp/a/a_peaks.tsv
 score "$tmp/a/a_peaks.narrowPeak" "$tmp/atac" 0.8 "atac"
+# Duplicates are copies of a fragment (the simulated pileups): none of the
+# insertions of distinct fragments that share an end is capped away.
+copies=$(awk -F'\t' '$4 == "pileup" { n += $8 - 1 } END { print n + 0 }' "$tmp/atac/truth.tsv")
+[ "$copies" -gt 0 ] && [ "$(header "$table" chip_duplicate_fragments)" -ge "$copies" ] ||
+  fail "atac: $(header "$table" chip_duplicate_fragments) duplicate fragments, the pileups alone copy $copies"
+[ "$(header "$table" chip_duplicates_capped)" = 0 ] || fail "atac: $(header "$table" chip_duplicates_capped) insertions capped"
 [ "$(header "$table" assay)" = atac ] || fail "atac: the header's assay is '$(header "$table" assay)'"
 [ "$(header "$table" fragment_length_used)" = 200 ] || fail "atac: the insertions' window is not 200"
 # two insertions per pair (a few fall off the genome's ends)
@@ -46,6 +55,9 @@ bedtools bamtobed -i "$tmp/atac/chip.bam" | awk '$4 ~ /\/1$/' > "$tmp/atac/reads
 "$brenvik" call -t "$tmp/atac/reads.bed" --assay atac --chrom-sizes "$tmp/sizes" -n s --outdir "$tmp/s" 2> "$tmp/err" ||
   fail "single-end atac: exit status $? $(cat "$tmp/err")"
 score "$tmp/s/s_peaks.narrowPeak" "$tmp/atac" 0.7 "single-end atac"
+# without pairs, one insertion per position and strand
+[ "$(header "$tmp/s/s_peaks.tsv" chip_duplicates_capped)" -gt 0 ] && [ -z "$(header "$tmp/s/s_peaks.tsv" chip_duplicate_fragments)" ] ||
+  fail "single-end atac: $(header "$tmp/s/s_peaks.tsv" chip_duplicates_capped) insertions capped"
 
 "$benchsim" --outdir "$tmp/cut" --assay cutandtag --reads 100000 --chrom-sizes "$tmp/sizes" --seed 3 > /dev/null ||
   { echo "benchsim failed"; exit 1; }
