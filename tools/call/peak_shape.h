@@ -36,9 +36,10 @@ struct Part {
 
 // A pileup of fragments holds half its height over about one fragment length
 // however widely the site's fragments spread; at a third the spread shows.
-// ATAC's insertion windows add their own width to the insertions' spread, so
-// half is as wide there.
-constexpr int FRAGMENT_EXTENT_DIVISOR = 3, INSERTION_EXTENT_DIVISOR = 2;
+// ATAC's insertion windows too: its strong sites, whose insertions are no
+// longer capped per position, rise so far above a weaker neighbour on their
+// shoulder that half leaves it out.
+constexpr int FRAGMENT_EXTENT_DIVISOR = 3;
 
 // The parts of `region`: split where the pileup falls to nothing and at the
 // lowest point between two supported maxima where it falls to half the lower
