@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <malloc.h>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -410,11 +411,13 @@ Called callPeaks(const CallContext& c, const Prepared& prepared, const Candidate
         }
         progress.line(called.replicates.summary());
     }
+    std::set<std::tuple<int, int, int>> counted;  // extents: the summit lines of one share its fragments
     for (size_t i = 0; i < forward.candidates.size(); i++) {
         if (o.replicates ? idr_of[i] > o.idr : cutoff.value < 1 && !cutoff.passes(scores[i])) continue;
-        called.peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i], scores[i]});
+        const Evidence& e = forward.candidates[i];
+        called.peaks.push_back({&run.contigs[e.contig].name, e, scores[i]});
         if (o.replicates) called.peak_idr.push_back({local_idr_of[i], idr_of[i]});
-        called.in_peaks += forward.candidates[i].chip;
+        if (counted.insert({e.contig, e.peak_start, e.peak_stop}).second) called.in_peaks += e.chip;
     }
     const size_t calls = called.forward.passing;
     progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " +

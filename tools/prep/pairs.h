@@ -4,7 +4,7 @@
 // waits for the second only until the reading passes the second's position.
 // Copies of a fragment (the same contig, start and end, whichever mate comes
 // first and on whichever strand) are duplicates of one molecule; beyond a
-// cap they are not made, as mark-duplicates on pairs does.  A fragment is
+// cap they are not made, as duplicate marking on pairs does.  A fragment is
 // made when its rightmost mate is read, and later fragments end past that
 // mate's position, so a fragment is remembered only until the reading
 // passes its end.

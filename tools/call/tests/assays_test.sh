@@ -50,6 +50,13 @@ copies=$(awk -F'\t' '$4 == "pileup" { n += $8 - 1 } END { print n + 0 }' "$tmp/a
 header "$table" fragment_sizes | tr , '\n' | awk -F: '{ n[$1] = $2 } END { exit !(n[60] > 3 * n[130] && n[190] > 3 * n[130] && n[130] > 0) }' ||
   fail "atac: no nucleosomal ladder in the fragment sizes: $(header "$table" fragment_sizes | cut -c1-200)"
 awk -v f="$(header "$table" frip)" 'BEGIN { exit !(f > 0 && f < 1) }' || fail "atac: FRiP $(header "$table" frip)"
+# A summit line each: more lines, the same peaks and the same share of insertions in them.
+"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --fdr 0.01 --call-summits --chrom-sizes "$tmp/sizes" -n a \
+  --outdir "$tmp/as" 2> "$tmp/err" || fail "atac --call-summits: exit status $? $(cat "$tmp/err")"
+[ "$(grep -vc '^#' "$tmp/as/a_peaks.narrowPeak")" -gt "$(grep -vc '^#' "$tmp/a/a_peaks.narrowPeak")" ] ||
+  fail "atac --call-summits: no more lines than peaks"
+[ "$(header "$tmp/as/a_peaks.tsv" frip)" = "$(header "$table" frip)" ] ||
+  fail "atac --call-summits: FRiP $(header "$tmp/as/a_peaks.tsv" frip), without $(header "$table" frip)"
 # Single-end ATAC: the reads' 5' ends as the insertions (the first mates: one read a fragment).
 bedtools bamtobed -i "$tmp/atac/chip.bam" | awk '$4 ~ /\/1$/' > "$tmp/atac/reads.bed"
 "$brenvik" call -t "$tmp/atac/reads.bed" --assay atac --chrom-sizes "$tmp/sizes" -n s --outdir "$tmp/s" 2> "$tmp/err" ||
