@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "failure.h"
-#include "peak_shape.h"
 
 void checkAssay(const std::string& assay)
 {

@@ -31,6 +31,13 @@ struct AssayModel {
     int summit_divisor;
 };
 
+// A pileup of fragments holds half its height over about one fragment length
+// however widely the site's fragments spread; at a third the spread shows.
+// ATAC's insertion windows too: its strong sites, whose insertions are not
+// capped per position, rise so far above a weaker neighbour on their
+// shoulder that half leaves it out.
+constexpr int FRAGMENT_EXTENT_DIVISOR = 3;
+
 constexpr int ATAC_WINDOW = 200;
 constexpr int ALL_DUPLICATES = 1000000;
 

@@ -249,7 +249,40 @@ std::vector<Segment> maximalSegmentsOf(size_t n, const Scores& scores, double le
     return out;
 }
 
+// From `from` stepping by `step` (±1) while inside [first, last]: the bin
+// after the lowest running sum, once the sum rises `rise` above that low;
+// `from` when it never does.
+template <typename Score>
+size_t levelBegins(size_t from, size_t first, size_t last, int step, const Score& score, double rise)
+{
+    double sum = 0, low = 0;
+    size_t begins = from;
+    for (size_t i = from; i >= first && i <= last; i += static_cast<size_t>(step)) {
+        sum += score(i);
+        if (sum < low) low = sum, begins = i + static_cast<size_t>(step);
+        else if (sum - low >= rise) return begins;
+    }
+    return from;
+}
+
+template <typename Count, typename Expected>
+Segment edgesAtLevelOf(size_t first, size_t last, const Count& count, const Expected& expected, double fold,
+                       const DomainSettings& s)
+{
+    if (!(fold > s.fold && std::isfinite(fold))) return {first, last, 0};
+    auto score = [&](size_t i) { return binScore(count(i), expected(i), fold); };
+    const size_t a = levelBegins(first, first, last, +1, score, s.least_score);
+    const size_t b = levelBegins(last, first, last, -1, score, s.least_score);
+    return a <= b ? Segment{a, b, 0} : Segment{first, last, 0};
+}
+
 }  // namespace
+
+Segment edgesAtLevel(size_t first, size_t last, const std::vector<double>& counts, const std::vector<double>& expected,
+                     double fold, const DomainSettings& s)
+{
+    return edgesAtLevelOf(first, last, [&](size_t i) { return counts[i]; }, [&](size_t i) { return expected[i]; }, fold, s);
+}
 
 std::vector<Segment> maximalSegments(const std::vector<double>& scores, double least)
 {
@@ -288,12 +321,16 @@ ContigDomains findDomains(const ContigReads& chip, const ContigReads& control, c
                    ? BARRIER
                    : binScore(counts[i], expected.at(i), s.fold);
     };
-    for (const Segment& d : linkedRunsOf(counts.size(), score, s)) {
+    for (const Segment& run : linkedRunsOf(counts.size(), score, s)) {
+        double count = 0, expectation = 0;
+        for (size_t i = run.first; i <= run.last; i++) count += counts[i], expectation += expected.at(i);
+        const Segment d = edgesAtLevelOf(run.first, run.last, [&](size_t i) { return counts[i]; },
+                                         [&](size_t i) { return expected.at(i); }, std::sqrt(count / expectation), s);
         const Region domain = basesOf(d.first, d.last, in, s.bin);
         out.domains.push_back(domain);
         // Strong against the domain's own mean enrichment, so a sharp peak
         // or a dense patch stands out of an even domain of any fold.
-        double count = 0, expectation = 0;
+        count = expectation = 0;
         for (size_t i = d.first; i <= d.last; i++) count += counts[i], expectation += expected.at(i);
         const double level = std::max(1.0, count / expectation);
         std::vector<double> strong(d.last - d.first + 1);

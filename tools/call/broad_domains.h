@@ -64,6 +64,19 @@ std::vector<Segment> maximalSegments(const std::vector<double>& scores, double l
 // tell from the domain or that is no longer than its sides.
 std::vector<Segment> linkedRuns(const std::vector<double>& scores, const DomainSettings& settings);
 
+// A run's ends pulled in to where the domain begins.  The run is found for a
+// modest fold, at which background drifts down only slowly, so its ends
+// wander into the background around it; scored for a fold nearer the run's
+// own, background falls fast.  That `fold` is halfway in log scale from none
+// to the run's mean enrichment (findDomains), so a part at half the domain's
+// log-enrichment, as a weaker tail, still counts as domain.  From each end
+// inwards, the end is placed after the lowest running sum met before the sum
+// rises above it by the evidence a run needs: the first stretch that clearly
+// holds the domain, so a hole further in is never cut away.  A fold not above
+// the run's keeps it as it is; never widens it.
+Segment edgesAtLevel(size_t first, size_t last, const std::vector<double>& counts,
+                     const std::vector<double>& expected, double fold, const DomainSettings& settings);
+
 struct ContigDomains {
     std::vector<Region> domains;  // position order
     std::vector<Region> strong;   // strong sub-regions of the domains, position order

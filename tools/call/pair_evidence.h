@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "assay.h"
+#include "background.h"
 #include "broad_domains.h"
 #include "contig_scan.h"
 #include "evidence.h"
 #include "peak_shape.h"
 #include "progress.h"
 #include "run_contigs.h"
-#include "significance.h"
 
 // The additive figures of a contig, and of a whole pair when summed.
 struct PairFigures {
@@ -54,7 +55,7 @@ struct EvidenceSettings {
     int max_duplicates = 1;
     int threads = 1;  // worker processes
     bool call_summits = false;  // a line per supported maximum of a candidate
-    int extent_divisor = FRAGMENT_EXTENT_DIVISOR;  // of the assay (peak_shape.h)
+    int extent_divisor = FRAGMENT_EXTENT_DIVISOR;  // of the assay (assay.h)
     int summit_divisor = 1;  // --call-summits seeks maxima in windows this many times narrower (assay.h)
     ScanSettings scan;
     bool broad = false;  // also find broad domains

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "significance.h"
+#include "count_tails.h"
 
 std::vector<Level> pileupLevels(const std::vector<int32_t>& starts, int start, int stop, int L)
 {

@@ -29,17 +29,10 @@ std::vector<size_t> supportedMaxima(const std::vector<Level>& levels, double log
 
 // One site's part of a region: the stretch whose fragments are its evidence,
 // and within it the extent reported, where its pileup holds at least
-// 1 / extent_divisor of its height.
+// 1 / extent_divisor of its height (the assay's, assay.h).
 struct Part {
     Region counted, extent;
 };
-
-// A pileup of fragments holds half its height over about one fragment length
-// however widely the site's fragments spread; at a third the spread shows.
-// ATAC's insertion windows too: its strong sites, whose insertions are no
-// longer capped per position, rise so far above a weaker neighbour on their
-// shoulder that half leaves it out.
-constexpr int FRAGMENT_EXTENT_DIVISOR = 3;
 
 // The parts of `region`: split where the pileup falls to nothing and at the
 // lowest point between two supported maxima where it falls to half the lower

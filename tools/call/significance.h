@@ -10,22 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "background.h"
+#include "count_tails.h"
 #include "evidence.h"
-
-// Positions per test when the genome is counted as tests: about one fragment.
-constexpr int BASES_PER_TEST = 200;
-
-struct Background {
-    double library_ratio = 1;    // capped ChIP fragments per capped control fragment
-    double control_density = 0;  // capped control fragments per mappable base
-    double tests = 1;            // the correction's number of tests
-    // ATAC insertions come in pairs: the lengths of the fragments whose two
-    // ends they are, with their shares (empty: counts are independent events).
-    std::vector<std::pair<double, double>> paired_lengths;
-    // Pairs counted as the fragments they are carry no strand: a pile is
-    // then copies of one fragment, not a one-sided split.
-    bool strandless = false;
-};
 
 // Counted units per independent event over `span` positions: given one
 // insertion there, its fragment's other end lies there too with chance
@@ -45,12 +32,6 @@ struct Score {
 // control is `local_control`: never below the genome-wide control density,
 // scaled by the library-size ratio.
 double expectedChip(double local_control, int64_t span, const Background& b);
-
-// log10 P(X >= k) for X Poisson with mean lambda.
-double log10PoissonUpper(int64_t k, double lambda);
-// log10 of the two-sided chance of a strand split at least as uneven as
-// (forward, reverse) among equally likely strands.
-double log10StrandImbalance(int64_t forward, int64_t reverse);
 
 // Added to both sides of the fold enrichment, so a few fragments over an
 // empty control do not read as a huge enrichment.

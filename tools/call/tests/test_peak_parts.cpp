@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "assay.h"
 #include "peak_shape.h"
 #include "read_fixtures.h"
 #include "summit_calls.h"

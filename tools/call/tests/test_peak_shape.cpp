@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "assay.h"
 #include "peak_shape.h"
 #include "read_fixtures.h"
 #include "summit_calls.h"

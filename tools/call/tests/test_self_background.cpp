@@ -8,6 +8,7 @@
 #include "pair_evidence.h"
 #include "read_fixtures.h"
 #include "self_background.h"
+#include "significance.h"
 
 namespace {
 
