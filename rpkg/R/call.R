@@ -14,7 +14,7 @@ brenvik_call <- function(chip, control = NULL, outdir = tempfile("brenvik-"), na
   verbose <- check_flag(verbose, "verbose")
   started <- proc.time()[["elapsed"]]
   said <- run_command(engine_path("call"), args, verbose)
-  result <- read_call(outdir, name)
+  result <- read_consistent(outdir, function() read_call(outdir, name))
   attr(result, "run")$total_seconds <- round(proc.time()[["elapsed"]] - started, 2)
   for (w in said$warnings) warning(w, call. = FALSE)
   if (verbose) message(sprintf("brenvik: %d regions at %s, in %s", nrow(result), attr(result, "run")$cutoff,

@@ -57,6 +57,9 @@ underflow_neg_log10 <- 4951
 # (tools/call/outdir.h), which owns the directory for R's runs too.
 lock_name <- ".brenvik-lock"
 marker_name <- ".brenvik"
+# The marker's "commit <tab> N <tab> state" line: N grows with each commit,
+# the state is the first word while files are swapped, the second after.
+marker_commit <- c(key = "commit", writing = "writing", done = "done")
 # A run stages what it writes here; the holder of the lock removes any
 # ".brenvik-tmp-" name it finds (an interrupted run's).
 staging_name <- ".brenvik-tmp-staged"

@@ -133,10 +133,15 @@ read_settings <- function(path) {
 }
 
 # A call's files when `name` is given or the directory holds one call;
-# otherwise the engine's report of brenvik_run.
+# otherwise the engine's report of brenvik_run.  One run's files, never a
+# mix with those of a run committing meanwhile.
 brenvik_read_results <- function(outdir, name = NULL) {
   outdir <- check_text(outdir, "outdir")
   name <- check_text(name, "name", null_ok = TRUE)
+  read_consistent(outdir, function() read_results_now(outdir, name))
+}
+
+read_results_now <- function(outdir, name) {
   if (is.null(name)) {
     calls <- sub("_peaks[.]tsv$", "", list.files(outdir, pattern = "_peaks[.]tsv$"))
     if (length(calls) > 1L) arg_error("name", "is needed: ", outdir, " holds the calls ",

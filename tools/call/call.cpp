@@ -410,6 +410,7 @@ Called callPeaks(const CallContext& c, const Prepared& prepared, const Candidate
             local_idr_of[pooled_source[k]] = called.replicates.final().local[k];
         }
         progress.line(called.replicates.summary());
+        for (const std::string& w : called.replicates.warnings()) progress.warning(w);
     }
     std::set<std::tuple<int, int, int>> counted;  // extents: the summit lines of one share its fragments
     for (size_t i = 0; i < forward.candidates.size(); i++) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "brenvik.h"
+#include "chosen_thresholds.h"
 #include "configuration.h"
 #include "failure.h"
 #include "held_reads.h"
@@ -106,19 +107,27 @@ ContigScan scanContig(const RunContig& contig, EngineInputs in, int window_size,
 
     scan.slope = getScalingFactor(e.control, e.sample, BIN_SIZE);
     if (!(scan.slope > 0)) scan.slope_usable = false;
-    e.ata = newActThreshArray();
-    loadSignalFrom(e.row, e.ata, [&](auto take) { in.forEachSignalStep(take); });
-    in = EngineInputs();
-
-    RegionExtents extents;  // the call scores them its own way
-    RowRegions<RegionExtents> regions(e.ata, extents);
+    // Each window's threshold is known from its reads before the signal is
+    // scanned, so only those thresholds' regions are kept.
+    std::vector<int> threshold(static_cast<size_t>(W_PER_C));  // of the windows with reads
+    std::vector<int> chosen;
     for (int wi = 0; wi < W_PER_C; wi++) {
         Window w = e.row[wi];
         if (getWNReads(w) == 0) continue;
         scan.windows_with_reads++;
-        regions.window(wi, backgroundThreshold(getWNReads(w), static_cast<double>(w->map_fract) * W_SIZE, READ_LENGTH,
-                                               MIN_THRESH, MAX_THRESH));
+        threshold[static_cast<size_t>(wi)] = backgroundThreshold(
+            getWNReads(w), static_cast<double>(w->map_fract) * W_SIZE, READ_LENGTH, MIN_THRESH, MAX_THRESH);
+        chosen.push_back(threshold[static_cast<size_t>(wi)]);
     }
+    ChosenThresholds scanned(std::move(chosen));
+    in.forEachSignalStep([&](int pos, int height) { scanned.step(pos, height); });
+    in = EngineInputs();
+    e.ata = scanned.engineArray();
+
+    RegionExtents extents;  // the call scores them its own way
+    RowRegions<RegionExtents> regions(e.ata, extents);
+    for (int wi = 0; wi < W_PER_C; wi++)
+        if (getWNReads(e.row[wi]) > 0) regions.window(wi, threshold[static_cast<size_t>(wi)]);
     regions.finish();
     scan.regions.reserve(extents.regions.size());
     for (const RegionExtents::Extent& r : extents.regions) scan.regions.push_back({r.start, r.stop});

@@ -22,6 +22,7 @@ void describe(FILE* out)
     line(out, "version", BRENVIK_VERSION);
     line(out, "output_marker", MARKER_NAME);
     line(out, "output_marker_first_line", MARKER_FIRST_LINE);
+    line(out, "output_marker_commit", std::string(MARKER_COMMIT_KEY) + " " + COMMIT_WRITING + " " + COMMIT_DONE);
     line(out, "output_lock", LOCK_NAME);
     line(out, "staging_prefix", TEMP_PREFIX);
     for (const std::string& suffix : callFileSuffixes()) line(out, "call_file_suffix", suffix);

@@ -15,6 +15,7 @@
 
 #include "failure.h"
 #include "interrupt.h"
+#include "test_hold.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,9 @@ const char* const MARKER_NAME = ".brenvik";
 const char* const LOCK_NAME = ".brenvik-lock";
 const char* const TEMP_PREFIX = ".brenvik-tmp-";
 const char* const MARKER_FIRST_LINE = "brenvik_output_directory\t1";
+const char* const MARKER_COMMIT_KEY = "commit";
+const char* const COMMIT_WRITING = "writing";
+const char* const COMMIT_DONE = "done";
 
 namespace {
 
@@ -163,7 +167,8 @@ void OutputDir::claim(std::vector<std::string> names, const Unwritten& unwritten
     if (::mkdir(staging_.c_str(), 0755) != 0)
         throw CallError("cannot create " + staging_ + ": " + std::strerror(errno));
     if (ours.empty()) {
-        writeMarker({});
+        stageMarker(temp(MARKER_NAME), {}, 1, COMMIT_DONE);
+        placeMarker(temp(MARKER_NAME));
         created_marker_ = true;
     }
 }
@@ -291,21 +296,37 @@ std::vector<std::string> OutputDir::readMarker() const
     if (!std::getline(in, line) || line != MARKER_FIRST_LINE) return names;
     names.push_back(MARKER_NAME);
     while (std::getline(in, line))
-        if (!line.empty()) names.push_back(line);
+        if (!line.empty() && line.find('\t') == std::string::npos) names.push_back(line);  // names hold no tab
     return names;
 }
 
-void OutputDir::writeMarker(const std::vector<std::string>& names) const
+// The number of the marker's last write, from its commit line (0: none).
+unsigned long OutputDir::readGeneration() const
 {
-    std::string temp_marker = temp(MARKER_NAME);
+    std::ifstream in(final(MARKER_NAME));
+    const std::string key = std::string(MARKER_COMMIT_KEY) + "\t";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::strtoul(line.c_str() + key.size(), nullptr, 10);
+    return 0;
+}
+
+// The marker as `staged` (in the staging directory), put in place by
+// placeMarker: a rename, which needs no room on a full disk.
+void OutputDir::stageMarker(const std::string& staged, const std::vector<std::string>& names, unsigned long generation,
+                            const char* state) const
+{
     {
-        std::ofstream out(temp_marker, std::ios::trunc);
-        out << MARKER_FIRST_LINE << '\n';
+        std::ofstream out(staged, std::ios::trunc);
+        out << MARKER_FIRST_LINE << '\n' << MARKER_COMMIT_KEY << '\t' << generation << '\t' << state << '\n';
         for (const std::string& n : names)
             if (n != MARKER_NAME) out << n << '\n';
-        if (!out.flush()) throw CallError("cannot write " + temp_marker + ": " + std::strerror(errno));
+        if (!out.flush()) throw CallError("cannot write " + staged + ": " + std::strerror(errno));
     }
-    if (std::rename(temp_marker.c_str(), final(MARKER_NAME).c_str()) != 0)
+}
+
+void OutputDir::placeMarker(const std::string& staged) const
+{
+    if (std::rename(staged.c_str(), final(MARKER_NAME).c_str()) != 0)
         throw CallError("cannot write " + final(MARKER_NAME) + ": " + std::strerror(errno));
 }
 
@@ -334,8 +355,18 @@ void OutputDir::commit(const std::vector<std::string>& names)
     std::vector<std::string> ours = readMarker();
     for (const std::string& n : names)
         if (std::find(ours.begin(), ours.end(), n) == ours.end()) ours.push_back(n);
-    writeMarker(ours);
+    // The marker says a commit is under way, under a new number, while the
+    // files are swapped one by one, and under another once they all are: a
+    // reader that finds the same number saying "done" before and after it
+    // read several files read one run's set.  Both are staged first, so the
+    // last step is a rename that a full disk cannot refuse.
+    const unsigned long generation = readGeneration();
+    const std::string done_marker = temp(MARKER_NAME) + "-done";
+    stageMarker(temp(MARKER_NAME), ours, generation + 1, COMMIT_WRITING);
+    stageMarker(done_marker, ours, generation + 2, COMMIT_DONE);
+    placeMarker(temp(MARKER_NAME));
     for (size_t i = 0; i < names.size(); i++) {
+        if (i == 1) holdIfAsked("commit: between swaps");
         const bool replaces = earlier_.count(names[i]) > 0;
         if ((replaces ? exchange(temp(names[i]), final(names[i])) : renameNoReplace(temp(names[i]), final(names[i]))) == 0)
             continue;
@@ -345,6 +376,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
             if (earlier_.count(names[j]) > 0) exchange(temp(names[j]), final(names[j]));
             else fs::remove_all(final(names[j]), ec);
         }
+        std::rename(done_marker.c_str(), final(MARKER_NAME).c_str());  // the earlier set again, under a number of its own
         throw CallError("cannot rename " + temp(names[i]) + " to " + final(names[i]) + ": " + std::strerror(e));
     }
     committed_ = true;
@@ -352,6 +384,7 @@ void OutputDir::commit(const std::vector<std::string>& names)
     std::error_code ec;
     for (const auto& earlier : earlier_)
         if (std::find(names.begin(), names.end(), earlier.first) == names.end()) fs::remove_all(final(earlier.first), ec);
+    placeMarker(done_marker);
     workIsDone();
 }
 

@@ -54,7 +54,10 @@ public:
 
 private:
     std::vector<std::string> readMarker() const;
-    void writeMarker(const std::vector<std::string>& names) const;
+    unsigned long readGeneration() const;
+    void stageMarker(const std::string& staged, const std::vector<std::string>& names, unsigned long generation,
+                     const char* state) const;
+    void placeMarker(const std::string& staged) const;
     void lock();
     void claim(std::vector<std::string> names, const Unwritten& unwritten, const Also& also);
     void removeLeftovers() const;
@@ -75,5 +78,10 @@ extern const char* const MARKER_NAME;
 extern const char* const LOCK_NAME;
 extern const char* const TEMP_PREFIX;
 extern const char* const MARKER_FIRST_LINE;
+// The marker's "commit<TAB>N<TAB>STATE" line: N grows with every commit,
+// STATE is COMMIT_WRITING while the files are being swapped, COMMIT_DONE after.
+extern const char* const MARKER_COMMIT_KEY;
+extern const char* const COMMIT_WRITING;
+extern const char* const COMMIT_DONE;
 
 #endif

@@ -61,19 +61,6 @@ void readBedReads(const std::string& path, const Genome& genome, ReadFiles& file
     }
 }
 
-// "name (count), ..." for the contigs not in the genome with the most reads.
-std::string topOutside(const SampleCounts& counts, size_t shown)
-{
-    std::vector<std::pair<int64_t, std::string>> top;
-    for (const auto& [name, n] : counts.outside) top.emplace_back(-n, name);
-    std::sort(top.begin(), top.end());
-    std::string text;
-    for (size_t i = 0; i < top.size() && i < shown; i++)
-        text += (i ? ", " : "") + top[i].second + " (" + std::to_string(-top[i].first) + ")";
-    if (top.size() > shown) text += " and " + std::to_string(top.size() - shown) + " more";
-    return text;
-}
-
 // Reads off the genome are never dropped in silence: a share above 1 % is
 // warned of, all of them are an error.
 void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, bool allow_beyond_contig,
@@ -95,7 +82,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
     }
     if (kept == 0 && outside > 0 && outside == dropped)
         throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
-                        "; its contigs: " + topOutside(counts, 5));
+                        "; its contigs: " + mostCounted(counts.outside, 5));
     // A sample without a single usable read would pass for a run that found nothing.
     if (kept == 0)
         throw PrepError(path + ": no read kept " +
@@ -105,7 +92,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
         std::fprintf(warnings, "brenvik-prep: warning: %s: %" PRId64 " of %" PRId64 " reads (%.1f %%) are on contigs "
                                "not in %s and were dropped: %s\n",
                      path.c_str(), outside, kept + dropped, 100.0 * static_cast<double>(outside) /
-                     static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
+                     static_cast<double>(kept + dropped), genome.label.c_str(), mostCounted(counts.outside, 5).c_str());
 }
 
 // No first file (a run without a control): no files.
@@ -313,7 +300,8 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
                          chip.dropped[d], control.dropped[d]);
     for (auto [what, counts] : {std::pair<const char*, const SampleCounts*>{"ChIP", &chip}, {"control", &control}})
         if (!counts->outside.empty())
-            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
+            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what,
+                         mostCounted(counts->outside, 8).c_str());
 }
 
 // The fragment length of the run and where it came from.
@@ -486,14 +474,15 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     std::fprintf(log, "#2 control reads from %s\n", control_files.empty() ? "(none)" : joined(control_files).c_str());
     std::fflush(log);
     // Each signal track is written while the other's reads are still used:
-    // the ChIP's beside the control's reading, the control's beside the loop below.
+    // the ChIP's beside the control's reading, the control's beside the loop
+    // below.  Without files nothing is made: a call builds its tracks from the
+    // reads handed over, and counting them here held up its contig jobs.
     const int writers = std::max(1, o.threads / 2);
-    SignalWriter signal(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers, o.signal_files);
+    std::optional<SignalWriter> signal, control_signal;
+    if (o.signal_files) signal.emplace(dir + "/" + layout::SIGNAL_DIR, genome, o.fragment_length, chip, writers);
     AlignmentSummary control_layout = control_reading.finish(log, warnings);
-    std::optional<SignalWriter> control_signal;
-    if (o.control_signal)
-        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers,
-                               o.signal_files);
+    if (o.signal_files && o.control_signal)
+        control_signal.emplace(dir + "/" + layout::CONTROL_SIGNAL_DIR, genome, o.fragment_length, control, writers);
 
     std::fprintf(log, "#3 signal track and mappability\n");
     constexpr size_t SHOWN = 100;  // a draft assembly would fill the log with its scaffolds
@@ -502,7 +491,7 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     OutFile contig_map(layout::file(dir, layout::CONTIG_MAPPABILITY));
     for (size_t c = 0; c < genome.size(); c++) {
         const Contig& contig = genome[c];
-        int64_t lines = signal.lines(c);
+        const std::string changes = signal ? "; " + std::to_string(signal->lines(c)) + " signal change points" : "";
         if (control_signal) control_signal->lines(c);
         std::vector<int64_t> bases = mappableBases(contig.length, o.window_size,
                                                    o.mappable.empty() ? nullptr : &mappable[c],
@@ -513,10 +502,10 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
         for (int64_t b : bases) mappable_total += b;
         window_mappable[c] = std::move(bases);
         if (c < SHOWN)
-            std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads; %" PRId64
-                              " signal change points; %" PRId64 " of %" PRId64 " bases mappable\n",
-                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], lines, mappable_total,
-                         contig.length);
+            std::fprintf(log, "  %-5s ChIP %" PRId64 ", control %" PRId64 " reads%s; %" PRId64 " of %" PRId64
+                              " bases mappable\n",
+                         contig.name.c_str(), chip.counts.kept[c], control.counts.kept[c], changes.c_str(),
+                         mappable_total, contig.length);
         std::fflush(log);
     }
     if (genome.size() > SHOWN) std::fprintf(log, "  and %zu more contigs\n", genome.size() - SHOWN);

@@ -23,7 +23,7 @@ struct PrepOptions {
     std::string format = defaults::FORMAT;  // auto, bam, bampe, sam, cram or bed
     int threads = defaults::THREADS;     // in all (0: one per usable core): decompression and writers
     bool control_signal = false;         // also the control's signal track (layout.h)
-    bool signal_files = true;            // false: tracks counted, not written (SignalWriter)
+    bool signal_files = true;            // false: no signal tracks (a call makes its own from the reads)
     bool read_files = true;              // false: no read files (hold_reads hands the reads over instead)
     bool hold_reads = false;             // the kept reads handed over in memory (PreparedRun)
     int insertion_window = 0;            // > 0: reads as ATAC insertions in windows this wide (insertions.h)

@@ -5,11 +5,10 @@
 #include "coverage.h"
 #include "layout.h"
 #include "outfile.h"
-#include "radix_sort.h"
 
 SignalWriter::SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads,
-                           int threads, bool files)
-    : dir_(dir), genome_(genome), fragment_length_(fragment_length), files_(files), reads_(reads), done_(genome.size(), 0),
+                           int threads)
+    : dir_(dir), genome_(genome), fragment_length_(fragment_length), reads_(reads), done_(genome.size(), 0),
       lines_(genome.size(), 0), errors_(genome.size())
 {
     const size_t count = std::min<size_t>(std::max(1, threads), std::max<size_t>(1, genome.size()));
@@ -43,17 +42,6 @@ int64_t SignalWriter::write(size_t c)
 {
     const Contig& contig = genome_[c];
     FragmentBounds f = reads_.takeFragments(c, fragment_length_);
-    if (!files_) {
-        int64_t lines = 0;
-        auto count = [&](int64_t, int64_t) { lines++; };
-        if (f.ends.empty()) {
-            if (!std::is_sorted(f.starts.begin(), f.starts.end())) radix::sortInts(f.starts);
-            forEachSignalChange(f.starts, fragment_length_, contig.length, count);
-        } else {
-            forEachCoverageChange(f.starts, f.ends, contig.length, count);
-        }
-        return lines;
-    }
     OutFile sgr(dir_ + "/" + contig.stem + layout::SIGNAL_SUFFIX);
     int64_t lines = f.ends.empty() ? writeSignal(sgr.get(), contig.stem, f.starts, fragment_length_, contig.length)
                                    : writeCoverage(sgr.get(), contig.stem, f.starts, f.ends, contig.length);

@@ -20,10 +20,7 @@ class SignalWriter {
 public:
     // DIR/STEM.sgr for every contig of the genome, on `threads` threads; the
     // reads' fragments are released as they are used, unless handed over.
-    // Without `files` the tracks are only counted: the call makes them from
-    // the reads and pairs handed over.
-    SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads, int threads = 1,
-                 bool files = true);
+    SignalWriter(const std::string& dir, const Genome& genome, int fragment_length, ReadFiles& reads, int threads = 1);
     ~SignalWriter();  // stops after the files being written
     SignalWriter(const SignalWriter&) = delete;
     SignalWriter& operator=(const SignalWriter&) = delete;
@@ -39,7 +36,6 @@ private:
     const std::string dir_;
     const Genome& genome_;
     const int fragment_length_;
-    const bool files_;
     ReadFiles& reads_;
     std::mutex mutex_;
     std::condition_variable changed_;

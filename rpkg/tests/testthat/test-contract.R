@@ -11,6 +11,7 @@ test_that("the output directory's names, the version and the choices are the com
   expect_identical(described$version, as.character(utils::packageVersion("brenvik")))
   expect_identical(described$output_lock, lock_name)
   expect_identical(described$output_marker, marker_name)
+  expect_identical(described$output_marker_commit, paste(marker_commit, collapse = " "))
   expect_true(startsWith(staging_name, described$staging_prefix))
   expect_match(paste0(described$staging_prefix, "x"), staged_pattern)
   # Every file the package reads is one the command writes.

@@ -27,12 +27,8 @@ Genome threeContigs()
     return g;
 }
 
-// Without files (a call's run not kept) the same counts, and no track.
-class SignalWriterFiles : public ::testing::TestWithParam<bool> {};
-
-TEST_P(SignalWriterFiles, EveryChromosomeGetsTheTrackOfItsReads)
+TEST(SignalWriter, EveryChromosomeGetsTheTrackOfItsReads)
 {
-    const bool files = GetParam();
     TempDir tmp;
     std::filesystem::create_directory(tmp.path("reads"));
     std::filesystem::create_directory(tmp.path("signal"));
@@ -50,7 +46,7 @@ TEST_P(SignalWriterFiles, EveryChromosomeGetsTheTrackOfItsReads)
     starts[2].push_back(700 + 50 - 200);
     chip.close();
 
-    SignalWriter signal(tmp.path("signal"), genome, 200, chip, 1, files);
+    SignalWriter signal(tmp.path("signal"), genome, 200, chip, 1);
     for (size_t c = 0; c < genome.size(); c++) {
         const std::string& stem = genome[c].stem;
         SCOPED_TRACE(stem);
@@ -58,13 +54,10 @@ TEST_P(SignalWriterFiles, EveryChromosomeGetsTheTrackOfItsReads)
         int64_t lines = writeSignal(direct, stem, starts[c], 200, genome[c].length);
         std::fclose(direct);
         EXPECT_EQ(signal.lines(c), lines);
-        if (files) EXPECT_EQ(readText(tmp.path("signal/" + stem + ".sgr")), readText(tmp.path(stem + ".direct")));
-        else EXPECT_FALSE(std::filesystem::exists(tmp.path("signal/" + stem + ".sgr")));
+        EXPECT_EQ(readText(tmp.path("signal/" + stem + ".sgr")), readText(tmp.path(stem + ".direct")));
     }
     EXPECT_GT(signal.lines(0), 10);
 }
-
-INSTANTIATE_TEST_SUITE_P(WrittenOrCounted, SignalWriterFiles, ::testing::Bool());
 
 TEST(SignalWriter, AFileThatCannotBeMadeIsReportedForItsContigAndAfter)
 {
