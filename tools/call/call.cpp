@@ -253,7 +253,8 @@ void reportPreparation(const CallContext& c, const RunContigs& run)
                           : std::string("assay cutandrun: pairs as their fragments; duplicates kept"));
     if (c.no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
-                                  "cannot correct copy-number gains or open-chromatin bias") +
+                                  "cannot correct copy-number gains narrower than " + std::to_string(SELF_WIDE_FLANK) +
+                                  " bp or too sparse for its blocks, open-chromatin bias or sticky spots under a peak") +
                       (o.swap_check ? "; the swapped-pair check does not apply" : ""));
 }
 
@@ -470,9 +471,10 @@ HeaderLines resultHeader(const CallContext& c, const std::string& command_line, 
                                         (no_control ? "ChIP's own flanks (no control)" : "local control")});
     if (no_control)
         header.push_back({"background", "no control: the ChIP's flanks (" + std::to_string(SELF_FLANKS[0]) + " and " +
-                                            std::to_string(SELF_FLANKS[1]) +
-                                            " bp) and genome-wide density; copy-number gains and open-chromatin "
-                                            "bias are not corrected"});
+                                            std::to_string(SELF_FLANKS[1]) + " bp, neighbouring peaks left out; each side's median " +
+                                            std::to_string(SELF_BLOCK) + "-bp block over " + std::to_string(SELF_WIDE_FLANK) +
+                                            " bp) and genome-wide density; copy-number gains narrower than that or too sparse for "
+                                            "the blocks, open-chromatin bias and sticky spots under a peak are not corrected"});
     header.push_back({"chip_reads", std::to_string(run.chip_reads)});
     header.push_back({"control_reads", std::to_string(run.control_reads)});
     header.push_back({"chip_fragments", std::to_string(forward.figures.chip_fragments)});

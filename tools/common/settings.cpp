@@ -56,8 +56,9 @@ std::vector<Setting> buildTable()
         Row(BOTH, "chip", "--chip", T::Files, "FILE...", "ChIP reads: BAM, SAM, CRAM or BED (plain or gzipped); "
             "several files are pooled (required)").shortName("-t").required().shown(""),
         Row(CALL, "control", "--control", T::Files, "FILE...",
-            "control reads, same formats; without one the ChIP's own flanks (5 and 25 kb) and genome-wide density "
-            "are the background, which cannot correct copy-number gains or open-chromatin bias")
+            "control reads, same formats; without one the ChIP's own flanks (5 and 25 kb, and each side's typical "
+            "block over 50 kb) and genome-wide density are the background, which cannot correct open-chromatin bias, "
+            "sticky spots or narrow copy-number gains")
             .shortName("-c").unsetAs("-").shown(""),
         Row(PREP, "control", "--control", T::Files, "FILE...", "control reads, same formats (required)")
             .shortName("-c").unsetAs("-").required().shown(""),

@@ -11,8 +11,10 @@ benchsim=$2
 printf 'chrA\t3000000\nchrB\t2000000\n' > "$tmp/sizes"
 header() { sed -n "s/^# $2	//p" "$1"; }
 # score NARROWPEAK SIMDIR RECALL WHAT [KINDS]: at least RECALL of the planted
-# regions found, and 95 % of the calls on them (or on features of the further
-# KINDS, such as the gains and bumps that only a control shows)
+# regions found, and the calls off them (or off features of the further KINDS,
+# such as the gains and bumps that only a control shows) within what a 5 %
+# FDR gives on one draw: 5 % of the calls and two binomial deviations (on
+# about 50 calls a calibrated caller makes 4 false ones one time in four)
 score() {
   awk -F'\t' '!/^#/ && ($4 == "sharp" || $4 == "broad") { print $1 "\t" $2 "\t" $3 }' "$2/truth.tsv" > "$tmp/planted.bed"
   awk -F'\t' -v kinds=" sharp broad ${5:-} " '!/^#/ && index(kinds, " " $4 " ") { print $1 "\t" $2 "\t" $3 }' \
@@ -23,7 +25,7 @@ score() {
   calls=$(wc -l < "$1")
   true_calls=$(bedtools intersect -u -a "$1" -b "$tmp/allowed.bed" | wc -l)
   awk -v p="$planted" -v f="$found" -v c="$calls" -v t="$true_calls" -v min_recall="$3" \
-    'BEGIN { exit !(c > 0 && f >= min_recall * p && t >= 0.95 * c) }' ||
+    'BEGIN { exit !(c > 0 && f >= min_recall * p && c - t <= 0.05 * c + 2 * sqrt(0.05 * 0.95 * c)) }' ||
     fail "$4: $found of $planted planted found, $true_calls of $calls calls on them"
 }
 
