@@ -336,7 +336,7 @@ bool separatesComponents(const IdrModel& m)
 
 bool separatesFromNoise(const IdrModel& m)
 {
-    return m.mu > 0 && m.rho >= 0 && m.p > SEPARATE_SHARE && (m.p < IDR_ONE_COMPONENT_SHARE || m.rho >= IDR_AGREEING_RHO);
+    return m.mu > 0 && m.rho >= 0 && m.p > SEPARATE_SHARE;
 }
 
 const std::vector<IdrModel>& idrStarts()

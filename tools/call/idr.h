@@ -39,12 +39,11 @@ IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const 
 bool separatesComponents(const IdrModel& m);
 // Whether its posteriors tell reproducible pairs from noise: the
 // reproducible component ranks above the noise and agrees (a mean above 0, a
-// correlation of at least 0), holds more than a trace of the pairs, and
-// holding nearly all of them (IDR_ONE_COMPONENT_SHARE or more) agrees
-// throughout (a correlation of IDR_AGREEING_RHO or more).  A single component
-// that agrees weakly is, to the copula, little more than independent lists,
-// and its posteriors would pass every pair.
-constexpr double IDR_ONE_COMPONENT_SHARE = 0.9, IDR_AGREEING_RHO = 0.8;
+// correlation of at least 0) and holds more than a trace of the pairs.  A
+// component holding nearly every pair with a positive correlation passes
+// them, as the model's posteriors say: the lists were matched peak by peak
+// and agree, if weakly, while independent lists fit a component below the
+// noise or disagreeing.
 bool separatesFromNoise(const IdrModel& m);
 
 // The fit from the first of `starts` where it tells the components apart;

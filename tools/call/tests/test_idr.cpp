@@ -149,7 +149,7 @@ TEST(IdrFromStarts, TakesNoOtherStartThatHasNotConverged)
     EXPECT_EQ(fit.log_likelihood, usual.log_likelihood);
 }
 
-TEST(IdrVerdict, TheFitSeparatesFromNoiseOnlyWhereItsComponentsDifferOrAllPairsAgree)
+TEST(IdrVerdict, TheFitSeparatesFromNoiseWhereItsReproduciblePairsRankAboveTheNoiseAndAgree)
 {
     struct Case {
         const char* what;
@@ -160,8 +160,9 @@ TEST(IdrVerdict, TheFitSeparatesFromNoiseOnlyWhereItsComponentsDifferOrAllPairsA
         {"a mixture", {2.5, 1.0, 0.8, 0.5}, true},
         {"a mixture on the spread's floor", {2.2, 0.2, 0.56, 0.34}, true},
         {"one component agreeing throughout", {1.4, 0.2, 0.99, 1.0}, true},
-        {"one component agreeing weakly", {1.7, 0.2, 0.38, 0.96}, false},
-        {"nearly every pair, agreeing weakly", {1.2, 0.6, 0.3, 0.9}, false},
+        {"one component agreeing weakly", {1.7, 0.2, 0.38, 0.96}, true},
+        {"nearly every pair, agreeing weakly", {1.2, 0.6, 0.3, 0.9}, true},
+        {"nearly every pair, disagreeing", {1.2, 0.6, -0.05, 0.9}, false},
         {"a component below the noise", {-0.1, 1.1, 0.7, 0.2}, false},
         {"a component at the noise's mean", {0, 1.1, 0.7, 0.2}, false},
         {"ranks that disagree", {1.0, 1.0, -0.3, 0.5}, false},
