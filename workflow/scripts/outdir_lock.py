@@ -4,13 +4,13 @@ Before a job runs, snakemake removes the files it will write, and after a
 job fails, the files it wrote: a second run started elsewhere (snakemake
 locks only its own working directory) would remove a running one's
 results, and that run, finding its earlier files gone, would refuse to
-commit.  The lock is the kernel's, on OUTDIR/.brenvik-workflow-lock, and
+commit.  The lock is the kernel's, on OUTDIR/.brenvik-workflow.lock, and
 lasts as long as the process that took it, however that process ends.
 """
 import fcntl
 import os
 
-LOCK_NAME = ".brenvik-workflow-lock"  # a sample's name never starts with '.'
+LOCK_NAME = ".brenvik-workflow.lock"  # a sample's name never starts with '.'
 
 _held = []  # the open lock files: closing one would free its lock
 
