@@ -93,8 +93,11 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     with columns \code{local_idr} and \code{idr}. Each replicate's and the
     pooled relaxed lists are written beside it, and pseudo-replicates (seeded
     halves of the reads) give the figures \code{attr(result, "run")$idr_nt},
-    \code{idr_np}, \code{idr_rescue_ratio} and
-    \code{idr_self_consistency_ratio}; \code{plot(result, "idr")} draws the
+    \code{idr_np}, \code{idr_rescue_ratio},
+    \code{idr_self_consistency_ratio}, and \code{idr_fit} is
+    \code{"unseparated"} where a pair's fit cannot tell reproducible peaks
+    from noise (none of that pair's peaks passes; else \code{"separated"});
+    \code{plot(result, "idr")} draws the
     two replicates' ranks coloured by IDR.}
   \item{idr}{with \code{replicates}, the largest global IDR kept;
     \code{NULL} for the command's default, 0.05.}

@@ -259,7 +259,12 @@ Plan planData(const BenchSettings& s, Random& random)
     double planted_kb = 0.0;
     int64_t pileups = 0;
     for (Feature& f : plan.features) {
-        if (f.kind == Kind::Sharp || f.kind == Kind::Broad) f.strength *= s.signal_boost;
+        if (!f.patches.empty()) {  // a domain: its excess over background grows, as its parts' do
+            f.strength = 1.0 + (f.strength - 1.0) * s.signal_boost;
+            for (Patch& p : f.patches) p.extra *= s.signal_boost;
+        } else if (f.kind == Kind::Sharp || f.kind == Kind::Broad) {
+            f.strength *= s.signal_boost;
+        }
         if (f.kind == Kind::Sharp) planted_kb += f.strength;
         if (f.kind == Kind::Broad && f.patches.empty()) planted_kb += f.strength * static_cast<double>(f.end - f.start) / 1000.0;
         for (const Patch& p : f.patches) planted_kb += p.spread > 0 ? p.extra : p.extra * static_cast<double>(p.end - p.start) / 1000.0;

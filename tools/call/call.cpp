@@ -400,6 +400,7 @@ Called callPeaks(const CallContext& c, const Prepared& prepared, const Candidate
             local_idr_of[pooled_source[k]] = called.replicates.final().local[k];
         }
         progress.line(called.replicates.summary());
+        for (const std::string& w : called.replicates.warnings()) progress.warning(w);
     }
     for (size_t i = 0; i < forward.candidates.size(); i++) {
         if (o.replicates ? idr_of[i] > o.idr : cutoff.value < 1 && !cutoff.passes(scores[i])) continue;

@@ -301,6 +301,7 @@ IdrFit finished(Climb& c)
     fit.iterations = c.iterations;
     fit.converged = c.converged;
     fit.log_likelihood = c.at.log_likelihood;
+    fit.separated = separatesFromNoise(c.model);
     fit.local = std::move(c.at.local);
     fit.global = globalIdr(fit.local);
     return fit;
@@ -331,6 +332,11 @@ bool separatesComponents(const IdrModel& m)
 {
     return m.mu > 0 && m.p > SEPARATE_SHARE && m.p < 1 - SEPARATE_SHARE && m.sigma > SEPARATE_SIGMA && m.rho >= 0 &&
            m.rho < SEPARATE_RHO;
+}
+
+bool separatesFromNoise(const IdrModel& m)
+{
+    return m.mu > 0 && m.rho >= 0 && m.p > SEPARATE_SHARE && (m.p < IDR_ONE_COMPONENT_SHARE || m.rho >= IDR_AGREEING_RHO);
 }
 
 const std::vector<IdrModel>& idrStarts()

@@ -20,6 +20,7 @@ struct IdrFit {
     int iterations = 0;
     bool converged = false;
     double log_likelihood = 0;  // of the copula density at the pseudo-data
+    bool separated = false;     // separatesFromNoise(model); false where nothing was ranked
     std::vector<double> local, global;  // per pair, in the order given
 };
 
@@ -36,6 +37,15 @@ IdrFit fitIdr(const std::vector<double>& x, const std::vector<double>& y, const 
 
 // Whether a fitted model tells the components apart (see idr.cpp).
 bool separatesComponents(const IdrModel& m);
+// Whether its posteriors tell reproducible pairs from noise: the
+// reproducible component ranks above the noise and agrees (a mean above 0, a
+// correlation of at least 0), holds more than a trace of the pairs, and
+// holding nearly all of them (IDR_ONE_COMPONENT_SHARE or more) agrees
+// throughout (a correlation of IDR_AGREEING_RHO or more).  A single component
+// that agrees weakly is, to the copula, little more than independent lists,
+// and its posteriors would pass every pair.
+constexpr double IDR_ONE_COMPONENT_SHARE = 0.9, IDR_AGREEING_RHO = 0.8;
+bool separatesFromNoise(const IdrModel& m);
 
 // The fit from the first of `starts` where it tells the components apart;
 // else the most likely of the fits from every other start that does, or the

@@ -46,7 +46,8 @@ OracleIdr oracleIdr(const PeakList& oracle, const PeakList& a, const PeakList& b
     result.fit = fitIdrFromStarts(x, y, idrStarts(), 1e-6, 500, threads);  // good to far more digits than the IDR needs
     result.local.assign(oracle.size(), 1.0);
     result.global.assign(oracle.size(), 1.0);
-    for (size_t k = 0; k < which.size(); k++) {
+    result.separated = result.fit.separated;
+    for (size_t k = 0; k < which.size() && result.separated; k++) {
         result.local[which[k]] = result.fit.local[k];
         result.global[which[k]] = result.fit.global[k];
     }

@@ -2,6 +2,9 @@
 // between two others: each oracle peak is paired with the strongest peak of
 // each list that overlaps it, the pairs seen in both lists are ranked and
 // fitted, and a peak missing from either list is irreproducible (IDR 1).
+// Where no fit tells the reproducible pairs from the noise (independent
+// ranks, or ranks that agree alike throughout), the model would pass every
+// matched pair: then none passes, every peak has IDR 1, and `separated` says so.
 #ifndef BRENVIK_CALL_IDR_PEAKS_H
 #define BRENVIK_CALL_IDR_PEAKS_H
 
@@ -23,6 +26,7 @@ struct OracleIdr {
     std::vector<double> a, b;           // per oracle peak: its partner's signal in each list, NaN without
     size_t matched = 0;                 // oracle peaks seen in both lists
     size_t passing = 0;                 // oracle peaks at global IDR <= the threshold
+    bool separated = false;             // the fit told the components apart; else nothing passes
     IdrFit fit;                          // of the matched pairs (its per-pair vectors emptied)
 };
 

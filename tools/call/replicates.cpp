@@ -46,8 +46,8 @@ std::string modelText(const IdrFit& fit)
 {
     const IdrModel& m = fit.model;
     char text[200];
-    std::snprintf(text, sizeof text, "mu=%.4f;sigma=%.4f;rho=%.4f;p=%.4f;iterations=%d%s", m.mu, m.sigma, m.rho, m.p,
-                  fit.iterations, fit.converged ? "" : ";not_converged");
+    std::snprintf(text, sizeof text, "mu=%.4f;sigma=%.4f;rho=%.4f;p=%.4f;iterations=%d%s%s", m.mu, m.sigma, m.rho, m.p,
+                  fit.iterations, fit.converged ? "" : ";not_converged", fit.separated ? "" : ";unseparated");
     return text;
 }
 
@@ -246,6 +246,20 @@ ReplicateAnalysis analyseReplicates(const PeakList& pooled_list, const std::vect
     return a;
 }
 
+std::vector<ReplicatePair> ReplicateAnalysis::all() const
+{
+    std::vector<ReplicatePair> pairs = true_pairs;
+    pairs.push_back(pseudo);
+    pairs.insert(pairs.end(), self.begin(), self.end());
+    return pairs;
+}
+
+bool ReplicateAnalysis::separated() const
+{
+    const std::vector<ReplicatePair> pairs = all();
+    return std::all_of(pairs.begin(), pairs.end(), [](const ReplicatePair& p) { return p.idr.separated; });
+}
+
 std::vector<std::pair<std::string, std::string>> ReplicateAnalysis::header() const
 {
     auto joined = [](const std::vector<ReplicatePair>& pairs, auto value) {
@@ -256,18 +270,17 @@ std::vector<std::pair<std::string, std::string>> ReplicateAnalysis::header() con
     auto passing = [](const ReplicatePair& p) { return std::to_string(p.idr.passing); };
     auto matched = [](const ReplicatePair& p) { return std::to_string(p.idr.matched); };
     auto model = [](const ReplicatePair& p) { return modelText(p.idr.fit); };
-    std::vector<ReplicatePair> all = true_pairs;
-    all.push_back(pseudo);
-    all.insert(all.end(), self.begin(), self.end());
+    const std::vector<ReplicatePair> pairs = all();
     return {{"idr_final_pair", true_pairs[chosen].a + "~" + true_pairs[chosen].b},
             {"idr_nt", std::to_string(nt)},
             {"idr_np", std::to_string(np)},
             {"idr_rescue_ratio", number(rescue_ratio, 4)},
             {"idr_self_consistency", joined(self, passing)},
             {"idr_self_consistency_ratio", number(self_consistency_ratio, 4)},
-            {"idr_passing", joined(all, passing)},
-            {"idr_matched", joined(all, matched)},
-            {"idr_model", joined(all, model)}};
+            {"idr_fit", separated() ? "separated" : "unseparated"},
+            {"idr_passing", joined(pairs, passing)},
+            {"idr_matched", joined(pairs, matched)},
+            {"idr_model", joined(pairs, model)}};
 }
 
 std::string ReplicateAnalysis::summary() const
@@ -277,6 +290,19 @@ std::string ReplicateAnalysis::summary() const
     return "IDR: Nt " + std::to_string(nt) + " (" + true_pairs[chosen].a + " and " + true_pairs[chosen].b + "), Np " +
            std::to_string(np) + ", rescue ratio " + number(rescue_ratio, 2) + "; self-consistency " + self_counts +
            ", ratio " + number(self_consistency_ratio, 2);
+}
+
+std::vector<std::string> ReplicateAnalysis::warnings() const
+{
+    std::vector<std::string> lines;
+    const ReplicatePair& final_pair = true_pairs[chosen];
+    for (const ReplicatePair& p : all())
+        if (!p.idr.separated)
+            lines.push_back("IDR: the fit of " + p.a + " and " + p.b + " (" + std::to_string(p.idr.matched) +
+                            " peaks in both) does not tell reproducible peaks from noise: their ranks agree too little, "
+                            "or alike throughout; none of their peaks passes" +
+                            (p.a == final_pair.a && p.b == final_pair.b ? ", and the reproducible set is empty" : ""));
+    return lines;
 }
 
 std::string idrPairsName(const std::string& name) { return name + "_idr.tsv"; }

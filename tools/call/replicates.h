@@ -81,8 +81,11 @@ struct ReplicateAnalysis {
     double rescue_ratio = 0, self_consistency_ratio = 0;  // infinite when a count is 0
 
     const OracleIdr& final() const { return true_pairs[chosen].idr; }
+    std::vector<ReplicatePair> all() const;  // the true pairs, the pooled halves, each replicate's halves
+    bool separated() const;                  // whether every pair's fit told the components apart
     std::vector<std::pair<std::string, std::string>> header() const;  // the figures as header lines
     std::string summary() const;  // one line for the log
+    std::vector<std::string> warnings() const;  // one for each pair whose fit does not separate
 };
 
 // NAME_idr.tsv: the pooled peaks seen in both replicates of the final pair,

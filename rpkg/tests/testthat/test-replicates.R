@@ -36,6 +36,7 @@ test_that("the reproducible set comes back with its IDR, the figures and the pic
   expect_true(all(result$idr <= result$local_idr + 1e-12))
   expect_identical(as.numeric(nrow(result)), run$idr_nt)
   for (key in c("idr_np", "idr_rescue_ratio", "idr_self_consistency_ratio")) expect_true(is.numeric(run[[key]]), label = key)
+  expect_identical(run$idr_fit, "separated")  # a word, "unseparated" where a pair's fit cannot tell peaks from noise
   expect_true(file.exists(run$files$idr_pairs))
   expect_true("idr" %in% available_panels(result))
   pictures <- brenvik_report(outdir, "x")

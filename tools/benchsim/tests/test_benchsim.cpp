@@ -232,6 +232,30 @@ TEST(BenchFiles, PairedMatesSpanTheirFragmentAndAreSorted)
 
 // Histone domains: 1-100 kb, tiled by their patches with enriched ends,
 // holes inside at background, and the ChIP over each at its fold.
+// CUT&Tag of a histone mark: the same layout, each domain's excess over the
+// background (and each of its parts', a sharp peak's too) ten times as high.
+TEST(HistoneData, TheCutAndTagBoostRaisesEveryPartsExcess)
+{
+    BenchSettings plain;
+    plain.contigs = {{"chr1", 20000000}};
+    plain.histone = true;
+    BenchSettings boosted = plain;
+    boosted.signal_boost = 10;
+    Random a(3), b(3);
+    const Plan p = planData(plain, a), q = planData(boosted, b);
+    ASSERT_EQ(p.features.size(), q.features.size());
+    int domains = 0;
+    for (size_t i = 0; i < p.features.size(); i++) {
+        const Feature &f = p.features[i], &g = q.features[i];
+        if (f.kind != Kind::Broad) continue;
+        domains++;
+        EXPECT_NEAR(g.strength - 1, 10 * (f.strength - 1), 1e-9);
+        ASSERT_EQ(f.patches.size(), g.patches.size());
+        for (size_t k = 0; k < f.patches.size(); k++) EXPECT_NEAR(g.patches[k].extra, 10 * f.patches[k].extra, 1e-9);
+    }
+    EXPECT_GT(domains, 10);
+}
+
 TEST(HistoneData, DomainsArePatchyAtTheirFoldAndNothingIsPlantedOutside)
 {
     BenchSettings s;

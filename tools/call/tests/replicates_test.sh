@@ -27,6 +27,7 @@ peaks=$(wc -l < "$tmp/out/x_peaks.narrowPeak")
 for key in idr_np idr_rescue_ratio idr_self_consistency idr_self_consistency_ratio idr_model; do
   [ -n "$(value $key)" ] || fail "no $key in the header"
 done
+[ "$(value idr_fit)" = separated ] || fail "idr_fit '$(value idr_fit)' where every fit separates: $(value idr_model)"
 # The ratios from the counts beside them: largest over smallest.
 ratio() { awk -v s="$1" 'BEGIN { n = split(s, c, ","); lo = hi = c[1]; for (i = 2; i <= n; i++) { if (c[i] < lo) lo = c[i]; if (c[i] > hi) hi = c[i] }
   if (lo == 0) print "inf"; else printf "%.4f", hi / lo }'; }
@@ -44,6 +45,21 @@ cut -f1-3 "$tmp/out/x_pooled_relaxed.narrowPeak" | sort > "$tmp/pooled"
 cut -f1-3 "$tmp/out/x_peaks.narrowPeak" | sort | comm -23 - "$tmp/pooled" | grep -q . &&
   fail "a reproducible peak that is not a pooled relaxed peak"
 [ "$(wc -l < "$tmp/out/x_pooled_relaxed.narrowPeak")" -gt "$peaks" ] || fail "the relaxed pooled list is no longer than the set"
+
+# Replicate 1's relaxed list is what a plain call of its reads finds at p 0.01 and the pooled
+# reads' fragment length, column for column, with the control and without: one background code.
+"$brenvik" call -t "$tmp/rep1.bed" -t "$tmp/rep2.bed" --chrom-sizes "$sizes" -n x --replicates \
+  --outdir "$tmp/no_control" 2> /dev/null || fail "no control: exit status $?"
+for run in "out -c $control" no_control; do
+  set -- $run
+  dir=$tmp/$1
+  shift
+  used=$(grep "^# fragment_length_used	" "$dir/x_peaks.tsv" | cut -f2)
+  "$brenvik" call -t "$tmp/rep1.bed" "$@" --chrom-sizes "$sizes" -n x -p 0.01 --fragment-length "$used" \
+    --outdir "$dir.plain" 2> /dev/null || fail "$run: the plain call: exit status $?"
+  [ -s "$dir/x_rep1_relaxed.narrowPeak" ] && cmp -s <(cut -f1-3,7-10 "$dir.plain/x_peaks.narrowPeak" | sort) \
+    <(cut -f1-3,7-10 "$dir/x_rep1_relaxed.narrowPeak" | sort) || fail "$run: replicate 1's relaxed list is not its plain call"
+done
 
 # The same bytes at any thread count; a seed of its own splits otherwise.
 call --replicates --outdir "$tmp/one" --threads 1 2> /dev/null || fail "--threads 1: exit status $?"
@@ -101,6 +117,27 @@ left=$(ls "$tmp/three_reps" | grep -e '_relaxed\.narrowPeak$' -e '_idr\.tsv$' | 
 [ -z "$left" ] || fail "no replicates after replicates: left behind: $left"
 [ -e "$tmp/three_reps/x_rep9_relaxed.narrowPeak" ] || fail "a file brenvik did not write was removed"
 grep -q '^# idr_nt' "$tmp/three_reps/x_peaks.tsv" && fail "no replicates after replicates: IDR in the table"
+
+# Sites all of one strength, no control: the lists' ranks are independent and no fit
+# separates them, which the header, the model and the log say; nothing passes.
+flat() { awk -v seed="$1" 'BEGIN { srand(seed); for (s = 20000; s < 1980000; s += 10000) for (k = 0; k < 30; k++) {
+    if (rand() < 0.5) { a = s - 100 + int(rand() * 60); print "chrA\t" a "\t" a + 36 "\t.\t0\t+" }
+    else { b = s + 100 - int(rand() * 60); print "chrA\t" b - 36 "\t" b "\t.\t0\t-" } }
+  for (k = 0; k < 6000; k++) { a = int(rand() * 1999000); print "chrA\t" a "\t" a + 36 "\t.\t0\t" (rand() < 0.5 ? "+" : "-") } }'; }
+flat 1 > "$tmp/flat1.bed"
+flat 2 > "$tmp/flat2.bed"
+printf 'chrA\t2000000\n' > "$tmp/flat.sizes"
+"$brenvik" call -t "$tmp/flat1.bed" -t "$tmp/flat2.bed" --chrom-sizes "$tmp/flat.sizes" -n x --replicates \
+  --outdir "$tmp/flat" 2> /dev/null || fail "sites of one strength: exit status $?"
+table=$tmp/flat/x_peaks.tsv
+[ "$(value idr_fit)" = unseparated ] || fail "sites of one strength: idr_fit '$(value idr_fit)'"
+[ "$(value idr_matched | tr ',' '\n' | grep -c ':1[0-9][0-9]$')" -eq 4 ] ||
+  fail "sites of one strength: not every pair matched the sites: $(value idr_matched)"
+[ "$(value idr_model | tr ',' '\n' | grep -c ';unseparated$')" -eq 4 ] ||
+  fail "sites of one strength: a model not marked unseparated: $(value idr_model)"
+[ "$(value idr_nt)" = 0 ] && [ ! -s "$tmp/flat/x_peaks.narrowPeak" ] || fail "sites of one strength: Nt $(value idr_nt)"
+grep -q 'warning: IDR: the fit of rep1 and rep2 .*does not tell reproducible peaks from noise.*reproducible set is empty' \
+  "$tmp/flat/x.log" || fail "sites of one strength: the log does not say so: $(grep IDR "$tmp/flat/x.log")"
 
 # Without --replicates, several -t pool their files as one -t with all of them does.
 call --outdir "$tmp/pooled_t" 2> /dev/null || fail "two -t: exit status $?"

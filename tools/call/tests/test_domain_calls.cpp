@@ -1,6 +1,6 @@
 // A domain's statistic, its cut-off and its blocks, on hand-made evidence:
-// the Poisson tail against a direct sum, the q-value's bound inclusive, and
-// blocks that touch joined.
+// the Poisson tail against a direct sum, a pile of copies refused, the
+// q-value's bound inclusive, and blocks that touch joined.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +32,23 @@ TEST(DomainScore, TheDomainsFragmentsAgainstItsExpectation)
     EXPECT_NEAR(s.log10_p, directUpperTail(30, 12), 1e-9);
     e.control = 0;  // none: the genome-wide floor, 0.001 * 1000
     EXPECT_NEAR(scoreDomain(e, b).log10_p, directUpperTail(30, 2), 1e-9);
+}
+
+// Duplicates kept (pairs of CUT&Tag): a domain is refused when more than
+// half its fragments are copies of one, as a sharp candidate of pairs is.
+TEST(DomainScore, APileOfCopiesOfOneFragmentIsNoDomain)
+{
+    Background b;
+    b.control_density = 0.001;
+    Evidence e;
+    e.chip = 30;
+    e.span = 1000;
+    for (const auto& [copies, refused] : {std::pair{15, false}, {16, true}}) {
+        e.copies = copies;
+        const Score s = scoreDomain(e, b);
+        EXPECT_EQ(s.strand_rejected, refused) << copies;
+        EXPECT_EQ(s.log10_p == 0, refused) << copies;
+    }
 }
 
 // One domain on chrB of 10 kb, a part of it strong and a sharp call inside.

@@ -133,6 +133,27 @@ TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsual
     EXPECT_EQ(fitIdrFromStarts(clear.x, clear.y).local, fitIdr(clear.x, clear.y).local);
 }
 
+TEST(IdrVerdict, TheFitSeparatesFromNoiseOnlyWhereItsComponentsDifferOrAllPairsAgree)
+{
+    struct Case {
+        const char* what;
+        IdrModel model;
+        bool separated;
+    };
+    const Case cases[] = {
+        {"a mixture", {2.5, 1.0, 0.8, 0.5}, true},
+        {"a mixture on the spread's floor", {2.2, 0.2, 0.56, 0.34}, true},
+        {"one component agreeing throughout", {1.4, 0.2, 0.99, 1.0}, true},
+        {"one component agreeing weakly", {1.7, 0.2, 0.38, 0.96}, false},
+        {"nearly every pair, agreeing weakly", {1.2, 0.6, 0.3, 0.9}, false},
+        {"a component below the noise", {-0.1, 1.1, 0.7, 0.2}, false},
+        {"a component at the noise's mean", {0, 1.1, 0.7, 0.2}, false},
+        {"ranks that disagree", {1.0, 1.0, -0.3, 0.5}, false},
+        {"a trace of reproducible pairs", {2.0, 1.0, 0.8, 0.005}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(separatesFromNoise(c.model), c.separated) << c.what;
+}
+
 TEST(GlobalIdr, IsTheMeanLocalIdrOfThePairsAtLeastAsReproducible)
 {
     const std::vector<double> local = {0.3, 0.01, 0.2, 0.01, 0.9};
@@ -169,6 +190,7 @@ TEST(OracleIdr, PairsEachOraclePeakWithTheStrongestOverlapAndLeavesTheRestIrrepr
 {
     Lists l = overlapping(400, 9);
     const OracleIdr base = oracleIdr(l.oracle, l.a, l.b, 0.05, 1);
+    EXPECT_TRUE(base.separated);
     EXPECT_EQ(base.matched, 400u);
     ASSERT_GT(base.passing, 50u);
     // A much longer list: weaker peaks overlapping the same oracle peaks and
@@ -194,6 +216,25 @@ TEST(OracleIdr, PairsEachOraclePeakWithTheStrongestOverlapAndLeavesTheRestIrrepr
     EXPECT_EQ(missing.global[3], 1.0);
 }
 
+TEST(OracleIdr, RanksThatNoFitSeparatesPassNothing)
+{
+    // Independent ranks: the likeliest fit puts every pair in the reproducible
+    // component, whose posterior would pass them all.
+    Lists l = overlapping(400, 6);
+    const Drawn noise = draw(400, IdrModel{0, 1, 0, 0}, 8);
+    for (size_t i = 0; i < l.a.size(); i++) {
+        l.a[i].signal = noise.x[i];
+        l.b[i].signal = noise.y[i];
+    }
+    const OracleIdr r = oracleIdr(l.oracle, l.a, l.b, 0.05, 1);
+    EXPECT_EQ(r.matched, 400u);
+    EXPECT_FALSE(r.separated);
+    EXPECT_FALSE(r.fit.separated);
+    EXPECT_EQ(r.passing, 0u);
+    EXPECT_EQ(r.local, std::vector<double>(400, 1.0));
+    EXPECT_EQ(r.global, std::vector<double>(400, 1.0));
+}
+
 TEST(OracleIdr, ListsWithoutOverlapPassNothing)
 {
     Lists l = overlapping(200, 4);
@@ -201,6 +242,7 @@ TEST(OracleIdr, ListsWithoutOverlapPassNothing)
     const OracleIdr none = oracleIdr(l.oracle, l.a, l.b, 0.05, 1);
     EXPECT_EQ(none.matched, 0u);
     EXPECT_EQ(none.passing, 0u);
+    EXPECT_FALSE(none.separated);
     EXPECT_EQ(none.global, std::vector<double>(200, 1.0));
     EXPECT_EQ(oracleIdr({}, l.a, l.b, 0.05, 1).passing, 0u);
 }
