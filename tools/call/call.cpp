@@ -621,8 +621,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.line("done: " + std::to_string(called.peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
     progress.logTo(nullptr);
-    bool log_failed = std::ferror(log) != 0;  // a line that did not fit on the disk
-    if (std::fclose(log) != 0 || log_failed) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
+    const int log_error = progress.logError();  // a line that did not fit on the disk
+    if (std::fclose(log) != 0 || log_error != 0)
+        throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(log_error != 0 ? log_error : errno));
     out.commit(finished);
     out.abandon();  // the run directories not kept
 }
