@@ -168,6 +168,18 @@ call -n x --outdir "$tmp/black" --blacklist "$tmp/black.bed" 2> /dev/null || fai
   fail "self: exit status $?"
 [ "$(wc -l < "$tmp/self/x_peaks.narrowPeak")" -eq 0 ] || fail "ChIP against itself gives calls"
 grep -qF "ChIP and control look alike" "$tmp/err" || fail "no warning that ChIP and control look alike"
+# The same file under another name is named as read as both; a pipe, readable once, is refused.
+ln -s "$chip" "$tmp/also_chip.bed.gz"
+"$brenvik" call -t "$chip" -c "$tmp/also_chip.bed.gz" --chrom-sizes "$sizes" -n x --outdir "$tmp/self2" 2> "$tmp/err" ||
+  fail "self under another name: exit status $?"
+grep -qF "ChIP and control look alike ($chip is read as both; correlation" "$tmp/err" ||
+  fail "self under another name: $(grep warning "$tmp/err")"
+rm -f "$tmp/both" && mkfifo "$tmp/both"
+timeout 20 "$brenvik" call -t "$tmp/both" -c "$tmp/both" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/pipe" 2> "$tmp/err"
+got=$?
+[ "$got" -eq 1 ] && grep -qxF "brenvik call: error: $tmp/both is given as both ChIP and control, and a pipe can be read only once" "$tmp/err" ||
+  fail "one pipe as ChIP and control: exit status $got, $(tail -n 1 "$tmp/err")"
+[ -e "$tmp/pipe" ] && fail "one pipe as ChIP and control: made its outdir"
 "$brenvik" call -t "$control" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/swap" 2> /dev/null ||
   fail "swapped: exit status $?"
 [ "$(wc -l < "$tmp/swap/x_peaks.narrowPeak")" -le $((peaks / 100)) ] || fail "the swapped pair gives over 1 % of the calls"
