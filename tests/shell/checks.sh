@@ -13,6 +13,15 @@ simulated() {
   chip=$tmp/sim/chip.bed.gz control=$tmp/sim/control.bed.gz sizes=$tmp/sim/genome.chrom.sizes
 }
 
+# Waits until FILE holds TEXT, what a run says once at the stage a test stops
+# it in (instead of a guess of how long it takes to get there); status 1 when
+# it never does within a minute (a sanitizer build on a busy machine is slow).
+await_said() {
+  local _
+  for _ in $(seq 600); do grep -qF -- "$2" "$1" 2> /dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
 # Exits 1 when a check failed, else says that all checks (of WHAT) passed.
 finish() {
   [ "$failures" -eq 0 ] || exit 1

@@ -36,6 +36,7 @@
 #include "rundir.h"
 #include "run_contigs.h"
 #include "self_background.h"
+#include "shared_input.h"
 #include "values.h"
 #include "worker_pool.h"
 
@@ -223,6 +224,7 @@ struct CallContext {
     Progress& progress;
     int threads;
     bool no_control, swap_check;  // there is no pair to swap without a control
+    std::string shared_input;     // a file read as both ChIP and control, "" when none
 };
 
 // #1: the preparations, of the pair (its swapped twin read from the same
@@ -360,10 +362,11 @@ Candidates findCandidates(const CallContext& c, const Prepared& prepared)
         progress.warning(std::to_string(forward.figures.contigs_without_chip) + " of " +
                          std::to_string(run.contigs.size()) + " contigs hold no ChIP read: nothing called there");
     found.correlation = forward.figures.correlation();
-    bool alike = !c.no_control && (found.correlation >= ALIKE_CORRELATION || o.chip == o.control);
+    bool alike = !c.no_control && (found.correlation >= ALIKE_CORRELATION || !c.shared_input.empty());
     if (alike)
-        progress.warning("ChIP and control look alike (correlation " + fixed(found.correlation, 4) +
-                         " in 10 kb bins): no enrichment can be called against this control");
+        progress.warning("ChIP and control look alike (" +
+                         (c.shared_input.empty() ? std::string() : c.shared_input + " is read as both; ") + "correlation " +
+                         fixed(found.correlation, 4) + " in 10 kb bins): no enrichment can be called against this control");
     return found;
 }
 
@@ -611,6 +614,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     watchParent(o.parent_pid);
     checkNameFits(o, outputNames(o, n), n);
+    const std::string shared = sharedInput(o.chip, o.control);
     // An earlier replicate analysis of this name may have had more replicates, or this run none.
     OutputDir out(o.outdir, outputNames(o, n), unwrittenEntries, "--outdir",
                   [&](const std::string& file) { return isReplicateOutput(o.name, file); });
@@ -620,7 +624,7 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.logTo(log);
     progress.line(std::string("brenvik call ") + BRENVIK_VERSION + ": " + command_line);
     const bool no_control = o.control.empty();
-    const CallContext c{o, n, out, progress, threadsToUse(o), no_control, o.swap_check && !no_control};
+    const CallContext c{o, n, out, progress, threadsToUse(o), no_control, o.swap_check && !no_control, shared};
 
     Prepared prepared = prepareReads(c);
     handBackFreed();
@@ -638,8 +642,9 @@ void runCall(const CallOptions& o, const std::string& command_line, Progress& pr
     progress.line("done: " + std::to_string(called.peaks.size()) + " peaks in " + out.final(n.peaks) +
                   (progress.warnings() > 0 ? " (" + std::to_string(progress.warnings()) + " warnings above)" : ""));
     progress.logTo(nullptr);
-    bool log_failed = std::ferror(log) != 0;  // a line that did not fit on the disk
-    if (std::fclose(log) != 0 || log_failed) throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(errno));
+    const int log_error = progress.logError();  // a line that did not fit on the disk
+    if (std::fclose(log) != 0 || log_error != 0)
+        throw CallError("cannot write " + out.temp(n.log) + ": " + std::strerror(log_error != 0 ? log_error : errno));
     out.commit(finished);
     out.abandon();  // the run directories not kept
 }

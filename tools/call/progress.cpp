@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include "test_hold.h"
@@ -36,10 +37,10 @@ void Progress::emit(const std::string& text)
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "[%Y-%m-%d %H:%M:%S] ", &local);
     std::fprintf(stderr, "%s%s\n", stamp, text.c_str());
-    if (file_ != nullptr) {
-        std::fprintf(file_, "%s%s\n", stamp, text.c_str());
-        std::fflush(file_);
-    }
+    // Kept from the failure itself: by the time the run looks, errno says something else.
+    if (file_ != nullptr && (std::fprintf(file_, "%s%s\n", stamp, text.c_str()) < 0 || std::fflush(file_) != 0) &&
+        log_error_ == 0)
+        log_error_ = errno;
     holdIfAsked(text);
 }
 

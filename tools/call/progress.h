@@ -18,6 +18,7 @@ public:
     void line(const std::string& text);
     void warning(const std::string& text);
     int warnings() const { return warnings_; }
+    int logError() const { return log_error_; }  // errno of the first line the log file did not take; 0: none
     FILE* stream() { return stream_; }
 
 private:
@@ -28,6 +29,7 @@ private:
     FILE* stream_;
     std::string pending_;
     int warnings_ = 0;
+    int log_error_ = 0;
 };
 
 #endif

@@ -43,10 +43,11 @@ session_code <- "a <- readRDS(commandArgs(TRUE)[1L]); library(brenvik, lib.loc =
 
 # A session running `fun(args)`, its own process group (processx makes it one);
 # `hold` names the point where the run waits to be stopped (BRENVIK_TEST_HOLD).
-start_session <- function(fun, args, hold = NULL) {
+# With a `gate` (a FIFO), the run goes on once the gate is opened and closed.
+start_session <- function(fun, args, hold = NULL, gate = NULL) {
   job <- tempfile("session-", tmpdir = work, fileext = ".rds")
   saveRDS(list(lib = lib, fun = fun, args = args), job)
-  env <- if (is.null(hold)) NULL else c("current", BRENVIK_TEST_HOLD = hold)
+  env <- if (is.null(hold)) NULL else c("current", BRENVIK_TEST_HOLD = hold, BRENVIK_TEST_GATE = gate)
   processx::process$new(rscript_path(), c("--vanilla", "-e", session_code, job), stdout = "|", stderr = "|", env = env)
 }
 
@@ -152,14 +153,19 @@ for (stage in names(stages)) {
   })
 }
 
-test_that("of two calls started at once into one directory exactly one wins, and the other's error names the lock", {
+test_that("of two calls into one directory at once the first wins, and the other's error names the lock", {
   outdir <- file.path(work, "both at once")
-  sessions <- lapply(1:2, function(i) start_session("brenvik_call", call_args(outdir, chip, threads = 4L)))
-  for (s in sessions) s$wait(60000L)
-  status <- vapply(sessions, function(s) s$get_exit_status(), 1L)
-  expect_setequal(status, c(0L, 1L))
-  loser <- sessions[[which(status != 0L)[1L]]]
-  said <- paste(loser$read_all_error_lines(), collapse = "\n")
+  gate <- file.path(work, "gate")
+  stopifnot(system2("mkfifo", shQuote(gate)) == 0L)
+  # The first holds the directory, waiting at its first stage, while the second starts.
+  first <- start_session("brenvik_call", call_args(outdir, small_chip), hold = "#1 ChIP reads", gate = gate)
+  await_stage(first, "#1 ChIP reads", outdir)
+  second <- start_session("brenvik_call", call_args(outdir, chip, threads = 4L))
+  second$wait(60000L)
+  close(file(gate, "w", raw = TRUE))
+  first$wait(60000L)
+  expect_identical(c(first$get_exit_status(), second$get_exit_status()), c(0L, 1L))
+  said <- paste(second$read_all_error_lines(), collapse = "\n")
   expect_match(said, sprintf("in use by another brenvik run: its lock %s", file.path(outdir, lock_name)), fixed = TRUE)
   expect_identical(nrow(brenvik_read_results(outdir, "x")), length(readLines(file.path(outdir, "x_peaks.narrowPeak"))))
   expect_identical(staged_names(outdir), character(0))

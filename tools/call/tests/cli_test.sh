@@ -168,6 +168,18 @@ call -n x --outdir "$tmp/black" --blacklist "$tmp/black.bed" 2> /dev/null || fai
   fail "self: exit status $?"
 [ "$(wc -l < "$tmp/self/x_peaks.narrowPeak")" -eq 0 ] || fail "ChIP against itself gives calls"
 grep -qF "ChIP and control look alike" "$tmp/err" || fail "no warning that ChIP and control look alike"
+# The same file under another name is named as read as both; a pipe, readable once, is refused.
+ln -s "$chip" "$tmp/also_chip.bed.gz"
+"$brenvik" call -t "$chip" -c "$tmp/also_chip.bed.gz" --chrom-sizes "$sizes" -n x --outdir "$tmp/self2" 2> "$tmp/err" ||
+  fail "self under another name: exit status $?"
+grep -qF "ChIP and control look alike ($chip is read as both; correlation" "$tmp/err" ||
+  fail "self under another name: $(grep warning "$tmp/err")"
+rm -f "$tmp/both" && mkfifo "$tmp/both"
+timeout 20 "$brenvik" call -t "$tmp/both" -c "$tmp/both" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/pipe" 2> "$tmp/err"
+got=$?
+[ "$got" -eq 1 ] && grep -qxF "brenvik call: error: $tmp/both is given as both ChIP and control, and a pipe can be read only once" "$tmp/err" ||
+  fail "one pipe as ChIP and control: exit status $got, $(tail -n 1 "$tmp/err")"
+[ -e "$tmp/pipe" ] && fail "one pipe as ChIP and control: made its outdir"
 "$brenvik" call -t "$control" -c "$chip" --chrom-sizes "$sizes" -n x --outdir "$tmp/swap" 2> /dev/null ||
   fail "swapped: exit status $?"
 [ "$(wc -l < "$tmp/swap/x_peaks.narrowPeak")" -le $((peaks / 100)) ] || fail "the swapped pair gives over 1 % of the calls"
@@ -260,9 +272,9 @@ call -n x --outdir "$tmp/a" 2> "$tmp/err" || fail "a lock whose owner is gone wa
 mkdir "$tmp/earlier" && (cd "$tmp/a" && cp $outputs "$tmp/earlier/")
 for signal in TERM INT; do
   rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
-  "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
+  "$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> "$tmp/err" &
   pid=$!
-  sleep 0.5
+  await_said "$tmp/err" "#1 ChIP reads from" || fail "SIG$signal: never came to read its input"
   kill -"$signal" "$pid"
   for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2> /dev/null && { fail "SIG$signal: still running after a second"; kill -9 "$pid"; }
@@ -273,9 +285,9 @@ for signal in TERM INT; do
   for f in $outputs; do cmp -s "$tmp/earlier/$f" "$tmp/a/$f" || fail "SIG$signal: the earlier $f changed"; done
   ls -A "$tmp/a" | grep -q "^\.brenvik-tmp-" && fail "SIG$signal: temporary files left behind: $(ls -A "$tmp/a" | tr "\n" " ")"
 done
-"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> /dev/null &
+"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n x --outdir "$tmp/a" 2> "$tmp/err" &
 pid=$!
-sleep 0.5
+await_said "$tmp/err" "#1 ChIP reads from" || fail "SIGKILL: never came to read its input"
 kill -9 "$pid"; wait "$pid" 2> /dev/null
 ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' || fail "the killed run left no temporary files (test is void)"
 call -n x --outdir "$tmp/a" 2> /dev/null || fail "the run after a killed one failed"
@@ -285,9 +297,9 @@ ls -A "$tmp/a" | grep -q '^\.brenvik-tmp-' && fail "the next run left the killed
 # --parent-pid: the run stops when that process is gone.
 sleep 30 &
 parent=$!
-"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n z --outdir "$tmp/a" --parent-pid "$parent" 2> /dev/null &
+"$brenvik" call -t "$tmp/fifo" -c "$control" -f bed --chrom-sizes "$sizes" -n z --outdir "$tmp/a" --parent-pid "$parent" 2> "$tmp/err" &
 pid=$!
-sleep 0.5
+await_said "$tmp/err" "#1 ChIP reads from" || fail "--parent-pid: never came to read its input"
 kill "$parent"; wait "$parent" 2> /dev/null
 for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2> /dev/null && { fail "--parent-pid: still running a second after the parent ended"; kill -9 "$pid"; }

@@ -104,13 +104,12 @@ BRENVIK_TEST_HOLD="#2 candidate" env --ignore-signal=HUP "$brenvik" call -t "$tm
   -c "$tmp/sim/control.bed" --chrom-sizes "$tmp/g.sizes" -n x --outdir "$out" 2> "$tmp/err" &
 run=$!
 for _ in $(seq 300); do grep -qF "held at" "$tmp/err" && break; sleep 0.1; done
+# A hang-up that stopped it would come before the SIGTERM sent after it (exit status 129).
 kill -HUP "$run"
-sleep 0.5
-kill -0 "$run" 2> /dev/null || fail "nohup: a hang-up stopped the run"
 kill -TERM "$run"
 wait "$run"
 got=$?
-[ "$got" -eq 143 ] || fail "nohup: SIGTERM gave exit status $got"
+[ "$got" -eq 143 ] || fail "nohup: a hang-up, then SIGTERM, gave exit status $got"
 
 # Ctrl-C (timeout's SIGINT) at moments spread over the whole run (from 3 to
 # 90 % of the time an uninterrupted one takes here and now, so a faster
@@ -208,7 +207,8 @@ for trial in $(seq 12); do
   mkdir -p "$out" && printf 'brenvik_output_directory\t1\n' > "$out/.brenvik"
   if [ $((trial % 2)) -eq 1 ]; then mkdir "$out/.brenvik-lock" && echo "$dead" > "$out/.brenvik-lock/pid"
   else echo "$dead" > "$out/.brenvik-lock"; fi
-  rm -f "$tmp/gate" "$tmp"/race* && mkfifo "$tmp/gate"
+  # The gate held open for writing, so each racer waits in its read, not in its open, for its line.
+  rm -f "$tmp/gate" "$tmp"/race* && mkfifo "$tmp/gate" && exec 3<> "$tmp/gate"
   racers=
   for r in $(seq 12); do
     mkfifo "$tmp/race$r"
@@ -216,8 +216,8 @@ for trial in $(seq 12); do
       --chrom-sizes "$tmp/g.sizes" -n "r$r" --outdir "$out" 2> "$tmp/race$r.err") &
     racers="$racers $!"
   done
-  sleep 0.3
-  exec 3> "$tmp/gate"; exec 3>&-
+  printf '\n%.0s' $(seq 12) >&3
+  exec 3>&-
   for _ in $(seq 50); do
     in=0
     for p in $racers; do kill -0 "$p" 2> /dev/null && in=$((in + 1)); done

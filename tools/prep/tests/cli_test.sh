@@ -62,9 +62,9 @@ grep -qF "is not a run directory" "$tmp/err" || fail "foreign directory: $(cat "
 # the same place removes it, and only it: not one whose process lives, nor
 # names of the user's that merely look alike.
 mkfifo "$tmp/fifo"
-"$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > /dev/null 2>&1 &
+"$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > "$tmp/said" 2>&1 &
 killed=$!
-sleep 0.3
+await_said "$tmp/said" "#1 ChIP reads from" || fail "SIGKILL: never came to read its input"
 kill -9 "$killed"; wait "$killed" 2> /dev/null
 ls -d "$tmp"/run.tmp-"$killed"-* > /dev/null 2>&1 || fail "the killed run left no directory (test is void)"
 mkdir "$tmp/run.tmp-$$-abcdef" "$tmp/run.tmp-notes" "$tmp/run.old-12x-abcdef" "$tmp/runs.tmp-$killed-abcdef"
@@ -90,9 +90,9 @@ cmp -s "$tmp/sim1/chip.bed.gz" "$tmp/sim2/chip.bed.gz" || fail "simdata differs 
 # its work: it says so, exits 130 or 143 and leaves nothing beside its target.
 rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
 for signal in INT TERM; do
-  "$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > /dev/null 2> "$tmp/err" &
+  "$prep" --chip "$tmp/fifo" --format bed "${common[@]}" > "$tmp/said" 2> "$tmp/err" &
   pid=$!
-  sleep 0.3
+  await_said "$tmp/said" "#1 ChIP reads from" || fail "SIG$signal: never came to read its input"
   kill -"$signal" "$pid"
   for _ in $(seq 20); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2> /dev/null && { fail "SIG$signal: still running after two seconds"; kill -9 "$pid"; }
