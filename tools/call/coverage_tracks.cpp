@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -64,14 +65,14 @@ std::vector<int64_t> changePoints(const std::vector<int32_t>& starts, int L, int
 // left out), as a summit is scored.
 std::vector<Step> expectedSteps(const ContigReads& background, bool self, const Background& b, int L, int64_t length)
 {
-    std::vector<int> half_widths(std::begin(CONTROL_WIDENINGS), std::end(CONTROL_WIDENINGS));
-    if (self) half_widths = {0, SELF_FLANKS[0], SELF_FLANKS[1]};  // 0: the span left out
+    const std::vector<int> half_widths(std::begin(CONTROL_WIDENINGS), std::end(CONTROL_WIDENINGS));
+    std::optional<SelfBackground> own;
+    if (self) own.emplace(background, length, L);
     std::vector<Step> steps;
-    const std::vector<int64_t> at = changePoints(background.all, L, length, half_widths);
+    const std::vector<int64_t> at = own ? own->changePoints() : changePoints(background.all, L, length, half_widths);
     for (size_t i = 0; i < at.size(); i++) {
         const int64_t x = at[i], end = i + 1 < at.size() ? at[i + 1] : length;
-        const double local = self ? flankBackground(background, x - L + 1, x, length, L, L)
-                                  : localControl(background, x - L + 1, x, length, L);
+        const double local = own ? own->expected(x - L + 1, x, L) : localControl(background, x - L + 1, x, length, L);
         extend(steps, x, end, expectedChip(local, L, b));
     }
     return steps;
@@ -237,9 +238,11 @@ void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int m
             const size_t n = std::min(batch, contigs.size() - first);
             std::vector<std::string> results = runJobs(n, workers, [&](size_t j) {
                 const RunContig& c = run.contigs[first + j];
-                return serialise(contigTracks(kinds, contigReads(run.chip_held->ends(first + j), L, max_duplicates),
-                                              contigReads(run.control_held->ends(first + j), L, max_duplicates),
-                                              scales, L, c.length));
+                const int chip_cap = positionCap(run.chip_duplicate_fragments, max_duplicates);
+                const int control_cap = positionCap(run.control_duplicate_fragments, max_duplicates);
+                return serialise(contigTracks(kinds, contigReads(run.chip_held->ends(first + j), L, chip_cap),
+                                              contigReads(run.control_held->ends(first + j), L, control_cap), scales,
+                                              L, c.length));
             });
             std::vector<std::vector<std::vector<TrackRun>>> runs;  // by contig, then track
             for (const std::string& bytes : results) runs.push_back(deserialise(bytes, kinds.size()));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "brenvik.h"
 #include "failure.h"
@@ -64,13 +65,15 @@ void addDomains(ContigEvidence& out, const RunContigs& run, size_t c, const Cont
     in.blacklist = &contig.blacklist;
     in.chip_as_background = !run.has_control;
     ContigDomains found = findDomains(chip, run.has_control ? control : none, in, settings);
+    std::optional<SelfBackground> self;
+    if (!run.has_control) self.emplace(chip, contig.length, run.fragment_length);
     for (const Region& r : found.domains) {
         Evidence e = measureRegion(r, chip, control, contig.length, run.fragment_length);
         if (run.has_control)  // the genome's floor at the stretch's depth (callDomains lowers the plain one)
             e.control = std::max(e.control, in.control_density * static_cast<double>(e.span) *
                                                  regionalDepth(chip, control, int64_t{e.start} - run.fragment_length + 1, e.stop, in));
         else
-            useFlanksAsControl(e, chip, contig.length, run.fragment_length);
+            useFlanksAsControl(e, *self);
         e.contig = static_cast<int>(c);
         out.domains.push_back(e);
     }
@@ -105,6 +108,8 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
                       "; the library-size ratio scales its control instead";
     }
     const int L = run.fragment_length;
+    std::optional<SelfBackground> self;
+    if (!run.has_control) self.emplace(chip, contig.length, L);
     for (const Region& scanned : scan.regions)
         for (const Part& part : resolveRegion(scanned, chip.all, L, s.extent_divisor)) {
             if (blacklisted(contig, part.counted)) {
@@ -123,7 +128,7 @@ ContigEvidence evidenceOf(const RunContigs& run, size_t c, const EvidenceSetting
             // within the region counted (its mappable part), and the summit, a highest point, within
             e.peak_start = std::min(std::max(part.extent.start, e.start), e.summit);
             e.peak_stop = std::max(std::min(part.extent.stop, e.stop), e.summit);
-            if (!run.has_control) useFlanksAsControl(e, chip, contig.length, L);
+            if (self) useFlanksAsControl(e, *self);
             e.contig = static_cast<int>(c);
             if (!s.call_summits) {
                 out.candidates.push_back(e);

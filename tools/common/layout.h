@@ -73,10 +73,6 @@ inline std::string signalFile(const std::string& dir, const std::string& stem)
 {
     return dir + "/" + SIGNAL_DIR + "/" + stem + SIGNAL_SUFFIX;
 }
-inline std::string controlSignalFile(const std::string& dir, const std::string& stem)
-{
-    return dir + "/" + CONTROL_SIGNAL_DIR + "/" + stem + SIGNAL_SUFFIX;
-}
 inline std::string file(const std::string& dir, const char* name) { return dir + "/" + name; }
 
 }  // namespace layout

@@ -33,10 +33,7 @@ void checkMappableSet(const std::string& path, const Regions& regions, const Gen
                     "), so no base would be mappable");
 }
 
-namespace {
-
-// "name (records), ..." for the first few of them, the most first.
-std::string someNames(const std::map<std::string, int64_t>& names, size_t shown)
+std::string mostCounted(const std::map<std::string, int64_t, std::less<>>& names, size_t shown)
 {
     std::vector<std::pair<int64_t, std::string>> top;
     for (const auto& [name, n] : names) top.emplace_back(-n, name);
@@ -48,8 +45,6 @@ std::string someNames(const std::map<std::string, int64_t>& names, size_t shown)
     return text;
 }
 
-}  // namespace
-
 void checkRegionNames(const std::string& option, const std::string& path, const RegionNames& names,
                       const Genome& genome, FILE* warnings)
 {
@@ -59,11 +54,11 @@ void checkRegionNames(const std::string& option, const std::string& path, const 
         for (size_t c = 0; c < genome.size() && c < 3; c++) ours += (c ? ", " : "") + genome[c].name;
         throw PrepError(option + " " + path + ": none of its " + std::to_string(names.elsewhere) +
                         " regions is on a contig of " + genome.label + " (" + ours + (genome.size() > 3 ? ", ..." : "") +
-                        "); its contigs: " + someNames(names.others, 5));
+                        "); its contigs: " + mostCounted(names.others, 5));
     }
     std::fprintf(warnings,
                  "brenvik-prep: warning: %s %s: %lld of %lld regions are on contigs not in %s and were passed over: %s\n",
                  option.c_str(), path.c_str(), static_cast<long long>(names.elsewhere),
                  static_cast<long long>(names.elsewhere + names.on_genome), genome.label.c_str(),
-                 someNames(names.others, 5).c_str());
+                 mostCounted(names.others, 5).c_str());
 }

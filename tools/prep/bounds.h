@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "genome.h"
@@ -23,6 +25,10 @@ void checkWindowGeometry(int window_size, int64_t longest, int chromosomes);
 // Throws naming --mappable and `path` when its regions leave no base of the
 // genome mappable: every window would be empty, and no region could be found.
 void checkMappableSet(const std::string& path, const Regions& regions, const Genome& genome);
+
+// "name (count), ..." for the `shown` names counted most, the most first, and
+// how many more: the contigs of a file that the genome lacks.
+std::string mostCounted(const std::map<std::string, int64_t, std::less<>>& names, size_t shown);
 
 // Regions named by contigs the genome lacks mean another naming (1 against
 // chr1) or another assembly: throws naming `option` and `path` when no region

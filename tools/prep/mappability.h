@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ using Regions = std::vector<std::vector<Interval>>;  // by contig index
 // How the contig names of a regions file met the genome's.
 struct RegionNames {
     int64_t on_genome = 0, elsewhere = 0;     // records
-    std::map<std::string, int64_t> others;    // records by contig name not in the genome
+    std::map<std::string, int64_t, std::less<>> others;  // records by contig name not in the genome
 };
 
 // The BED3+ regions of the genome's contigs, normalised; those on other

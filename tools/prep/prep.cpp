@@ -61,19 +61,6 @@ void readBedReads(const std::string& path, const Genome& genome, ReadFiles& file
     }
 }
 
-// "name (count), ..." for the contigs not in the genome with the most reads.
-std::string topOutside(const SampleCounts& counts, size_t shown)
-{
-    std::vector<std::pair<int64_t, std::string>> top;
-    for (const auto& [name, n] : counts.outside) top.emplace_back(-n, name);
-    std::sort(top.begin(), top.end());
-    std::string text;
-    for (size_t i = 0; i < top.size() && i < shown; i++)
-        text += (i ? ", " : "") + top[i].second + " (" + std::to_string(-top[i].first) + ")";
-    if (top.size() > shown) text += " and " + std::to_string(top.size() - shown) + " more";
-    return text;
-}
-
 // Reads off the genome are never dropped in silence: a share above 1 % is
 // warned of, all of them are an error.
 void checkDrops(const std::string& path, const Genome& genome, const SampleCounts& counts, bool allow_beyond_contig,
@@ -95,7 +82,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
     }
     if (kept == 0 && outside > 0 && outside == dropped)
         throw PrepError(path + ": none of its " + std::to_string(outside) + " reads is on a contig of " + genome.label +
-                        "; its contigs: " + topOutside(counts, 5));
+                        "; its contigs: " + mostCounted(counts.outside, 5));
     // A sample without a single usable read would pass for a run that found nothing.
     if (kept == 0)
         throw PrepError(path + ": no read kept " +
@@ -105,7 +92,7 @@ void checkDrops(const std::string& path, const Genome& genome, const SampleCount
         std::fprintf(warnings, "brenvik-prep: warning: %s: %" PRId64 " of %" PRId64 " reads (%.1f %%) are on contigs "
                                "not in %s and were dropped: %s\n",
                      path.c_str(), outside, kept + dropped, 100.0 * static_cast<double>(outside) /
-                     static_cast<double>(kept + dropped), genome.label.c_str(), topOutside(counts, 5).c_str());
+                     static_cast<double>(kept + dropped), genome.label.c_str(), mostCounted(counts.outside, 5).c_str());
 }
 
 // No first file (a run without a control): no files.
@@ -128,6 +115,7 @@ void pool(AlignmentSummary& sample, const AlignmentSummary& file)
                                          file.median_fragment_length * file.fragments + total / 2) / total;
     sample.paired = true;
     sample.fragments = total;
+    sample.duplicate_fragments += file.duplicate_fragments;
     for (int d = 0; d < N_PAIR_DROPS; d++) sample.dropped[d] += file.dropped[d];
 }
 
@@ -142,7 +130,8 @@ std::string joined(const std::vector<std::string>& paths)
 // the genome they are placed on and the reader's settings.
 std::string recordKey(const PrepOptions& o, const std::string& path, const Genome& genome)
 {
-    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq);
+    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq) + '\n' +
+                      std::to_string(o.fragment_copies);
     for (const Contig& c : genome.contigs()) key += '\n' + c.name + '\t' + std::to_string(c.length);
     return key;
 }
@@ -162,7 +151,8 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         ReadRecord* record = o.records != nullptr ? o.records->start() : nullptr;
         files.recordInto(record);
         AlignmentSummary file;
-        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, &decoding, files, pairingFor(o.format));
+        if (isAligned(o, path))
+            file = readAlignments(path, genome, o.min_mapq, &decoding, files, pairingFor(o.format), o.fragment_copies);
         else readBedReads(path, genome, files);
         files.recordInto(nullptr);
         pool(layout, file);
@@ -179,6 +169,9 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         for (int d = 0; d < N_PAIR_DROPS; d++)
             if (layout.dropped[d] > 0)
                 std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
+        if (o.fragment_copies > 0)
+            std::fprintf(log, "  duplicate fragments (same start and end) beyond %d of each: %" PRId64 "\n",
+                         o.fragment_copies, layout.duplicate_fragments);
     }
     checkDrops(joined(paths), genome, files.counts, o.allow_beyond_contig, warnings);
     return layout;
@@ -307,7 +300,8 @@ void printSummary(FILE* log, const SampleCounts& chip, const SampleCounts& contr
                          chip.dropped[d], control.dropped[d]);
     for (auto [what, counts] : {std::pair<const char*, const SampleCounts*>{"ChIP", &chip}, {"control", &control}})
         if (!counts->outside.empty())
-            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what, topOutside(*counts, 8).c_str());
+            std::fprintf(log, "  %s reads on contigs not in the genome: %s\n", what,
+                         mostCounted(counts->outside, 8).c_str());
 }
 
 // The fragment length of the run and where it came from.
@@ -527,6 +521,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (chip.fragment_lengths.total() > 0) made.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
     made.chip_signal_of_pairs = chip_layout.paired && o.insertion_window == 0;  // as SignalWriter chose
     made.control_signal_of_pairs = control_layout.paired && o.insertion_window == 0;
+    if (o.fragment_copies > 0 && chip_layout.paired) made.chip_duplicate_fragments = chip_layout.duplicate_fragments;
+    if (o.fragment_copies > 0 && control_layout.paired)
+        made.control_duplicate_fragments = control_layout.duplicate_fragments;
     made.chip_held = chip.takeHeld();
     made.control_held = control.takeHeld();
     made.chip_pairs = chip.takeHeldFragments();

@@ -11,6 +11,7 @@
 
 #include "coverage_tracks.h"
 #include "evidence.h"
+#include "self_background.h"
 
 namespace {
 
@@ -138,33 +139,25 @@ TEST(CoverageTracks, DerivedTracksFollowThePileupAndTheExpectedAtEachBase)
     }
 }
 
-// Without a control the expected at each base comes from the ChIP's own
-// starts in the flanks of its fragment span (the span left out), never below
-// the genome-wide density: counted here base by base from prefix sums.
-TEST(CoverageTracks, WithoutAControlTheExpectedIsTheChipsOwnFlanks)
+// Without a control the expected at each base is the ChIP's own background
+// of the base's fragment span, never below the genome-wide density: the
+// track, written only where that may change, holds it at every base.
+TEST(CoverageTracks, WithoutAControlTheExpectedIsTheChipsOwnBackground)
 {
-    constexpr int64_t LENGTH = 70000;  // a middle farther than the widest flank from both ends
+    constexpr int64_t LENGTH = 130000;  // a middle farther than the widest flank from both ends
     ContigReads chip;
-    chip.all = randomStarts(900, LENGTH, 8);
+    chip.all = randomStarts(1500, LENGTH, 8);
     for (int32_t i = 0; i < 60; i++) chip.all.push_back(40000 + i % 13);  // a site: its own span is left out
+    for (int32_t i = 0; i < 3000; i++) chip.all.push_back(70000 + i * 10);  // a gain of 30 kb
     std::sort(chip.all.begin(), chip.all.end());
     TrackScales scales;
     scales.self_background = true;
     scales.background.control_density = 0.004;
     const auto tracks = contigTracks({TrackKind::ControlExpected}, chip, ContigReads{}, scales, L, LENGTH);
     const std::vector<double> got = perBase(tracks.at(0), LENGTH);
-    std::vector<int64_t> upto(static_cast<size_t>(LENGTH + L) + 1, 0);  // starts below position p - L + 1
-    for (int32_t s : chip.all) upto[static_cast<size_t>(s + L)]++;
-    for (size_t i = 1; i < upto.size(); i++) upto[i] += upto[i - 1];
-    auto count = [&](int64_t a, int64_t z) { return upto[static_cast<size_t>(z + L)] - (a + L > 0 ? upto[static_cast<size_t>(a + L - 1)] : 0); };
+    const SelfBackground own(chip, LENGTH, L);
     for (int64_t x = 0; x < LENGTH; x++) {
-        const int64_t inside = count(x - L + 1, x);
-        double densest = 0;
-        for (int w : {5000, 25000}) {
-            int64_t a = std::max<int64_t>(x - L + 1 - w, 1 - L), z = std::min<int64_t>(x + w, LENGTH - 1);
-            densest = std::max(densest, double(count(a, z) - inside) / double(z - a + 1 - L) * L);
-        }
-        const double expected = std::max(densest, scales.background.control_density * L);
+        const double expected = std::max(own.expected(x - L + 1, x, L), scales.background.control_density * L);
         ASSERT_NEAR(got[static_cast<size_t>(x)], expected, 1e-6 * expected) << "base " << x;
     }
 }
@@ -174,6 +167,10 @@ TEST(CoverageTracks, NoReadsNoRuns)
     EXPECT_TRUE(fragmentPileup({}, L, 1000).empty());
     ContigReads none;
     EXPECT_TRUE(expectedPileup(none, Background{}, L, 1000).empty()) << "no control and no density: no coverage";
+    ContigReads chip;
+    chip.all = {100, 100, 400};
+    EXPECT_TRUE(contigTracks({TrackKind::MinusLog10P}, chip, none, TrackScales{}, L, 1000).at(0).empty())
+        << "nothing expected: no p, not an infinite one";
 }
 
 }  // namespace

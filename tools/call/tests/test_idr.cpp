@@ -123,7 +123,9 @@ TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsual
     ASSERT_TRUE(separatesComponents(best.model));
     for (const IdrModel& start : idrStarts()) {
         const IdrFit fit = fitIdr(d.x, d.y, start);
-        if (separatesComponents(fit.model)) EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+        if (separatesComponents(fit.model)) {
+            EXPECT_GE(best.log_likelihood, fit.log_likelihood - 1e-9);
+        }
     }
     const IdrFit threaded = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, 2000, 4);
     EXPECT_EQ(threaded.local, best.local);
@@ -131,6 +133,20 @@ TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsual
     // Where the usual start separates them, its fit is the answer.
     const Drawn clear = draw(600, IdrModel{2.5, 1.0, 0.7, 0.5}, 3);
     EXPECT_EQ(fitIdrFromStarts(clear.x, clear.y).local, fitIdr(clear.x, clear.y).local);
+}
+
+// The other starts have a fifth of the iterations to converge in: with too
+// few for any to converge, none is taken over the usual start's fit, even
+// where that one does not separate the components.
+TEST(IdrFromStarts, TakesNoOtherStartThatHasNotConverged)
+{
+    const Drawn d = draw(150, IdrModel{1.7, 1.2, 0.6, 0.75}, 44);
+    const int iterations = 10;  // the other starts get two
+    const IdrFit usual = fitIdr(d.x, d.y, idrStarts()[0], 1e-7, iterations);
+    ASSERT_FALSE(separatesComponents(usual.model));
+    const IdrFit fit = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, iterations);
+    EXPECT_EQ(fit.local, usual.local);
+    EXPECT_EQ(fit.log_likelihood, usual.log_likelihood);
 }
 
 TEST(IdrVerdict, TheFitSeparatesFromNoiseOnlyWhereItsComponentsDifferOrAllPairsAgree)

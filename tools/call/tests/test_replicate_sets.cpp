@@ -25,7 +25,9 @@ TEST(ReplicateSplits, EachSplitHasItsOwnSeedAndItsTwoHalves)
     for (const auto& [seed, halves] : halves_by_seed) EXPECT_EQ(halves, (std::set<int>{0, 1}));
     o.seed = 8;
     for (const ReplicateCall& c : replicateCalls(o))
-        if (c.half >= 0) EXPECT_EQ(halves_by_seed.count(c.seed), 0u) << "another --seed, other splits";
+        if (c.half >= 0) {
+            EXPECT_EQ(halves_by_seed.count(c.seed), 0u) << "another --seed, other splits";
+        }
 }
 
 // Candidates on one contig, in position order: (log10 p, enrichment, reads).

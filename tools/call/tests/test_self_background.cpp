@@ -1,9 +1,12 @@
 // A ChIP without a control as its own background: the flanks of a candidate
-// without the candidate, a neighbourhood's rise, the genome-wide floor.
+// without the candidate or a neighbour's peak, each side's typical block, a
+// neighbourhood's rise, the genome-wide floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "pair_evidence.h"
 #include "read_fixtures.h"
@@ -29,7 +32,7 @@ Score scoreAt(int at, const ContigReads& chip)
 {
     const ContigReads no_control;
     Evidence e = measureRegion({at - 100, at + 100}, chip, no_control, LENGTH, L);
-    useFlanksAsControl(e, chip, LENGTH, L);
+    useFlanksAsControl(e, SelfBackground(chip, LENGTH, L));
     return scoreRegion(e, selfBackground(chip));
 }
 
@@ -49,7 +52,8 @@ TEST(SelfBackground, TheCandidatesOwnFragmentsDoNotRaiseIt)
     finish(weak);
     finish(strong);
     const int64_t first = 499900 - L + 1, last = 500100;
-    const double w = flankBackground(weak, first, last, LENGTH, L, 400), s = flankBackground(strong, first, last, LENGTH, L, 400);
+    const double w = SelfBackground(weak, LENGTH, L).expected(first, last, 400),
+                 s = SelfBackground(strong, LENGTH, L).expected(first, last, 400);
     EXPECT_NEAR(w, 400.0 / 500, 0.02);  // the flanks' one start per 500 bases
     EXPECT_DOUBLE_EQ(w, s);
 }
@@ -91,10 +95,55 @@ TEST(SelfBackground, AContigShorterThanItsFlanksHoldsOnlyWhatIsThere)
     ContigReads chip;
     addEven(chip, 0, 3000, 10);
     finish(chip);
+    const SelfBackground background(chip, 3000, L);
     // the whole contig is the candidate: no flank, no background of its own
-    EXPECT_EQ(flankBackground(chip, 1 - L, 2999, 3000, L, 3000), 0);
-    // cut at both ends, the rest of the contig is the flank
-    EXPECT_NEAR(flankBackground(chip, 1000, 1999, 3000, L, 1000), 100, 12);
+    EXPECT_EQ(background.expected(1 - L, 2999, 3000), 0);
+    // cut at both ends, the rest of the contig is the flank: the blocks
+    // [1 - L, 800] (81 starts) and [2801, 2999] (19), 1199 positions
+    EXPECT_NEAR(background.expected(1000, 1999, 1000), 1000.0 * 100 / 1199, 1e-9);
+}
+
+// Levels worked out by hand.  Blocks of 1000 positions from 1 - L; the
+// candidate's fragment starts fill block 500 exactly, and it expects over
+// 1000 positions, so each level reads as starts per block.
+struct LevelCase {
+    std::string name;
+    std::function<int(int)> starts_in;  // of each block
+    double expected;
+};
+
+ContigReads blocksOf(const std::function<int(int)>& starts_in)
+{
+    ContigReads chip;
+    for (int k = 0; k < LENGTH / SELF_BLOCK; k++) {
+        const int n = starts_in(k), from = 1 - L + k * SELF_BLOCK;
+        for (int i = 0; i < n; i++) (i % 2 ? chip.reverse : chip.forward).push_back(from + i * SELF_BLOCK / n);
+    }
+    finish(chip);
+    return chip;
+}
+
+TEST(SelfBackground, HandDerivedLevels)
+{
+    const int first = 1 - L + 500 * SELF_BLOCK, last = first + SELF_BLOCK - 1;
+    const LevelCase cases[] = {
+        {"uniform: every flank holds its 10", [](int) { return 10; }, 10},
+        // the ±5 kb flank averages 15 a block, where 60 has a chance far
+        // below 1e-3: that block is a neighbour's peak and left out (10);
+        // the right side's middle value read between 49 tens and one 60
+        {"a neighbour's peak 3 kb away", [](int k) { return k == 503 ? 60 : 10; }, 10 - 0.5 + 25.0 / 49},
+        {"the candidate's own block", [](int k) { return k == 500 ? 20 : 10; }, 10},
+        // pooled the near flanks give 20; the side inside the gain gives 30
+        {"a gain beginning at the candidate", [](int k) { return k > 500 ? 30 : 10; }, 30},
+        // 40 of the 50 blocks on the right hold one start: the middle block's
+        // value 1 read between 10 zeros and 40 ones is 1 - 1/2 + (25 - 10) / 40;
+        // the near flanks average 0.4
+        {"a sparse gain on one side", [](int k) { return k > 500 && k <= 550 && k % 5 != 0 ? 1 : 0; }, 0.875},
+    };
+    for (const LevelCase& c : cases) {
+        const ContigReads chip = blocksOf(c.starts_in);
+        EXPECT_NEAR(SelfBackground(chip, LENGTH, L).expected(first, last, SELF_BLOCK), c.expected, 1e-9) << c.name;
+    }
 }
 
 }  // namespace

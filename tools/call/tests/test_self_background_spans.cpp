@@ -20,7 +20,7 @@ TEST(SelfBackgroundSpans, TheSummitIsMeasuredOverOneFragmentTheRegionOverItsSpan
     const ContigReads no_control;
     Evidence e = measureRegion({499000, 501000}, chip, no_control, LENGTH, L);
     ASSERT_EQ(e.span, 2000 + L);
-    useFlanksAsControl(e, chip, LENGTH, L);
+    useFlanksAsControl(e, SelfBackground(chip, LENGTH, L));
     EXPECT_NEAR(e.summit_control, L / 500.0, 0.03);
     EXPECT_NEAR(e.control, (2000 + L) / 500.0, 0.3);
 }

@@ -129,8 +129,11 @@ TEST_P(HeldAsListed, TheHeldReadsAreTheReadFilesLines)
     EXPECT_TRUE(chr2.reverse.empty());
     for (size_t c = 0; c < genome.size(); c++) EXPECT_EQ(held->reads(c), reads.counts.kept[c]);
     const StrandEnds atac = insertions.takeHeld()->ends(1);
-    EXPECT_EQ(atac.forward, std::vector<int32_t>({windowFivePrime(insertionSite(1000, 50, false), 200, false)}));
-    EXPECT_EQ(atac.reverse, std::vector<int32_t>({windowFivePrime(insertionSite(1000, 50, true), 200, true)}));
+    auto at = [](bool reverse) {
+        return static_cast<int32_t>(windowFivePrime(insertionSite(1000, 50, reverse), 200, reverse));
+    };
+    EXPECT_EQ(atac.forward, std::vector<int32_t>({at(false)}));
+    EXPECT_EQ(atac.reverse, std::vector<int32_t>({at(true)}));
     if (!files) {
         EXPECT_FALSE(std::filesystem::exists(tmp.path("chr1.txt")));
         return;
