@@ -77,10 +77,12 @@ brenvik_call(chip, control = NULL, outdir = tempfile("brenvik-"), name = "brenvi
     calls at the same cut-off (\code{attr(result, "run")$swapped_calls})
     estimate how many of the calls are false. It doubles the work.}
   \item{assay}{\code{"chip"} (\code{NULL}), \code{"atac"} (each read's 5'
-    end, or both ends of a pair, as a Tn5 insertion in a 200-bp window,
-    duplicate insertions removed) or \code{"cutandrun"} (CUT&RUN and
-    CUT&Tag: pairs as their fragments, duplicates kept, the IgG control
-    optional).}
+    end, or both ends of a pair, as a Tn5 insertion in a 200-bp window;
+    duplicates removed: pairs one per fragment of one start and end, both
+    its insertions kept, single-end reads one insertion per position and
+    strand) or \code{"cutandrun"} (CUT&RUN and CUT&Tag: pairs as their
+    fragments, duplicates kept unless \code{max_duplicates} caps the copies
+    of each fragment, the IgG control optional).}
   \item{call_summits}{a row per maximum of a peak that the reads support,
     each with its own summit and the same region.}
   \item{allow_beyond_contig}{drop the reads that lie past their contig's end

@@ -43,6 +43,29 @@ class FlagCells(unittest.TestCase):
             self.assertEqual("--swap-check" in samples["s"].options, on, repr(cell))
 
 
+class SampleSettings(unittest.TestCase):
+    def test_a_sample_cell_wins_over_the_config_an_empty_one_keeps_it_and_the_samples_args_come_last(self):
+        path = sheet("s1\ta.bam\t\thg19\t\tbroad\t--seed 5\ns2\ta.bam\t\thg19\t0.2\tsharp\t\n", "\tfdr\tmode\targs")
+        samples = sample_sheet.read_sample_sheet(path, defaults={"fdr": "0.01", "args": "--seed 3"})
+        self.assertEqual(samples["s1"].options, ("--fdr", "0.01", "--broad", "--seed", "3", "--seed", "5"))
+        self.assertEqual(samples["s2"].options, ("--fdr", "0.2", "--seed", "3"))
+
+    def test_paths_in_cells_are_taken_from_the_sheets_directory(self):
+        path = sheet("s\ta.bam, sub/b.bam\tin.bam\thg19\tbl.bed\n", "\tblacklist")
+        base = os.path.dirname(path)
+        sample = sample_sheet.read_sample_sheet(path)["s"]
+        self.assertEqual(sample.chip, (os.path.join(base, "a.bam"), os.path.join(base, "sub", "b.bam")))
+        self.assertEqual(sample.control, (os.path.join(base, "in.bam"),))
+        self.assertEqual(sample.files, (os.path.join(base, "bl.bed"),))
+        self.assertEqual(sample.options, ("--blacklist", os.path.join(base, "bl.bed")))
+
+    def test_a_sample_without_a_genome_or_named_like_the_workflows_output_is_refused(self):
+        for rows, reserved, message in [("s\ta.bam\t\t\n", (), "no genome for sample 's'"),
+                                        ("report\ta.bam\t\thg19\n", ("report",), "taken by the workflow")]:
+            with self.assertRaisesRegex(ValueError, message, msg=rows):
+                sample_sheet.read_sample_sheet(sheet(rows), reserved=reserved)
+
+
 class SharedControl(unittest.TestCase):
     def test_replicates_of_one_control_read_it_once(self):
         path = sheet("x\ta.bam\tin.bam\thg19\trep1\nx\tb.bam\tin.bam\thg19\trep2\n", "\treplicate")
@@ -58,6 +81,12 @@ class ReportRow(unittest.TestCase):
         row = dict(zip([column for column, _, _, _ in mqc_table.COLUMNS], mqc_table.mqc_row(table)))
         self.assertEqual((row["NSC"], row["RSC"], row["Nt"]), ("", "", ""))
         self.assertEqual((row["Calls"], row["Fragment length"], row["Rescue ratio"]), ("3", "150", "inf"))
+
+    def test_a_table_without_a_figure_the_report_needs_is_an_error(self):
+        table = written("s_peaks.tsv", "# frip\t0.2\n# fragment_length_used\t150\n# chip_fragments\t9\n"
+                                       "# chip_duplicates_capped\t0\ncontig\tstart\n")
+        with self.assertRaisesRegex(ValueError, "no '# calls' line"):
+            mqc_table.mqc_row(table)
 
 
 if __name__ == "__main__":

@@ -15,10 +15,16 @@ AssayModel assayModel(const std::string& assay, int fragment_length)
 {
     if (assay == "atac") {
         const int window = fragment_length > 0 ? fragment_length : ATAC_WINDOW;
-        return {window, window, 1, 1, INSERTION_EXTENT_DIVISOR, 2};
+        return {window, window, 1, 1, FRAGMENT_EXTENT_DIVISOR, 2};
     }
     if (assay == "cutandrun") return {0, fragment_length, ALL_DUPLICATES, 1, FRAGMENT_EXTENT_DIVISOR, 1};
     return {0, fragment_length, 1, 1, FRAGMENT_EXTENT_DIVISOR, 1};
+}
+
+int fragmentCopies(const std::string& assay, int max_duplicates)
+{
+    if (assay == "chip" || max_duplicates >= ALL_DUPLICATES) return 0;  // ChIP pairs keep their per-start cap
+    return max_duplicates;
 }
 
 std::vector<std::pair<double, double>> pairedLengths(const std::string& fragment_sizes)

@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <malloc.h>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ PrepOptions prepOptions(const CallOptions& o, const std::vector<std::string>& ch
     const AssayModel assay = assayModel(o.assay, o.fragment_length);
     p.fragment_length = assay.fragment_length;
     p.insertion_window = assay.insertion_window;
+    p.fragment_copies = fragmentCopies(o.assay, o.max_duplicates);
     p.window_size = o.window_size;
     p.mappable = o.mappable;
     p.blacklist = o.blacklist;
@@ -238,9 +240,17 @@ void reportPreparation(const CallContext& c, const RunContigs& run)
     for (const std::string& w : run.warnings) progress.warning(w);
     if (o.assay == "atac")
         progress.line("assay atac: " + std::to_string(run.chip_reads) + " Tn5 insertions (each 5' end, +4/-5), each in a " +
-                      std::to_string(run.fragment_length) + "-bp window; duplicate insertions removed; the two of a "
-                      "pair count as one event in the tests");
-    if (o.assay == "cutandrun") progress.line("assay cutandrun: pairs as their fragments; duplicates kept");
+                      std::to_string(run.fragment_length) + "-bp window; duplicates removed (" +
+                      (run.chip_duplicate_fragments >= 0
+                           ? std::to_string(run.chip_duplicate_fragments) + " copies of paired fragments, same start and end"
+                           : std::string("single reads: one insertion per position and strand")) +
+                      "); the two of a pair count as one event in the tests");
+    if (o.assay == "cutandrun")
+        progress.line(run.chip_duplicate_fragments >= 0
+                          ? "assay cutandrun: pairs as their fragments; " +
+                                std::to_string(run.chip_duplicate_fragments) + " copies of fragments beyond " +
+                                std::to_string(o.max_duplicates) + " of each removed"
+                          : std::string("assay cutandrun: pairs as their fragments; duplicates kept"));
     if (c.no_control)
         progress.line(std::string("no control: the background is the ChIP's own flanks and genome-wide density, which "
                                   "cannot correct copy-number gains narrower than " + std::to_string(SELF_WIDE_FLANK) +
@@ -403,11 +413,13 @@ Called callPeaks(const CallContext& c, const Prepared& prepared, const Candidate
         progress.line(called.replicates.summary());
         for (const std::string& w : called.replicates.warnings()) progress.warning(w);
     }
+    std::set<std::tuple<int, int, int>> counted;  // extents: the summit lines of one share its fragments
     for (size_t i = 0; i < forward.candidates.size(); i++) {
         if (o.replicates ? idr_of[i] > o.idr : cutoff.value < 1 && !cutoff.passes(scores[i])) continue;
-        called.peaks.push_back({&run.contigs[forward.candidates[i].contig].name, forward.candidates[i], scores[i]});
+        const Evidence& e = forward.candidates[i];
+        called.peaks.push_back({&run.contigs[e.contig].name, e, scores[i]});
         if (o.replicates) called.peak_idr.push_back({local_idr_of[i], idr_of[i]});
-        called.in_peaks += forward.candidates[i].chip;
+        if (counted.insert({e.contig, e.peak_start, e.peak_stop}).second) called.in_peaks += e.chip;
     }
     const size_t calls = called.forward.passing;
     progress.line(std::to_string(calls) + " regions at " + cutoffText(cutoff) + "; " +
@@ -469,6 +481,9 @@ HeaderLines resultHeader(const CallContext& c, const std::string& command_line, 
     header.push_back({"control_fragments", std::to_string(forward.figures.control_fragments)});
     header.push_back({"chip_duplicates_capped", std::to_string(forward.figures.chip_capped_away)});
     header.push_back({"control_duplicates_capped", std::to_string(forward.figures.control_capped_away)});
+    for (auto [key, n] : {std::pair<const char*, int64_t>{"chip_duplicate_fragments", run.chip_duplicate_fragments},
+                          {"control_duplicate_fragments", run.control_duplicate_fragments}})
+        if (n >= 0) header.push_back({key, std::to_string(n)});
     header.push_back({"library_ratio", shortestNumber(forward.background().library_ratio)});
     header.push_back({"candidates", std::to_string(forward.candidates.size())});
     header.push_back({"cutoff", cutoffText(called.cutoff)});

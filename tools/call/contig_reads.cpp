@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "assay.h"
 #include "scan.h"
+
+int positionCap(int64_t duplicate_fragments, int max_duplicates)
+{
+    return duplicate_fragments >= 0 ? ALL_DUPLICATES : max_duplicates;
+}
 
 int64_t capDuplicates(std::vector<int32_t>& sorted, int cap)
 {

@@ -26,6 +26,11 @@ struct ContigReads {
 ContigReads contigReads(StrandEnds ends, int fragment_length, int max_duplicates,
                         std::vector<int32_t>* uncapped = nullptr);
 
+// The copies per position and strand a sample's reads keep: all when the
+// preparation already left out its duplicate fragments (`duplicate_fragments`
+// >= 0), whose two ends a cap per end would cut once more.
+int positionCap(int64_t duplicate_fragments, int max_duplicates);
+
 // Keeps at most `cap` copies of each value of a sorted list; returns how many went.
 int64_t capDuplicates(std::vector<int32_t>& sorted, int cap);
 

@@ -44,8 +44,10 @@ ContigInputs loadContigInputs(const RunContigs& run, size_t c, int max_duplicate
     ContigInputs in;
     const int L = run.fragment_length;
     EngineInputs& e = in.engine;
-    in.chip = contigReads(run.chip_held->ends(c), L, max_duplicates, &e.chip_starts);
-    in.control = contigReads(run.control_held->ends(c), L, max_duplicates, &e.control_starts);
+    in.chip = contigReads(run.chip_held->ends(c), L, positionCap(run.chip_duplicate_fragments, max_duplicates),
+                          &e.chip_starts);
+    in.control = contigReads(run.control_held->ends(c), L, positionCap(run.control_duplicate_fragments, max_duplicates),
+                             &e.control_starts);
     e.signal_of_pairs = run.signal_of_pairs;
     e.fragment_length = L;
     e.length = contig.length;

@@ -238,9 +238,11 @@ void writeCoverageTracks(const RunContigs& run, const TrackScales& scales, int m
             const size_t n = std::min(batch, contigs.size() - first);
             std::vector<std::string> results = runJobs(n, workers, [&](size_t j) {
                 const RunContig& c = run.contigs[first + j];
-                return serialise(contigTracks(kinds, contigReads(run.chip_held->ends(first + j), L, max_duplicates),
-                                              contigReads(run.control_held->ends(first + j), L, max_duplicates),
-                                              scales, L, c.length));
+                const int chip_cap = positionCap(run.chip_duplicate_fragments, max_duplicates);
+                const int control_cap = positionCap(run.control_duplicate_fragments, max_duplicates);
+                return serialise(contigTracks(kinds, contigReads(run.chip_held->ends(first + j), L, chip_cap),
+                                              contigReads(run.control_held->ends(first + j), L, control_cap), scales,
+                                              L, c.length));
             });
             std::vector<std::vector<std::vector<TrackRun>>> runs;  // by contig, then track
             for (const std::string& bytes : results) runs.push_back(deserialise(bytes, kinds.size()));

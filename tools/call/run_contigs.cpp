@@ -45,6 +45,8 @@ RunContigs runContigsOf(const PreparedRun& prepared)
     run.masked = !prepared.mappable.empty();
     run.signal_of_pairs = prepared.chip_signal_of_pairs;
     run.control_signal_of_pairs = prepared.control_signal_of_pairs;
+    run.chip_duplicate_fragments = prepared.chip_duplicate_fragments;
+    run.control_duplicate_fragments = prepared.control_duplicate_fragments;
     run.chip_held = prepared.chip_held;
     run.control_held = prepared.control_held;
     run.chip_pairs = prepared.chip_pairs;
@@ -80,6 +82,7 @@ RunContigs swappedRun(const RunContigs& run)
     swapped.dropped.clear();
     std::swap(swapped.chip_reads, swapped.control_reads);
     std::swap(swapped.signal_of_pairs, swapped.control_signal_of_pairs);
+    std::swap(swapped.chip_duplicate_fragments, swapped.control_duplicate_fragments);
     std::swap(swapped.chip_held, swapped.control_held);
     std::swap(swapped.chip_pairs, swapped.control_pairs);
     for (RunContig& c : swapped.contigs) std::swap(c.chip_reads, c.control_reads);

@@ -38,6 +38,9 @@ struct RunContigs {
     // The ChIP's (control's) signal holds pairs' own lengths, which the
     // reads do not: made from its pairs rather than from the reads.
     bool signal_of_pairs = false, control_signal_of_pairs = false;
+    // The copies of paired fragments the preparation left out; -1 when it
+    // left none out, and the reads' copies per position are capped instead.
+    int64_t chip_duplicate_fragments = -1, control_duplicate_fragments = -1;
     // Each sample's reads and pairs as the preparation held them, by contig index.
     std::shared_ptr<const HeldReads> chip_held, control_held;
     std::shared_ptr<const HeldFragments> chip_pairs, control_pairs;

@@ -2,9 +2,9 @@
 // smoothed by a tent one fragment length wide on each side (the fragment
 // pileup averaged over one fragment length).  The pileup itself has a flat
 // top whose ends the few outermost fragments decide, and ATAC's insertion
-// windows flatten strong sites, whose insertions (one per position and
-// strand) cannot pile on one base; the tent weighs each fragment by how near
-// its centre lies.
+// windows are as wide as the open site; the tent weighs each fragment by how
+// near its centre lies (a tent half or one and a half times as wide put
+// ATAC's summits further from the planted centres).
 #ifndef BRENVIK_CALL_SUMMIT_PLACE_H
 #define BRENVIK_CALL_SUMMIT_PLACE_H
 

@@ -115,9 +115,11 @@ std::vector<Setting> buildTable()
         Row(CALL, "assay", "--assay", T::Word, "A",
             "chip, atac or cutandrun []:\n"
             "atac: each read's 5' end, or both ends of a pair, as a Tn5 insertion (+4/-5) in a window of 200 bp "
-            "(--fragment-length) around it; duplicate insertions removed (one per position and strand).\n"
-            "cutandrun (CUT&RUN, CUT&Tag): pairs as their fragments; duplicates kept; the IgG control optional").byDefault(defaults::ASSAY),
-        Row(CALL, "max_duplicates", "--max-duplicates", T::Whole, "N", "reads counted per position and strand")
+            "(--fragment-length) around it; duplicates removed: pairs one per fragment (same start and end), "
+            "both its insertions kept; single-end reads one insertion per position and strand.\n"
+            "cutandrun (CUT&RUN, CUT&Tag): pairs as their fragments; duplicates kept (--max-duplicates N keeps N "
+            "of each fragment); the IgG control optional").byDefault(defaults::ASSAY),
+        Row(CALL, "max_duplicates", "--max-duplicates", T::Whole, "N", "reads counted per position and strand; with --assay atac or cutandrun, pairs counted per fragment (same start and end)")
             .bounds(1, 1000000).unsetAs("assay")
             .shown("1; all with --assay cutandrun"),
         Row(CALL, "swap_check", "--swap-check", T::Flag, nullptr,

@@ -113,7 +113,7 @@ Pairing pairingFor(const std::string& format)
 }
 
 AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, const DecodePool* pool,
-                                ReadFiles& files, Pairing pairing)
+                                ReadFiles& files, Pairing pairing, int fragment_copies)
 {
     AlignmentFile in(path);
     in.checkComplete();
@@ -129,7 +129,7 @@ AlignmentSummary readAlignments(const std::string& path, const Genome& genome, i
     AlignmentSummary summary;
     PairMatcher pairs([&](const PairedFragment& f) {
         files.addFragment(contig_of[static_cast<size_t>(f.tid)], f.start, f.length);
-    });
+    }, fragment_copies);
     int64_t record = 0;
     int prev_tid = 0;
     int64_t prev_pos = -1;
@@ -192,6 +192,7 @@ AlignmentSummary readAlignments(const std::string& path, const Genome& genome, i
     pairs.finish();
     std::copy(std::begin(pairs.dropped), std::end(pairs.dropped), summary.dropped);
     summary.fragments = pairs.lengths.total();
+    summary.duplicate_fragments = pairs.duplicates;
     summary.median_fragment_length = pairs.lengths.median();
     return summary;
 }

@@ -30,6 +30,7 @@ struct AlignmentSummary {
     // alignments that made none, by reason (each alignment counted once).
     int64_t fragments = 0, median_fragment_length = 0;
     int64_t dropped[N_PAIR_DROPS] = {};
+    int64_t duplicate_fragments = 0;  // copies beyond the cap, not made
 };
 
 // Every record into `files`: unmapped, secondary, supplementary and failed
@@ -39,8 +40,9 @@ struct AlignmentSummary {
 // Throws naming the file and record when the file is not sorted by
 // coordinate, is truncated or cannot be decoded, and naming the contig when
 // its length in the header differs from the one in `genome`.  `pool`
-// decompresses the file (null: the reading thread does).
+// decompresses the file (null: the reading thread does).  `fragment_copies`
+// caps the copies of one fragment (PairMatcher; 0: all made).
 AlignmentSummary readAlignments(const std::string& path, const Genome& genome, int min_mapq, const DecodePool* pool,
-                                ReadFiles& files, Pairing pairing = Pairing::SINGLE);
+                                ReadFiles& files, Pairing pairing = Pairing::SINGLE, int fragment_copies = 0);
 
 #endif

@@ -23,6 +23,7 @@ void PairMatcher::add(const Mate& m)
     if (w != waiting_.end()) {
         int64_t start = std::min(w->second.start, m.pos), end = std::max(w->second.end, m.end);
         waiting_.erase(w);
+        if (isSurplusCopy(start, end)) return;
         lengths.add(end - start);
         emit_(PairedFragment{m.tid, start, end - start});
     } else if (m.mate_pos < m.pos) {
@@ -33,14 +34,33 @@ void PairMatcher::add(const Mate& m)
     }
 }
 
+bool PairMatcher::isSurplusCopy(int64_t start, int64_t end)
+{
+    if (copies_ <= 0) return false;
+    auto [it, first] = made_.try_emplace({start, end}, 0);
+    if (first) made_ends_.emplace(end, start);
+    if (it->second >= copies_) {
+        duplicates++;
+        return true;
+    }
+    it->second++;
+    return false;
+}
+
 void PairMatcher::expire(int32_t tid, int64_t pos)
 {
     if (tid != tid_) {  // a mate on the same contig is never met past it
         dropped[PAIR_MATE_MISSING] += static_cast<int64_t>(waiting_.size());
         waiting_.clear();
         due_ = {};
+        made_.clear();
+        made_ends_ = {};
         tid_ = tid;
         return;
+    }
+    while (!made_ends_.empty() && made_ends_.top().first < pos) {  // no later fragment ends before its mate's position
+        made_.erase({made_ends_.top().second, made_ends_.top().first});
+        made_ends_.pop();
     }
     while (!due_.empty() && due_.top().first < pos) {
         auto w = waiting_.find(due_.top().second);

@@ -115,6 +115,7 @@ void pool(AlignmentSummary& sample, const AlignmentSummary& file)
                                          file.median_fragment_length * file.fragments + total / 2) / total;
     sample.paired = true;
     sample.fragments = total;
+    sample.duplicate_fragments += file.duplicate_fragments;
     for (int d = 0; d < N_PAIR_DROPS; d++) sample.dropped[d] += file.dropped[d];
 }
 
@@ -129,7 +130,8 @@ std::string joined(const std::vector<std::string>& paths)
 // the genome they are placed on and the reader's settings.
 std::string recordKey(const PrepOptions& o, const std::string& path, const Genome& genome)
 {
-    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq);
+    std::string key = path + '\n' + o.format + '\n' + std::to_string(o.min_mapq) + '\n' +
+                      std::to_string(o.fragment_copies);
     for (const Contig& c : genome.contigs()) key += '\n' + c.name + '\t' + std::to_string(c.length);
     return key;
 }
@@ -149,7 +151,8 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         ReadRecord* record = o.records != nullptr ? o.records->start() : nullptr;
         files.recordInto(record);
         AlignmentSummary file;
-        if (isAligned(o, path)) file = readAlignments(path, genome, o.min_mapq, &decoding, files, pairingFor(o.format));
+        if (isAligned(o, path))
+            file = readAlignments(path, genome, o.min_mapq, &decoding, files, pairingFor(o.format), o.fragment_copies);
         else readBedReads(path, genome, files);
         files.recordInto(nullptr);
         pool(layout, file);
@@ -166,6 +169,9 @@ AlignmentSummary readSample(const PrepOptions& o, const std::vector<std::string>
         for (int d = 0; d < N_PAIR_DROPS; d++)
             if (layout.dropped[d] > 0)
                 std::fprintf(log, "  no fragment, %s: %" PRId64 "\n", PAIR_DROP_NAMES[d], layout.dropped[d]);
+        if (o.fragment_copies > 0)
+            std::fprintf(log, "  duplicate fragments (same start and end) beyond %d of each: %" PRId64 "\n",
+                         o.fragment_copies, layout.duplicate_fragments);
     }
     checkDrops(joined(paths), genome, files.counts, o.allow_beyond_contig, warnings);
     return layout;
@@ -515,6 +521,9 @@ PreparedRun runPrep(const PrepOptions& given, FILE* log, FILE* warnings)
     if (chip.fragment_lengths.total() > 0) made.manifest["fragment_sizes"] = fragmentSizes(chip.fragment_lengths);
     made.chip_signal_of_pairs = chip_layout.paired && o.insertion_window == 0;  // as SignalWriter chose
     made.control_signal_of_pairs = control_layout.paired && o.insertion_window == 0;
+    if (o.fragment_copies > 0 && chip_layout.paired) made.chip_duplicate_fragments = chip_layout.duplicate_fragments;
+    if (o.fragment_copies > 0 && control_layout.paired)
+        made.control_duplicate_fragments = control_layout.duplicate_fragments;
     made.chip_held = chip.takeHeld();
     made.control_held = control.takeHeld();
     made.chip_pairs = chip.takeHeldFragments();

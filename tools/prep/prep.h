@@ -27,6 +27,7 @@ struct PrepOptions {
     bool read_files = true;              // false: no read files (hold_reads hands the reads over instead)
     bool hold_reads = false;             // the kept reads handed over in memory (PreparedRun)
     int insertion_window = 0;            // > 0: reads as ATAC insertions in windows this wide (insertions.h)
+    int fragment_copies = 0;             // > 0: pairs' copies of one fragment made at most this often (pairs.h)
     bool allow_beyond_contig = false;         // more reads past a contig's end than BEYOND_CONTIG_SHARE: dropped, not an error
     int chip_half = -1;                  // 0 or 1: only that half of a seeded split of the ChIP reads
     uint64_t split_seed = 0;             // of that split

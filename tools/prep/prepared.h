@@ -44,6 +44,9 @@ struct PreparedRun {
     // In memory only: the sample's signal track holds paired fragments of
     // their own lengths (not its reads extended to the fragment length).
     bool chip_signal_of_pairs = false, control_signal_of_pairs = false;
+    // In memory only: the copies of paired fragments the preparation left
+    // out (PrepOptions::fragment_copies); -1 when it left none out.
+    int64_t chip_duplicate_fragments = -1, control_duplicate_fragments = -1;
     // In memory only, when asked for: each sample's kept reads (null: none held).
     std::shared_ptr<const HeldReads> chip_held, control_held;
     // Likewise each sample's pairs, whose signal the reads do not give (null: none held).

@@ -31,10 +31,19 @@ score() {
 
 "$benchsim" --outdir "$tmp/atac" --assay atac --reads 150000 --chrom-sizes "$tmp/sizes" --seed 2 > /dev/null ||
   { echo "benchsim failed"; exit 1; }
-"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --chrom-sizes "$tmp/sizes" -n a --outdir "$tmp/a" 2> "$tmp/err" ||
-  fail "atac: exit status $? $(cat "$tmp/err")"
+# At --fdr 0.01 the calls off the planted regions stay well within the 5 %
+# checked (at 0.05 a calibrated FDR gives 5 % by itself); insertions counted
+# as independent events give about 40 %.
+"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --fdr 0.01 --chrom-sizes "$tmp/sizes" -n a --outdir "$tmp/a" \
+  2> "$tmp/err" || fail "atac: exit status $? $(cat "$tmp/err")"
 table=$tmp/a/a_peaks.tsv
 score "$tmp/a/a_peaks.narrowPeak" "$tmp/atac" 0.8 "atac"
+# Duplicates are copies of a fragment (the simulated pileups): none of the
+# insertions of distinct fragments that share an end is capped away.
+copies=$(awk -F'\t' '$4 == "pileup" { n += $8 - 1 } END { print n + 0 }' "$tmp/atac/truth.tsv")
+[ "$copies" -gt 0 ] && [ "$(header "$table" chip_duplicate_fragments)" -ge "$copies" ] ||
+  fail "atac: $(header "$table" chip_duplicate_fragments) duplicate fragments, the pileups alone copy $copies"
+[ "$(header "$table" chip_duplicates_capped)" = 0 ] || fail "atac: $(header "$table" chip_duplicates_capped) insertions capped"
 [ "$(header "$table" assay)" = atac ] || fail "atac: the header's assay is '$(header "$table" assay)'"
 [ "$(header "$table" fragment_length_used)" = 200 ] || fail "atac: the insertions' window is not 200"
 # two insertions per pair (a few fall off the genome's ends)
@@ -43,11 +52,21 @@ score "$tmp/a/a_peaks.narrowPeak" "$tmp/atac" 0.8 "atac"
 header "$table" fragment_sizes | tr , '\n' | awk -F: '{ n[$1] = $2 } END { exit !(n[60] > 3 * n[130] && n[190] > 3 * n[130] && n[130] > 0) }' ||
   fail "atac: no nucleosomal ladder in the fragment sizes: $(header "$table" fragment_sizes | cut -c1-200)"
 awk -v f="$(header "$table" frip)" 'BEGIN { exit !(f > 0 && f < 1) }' || fail "atac: FRiP $(header "$table" frip)"
+# A summit line each: more lines, the same peaks and the same share of insertions in them.
+"$brenvik" call -t "$tmp/atac/chip.bam" --assay atac --fdr 0.01 --call-summits --chrom-sizes "$tmp/sizes" -n a \
+  --outdir "$tmp/as" 2> "$tmp/err" || fail "atac --call-summits: exit status $? $(cat "$tmp/err")"
+[ "$(grep -vc '^#' "$tmp/as/a_peaks.narrowPeak")" -gt "$(grep -vc '^#' "$tmp/a/a_peaks.narrowPeak")" ] ||
+  fail "atac --call-summits: no more lines than peaks"
+[ "$(header "$tmp/as/a_peaks.tsv" frip)" = "$(header "$table" frip)" ] ||
+  fail "atac --call-summits: FRiP $(header "$tmp/as/a_peaks.tsv" frip), without $(header "$table" frip)"
 # Single-end ATAC: the reads' 5' ends as the insertions (the first mates: one read a fragment).
 bedtools bamtobed -i "$tmp/atac/chip.bam" | awk '$4 ~ /\/1$/' > "$tmp/atac/reads.bed"
 "$brenvik" call -t "$tmp/atac/reads.bed" --assay atac --chrom-sizes "$tmp/sizes" -n s --outdir "$tmp/s" 2> "$tmp/err" ||
   fail "single-end atac: exit status $? $(cat "$tmp/err")"
 score "$tmp/s/s_peaks.narrowPeak" "$tmp/atac" 0.7 "single-end atac"
+# without pairs, one insertion per position and strand
+[ "$(header "$tmp/s/s_peaks.tsv" chip_duplicates_capped)" -gt 0 ] && [ -z "$(header "$tmp/s/s_peaks.tsv" chip_duplicate_fragments)" ] ||
+  fail "single-end atac: $(header "$tmp/s/s_peaks.tsv" chip_duplicates_capped) insertions capped"
 
 "$benchsim" --outdir "$tmp/cut" --assay cutandtag --reads 100000 --chrom-sizes "$tmp/sizes" --seed 3 > /dev/null ||
   { echo "benchsim failed"; exit 1; }

@@ -14,7 +14,8 @@ namespace {
 
 // Levels of 12 over [900, 1099], 30 over [1100, 1299] and 12 over
 // [1300, 1499]: the shoulders hold 40 % of the top, above a third of it and
-// below half.  ATAC's extent ends at half, a ChIP's at a third.
+// below half.  ATAC's extent ends at a third as a ChIP's does: at half its
+// strong sites would leave the weaker neighbours on their shoulders out.
 TEST(AssayModels, APeaksExtentEndsAtTheAssaysShareOfItsHeight)
 {
     std::vector<int32_t> starts;
@@ -26,8 +27,8 @@ TEST(AssayModels, APeaksExtentEndsAtTheAssaysShareOfItsHeight)
     ASSERT_EQ(atac.insertion_window, 200);
     const std::vector<Part> insertions = resolveRegion(region, starts, atac.insertion_window, atac.extent_divisor);
     ASSERT_EQ(insertions.size(), 1u);
-    EXPECT_EQ(insertions[0].extent.start, 1100);
-    EXPECT_EQ(insertions[0].extent.stop, 1299);
+    EXPECT_EQ(insertions[0].extent.start, 900);
+    EXPECT_EQ(insertions[0].extent.stop, 1499);
     const std::vector<Part> fragments = resolveRegion(region, starts, chip.fragment_length, chip.extent_divisor);
     ASSERT_EQ(fragments.size(), 1u);
     EXPECT_EQ(fragments[0].extent.start, 900);

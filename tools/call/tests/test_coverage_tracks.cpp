@@ -167,6 +167,10 @@ TEST(CoverageTracks, NoReadsNoRuns)
     EXPECT_TRUE(fragmentPileup({}, L, 1000).empty());
     ContigReads none;
     EXPECT_TRUE(expectedPileup(none, Background{}, L, 1000).empty()) << "no control and no density: no coverage";
+    ContigReads chip;
+    chip.all = {100, 100, 400};
+    EXPECT_TRUE(contigTracks({TrackKind::MinusLog10P}, chip, none, TrackScales{}, L, 1000).at(0).empty())
+        << "nothing expected: no p, not an infinite one";
 }
 
 }  // namespace

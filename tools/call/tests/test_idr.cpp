@@ -135,6 +135,20 @@ TEST(IdrFromStarts, TakesTheMostLikelyFitThatSeparatesTheComponentsWhereTheUsual
     EXPECT_EQ(fitIdrFromStarts(clear.x, clear.y).local, fitIdr(clear.x, clear.y).local);
 }
 
+// The other starts have a fifth of the iterations to converge in: with too
+// few for any to converge, none is taken over the usual start's fit, even
+// where that one does not separate the components.
+TEST(IdrFromStarts, TakesNoOtherStartThatHasNotConverged)
+{
+    const Drawn d = draw(150, IdrModel{1.7, 1.2, 0.6, 0.75}, 44);
+    const int iterations = 10;  // the other starts get two
+    const IdrFit usual = fitIdr(d.x, d.y, idrStarts()[0], 1e-7, iterations);
+    ASSERT_FALSE(separatesComponents(usual.model));
+    const IdrFit fit = fitIdrFromStarts(d.x, d.y, idrStarts(), 1e-7, iterations);
+    EXPECT_EQ(fit.local, usual.local);
+    EXPECT_EQ(fit.log_likelihood, usual.log_likelihood);
+}
+
 TEST(IdrVerdict, TheFitSeparatesFromNoiseOnlyWhereItsComponentsDifferOrAllPairsAgree)
 {
     struct Case {

@@ -89,6 +89,20 @@ TEST(QValues, ThePeaksNotTheirLinesAreTheDiscoveries)
     for (size_t i = 0; i < scores.size(); i++) EXPECT_NEAR(scores[i].log10_q, expected[i], 1e-12) << i;
 }
 
+// Fewer tests than scored regions (a tiny genome, a small window count): the
+// regions themselves are the tests, so no q falls below its p.
+TEST(QValues, FewerTestsThanRegionsCountTheRegions)
+{
+    std::vector<Score> scores(3);
+    scores[0].log10_p = -1;
+    scores[1].log10_p = -3;
+    scores[2].log10_p = -2;
+    assignQValues(scores, 1);
+    EXPECT_NEAR(scores[1].log10_q, -3 + std::log10(3.0), 1e-12);
+    EXPECT_NEAR(scores[2].log10_q, -2 + std::log10(3.0 / 2), 1e-12);
+    EXPECT_NEAR(scores[0].log10_q, -1, 1e-12);
+}
+
 Background backgroundOf(const ContigReads& chip, const ContigReads& control, double length)
 {
     Background b;

@@ -14,6 +14,8 @@ TEST(Values, EveryValueReadsBackFromOneLine)
         EXPECT_EQ(line.find_first_of("\t\n\r"), std::string::npos) << line;
         EXPECT_EQ(unescapedValue(line), value) << line;
     }
+    // A hand-edited line may end in a lone backslash: it stays as written.
+    EXPECT_EQ(unescapedValue("ends in \\"), "ends in \\");
 }
 
 TEST(Values, NumbersAreShortestAndExact)

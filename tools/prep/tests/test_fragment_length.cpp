@@ -135,6 +135,9 @@ TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
     o.outdir = tmp.path("run");
     FILE* log = std::tmpfile();
     PreparedRun run = runPrep(o, log);
+    std::rewind(log);
+    std::string logged(1 << 16, '\0');
+    logged.resize(std::fread(&logged[0], 1, logged.size(), log));
     std::fclose(log);
     EXPECT_EQ(run.fragment_length_source, "estimated");
     EXPECT_NEAR(run.fragment_length, 230, 23);
@@ -142,6 +145,7 @@ TEST(FragmentLength, APreparationWithoutOneEstimatesItAndRecordsItsScores)
     // The fixture's reads lie only in its fragments, so the background
     // correlation is 0 and NSC has no ratio: it says so, not 0.
     EXPECT_EQ(run.manifest.at("nsc"), "undefined");
+    EXPECT_NE(logged.find("NSC undefined"), std::string::npos) << logged;
     // The profile recorded for the plots: every shift from 1 in order, its
     // broad top (means over 41 shifts) at the fragment length.
     std::istringstream pairs(run.manifest.at("cross_correlation"));
@@ -170,12 +174,14 @@ TEST(FragmentLength, RefusedWhenTheReadsCannotShowIt)
         StrandEnds ends;
         const char* message;
     } cases[] = {
-        {"too few reads", plant(Planted{200, 50, 0, true}, 1), "fewer than 1000 reads on a strand"},
+        {"too few forward reads", plant(Planted{200, 50, 0, true}, 1), "fewer than 1000 reads on a strand"},
+        {"too few reverse reads", plant(Planted{200, 50, 0, true}, 1), "fewer than 1000 reads on a strand"},
         {"only the read-length peak", plant(Planted{200, 50, 0, true}, 1),
          "the strands' correlation has no peak apart from the read length"},
     };
     cases[0].ends.forward.resize(999);
-    StrandEnds& phantom = cases[1].ends;
+    cases[1].ends.reverse.resize(999);
+    StrandEnds& phantom = cases[2].ends;
     phantom.forward.clear();
     phantom.reverse.clear();
     for (int32_t at = 0; at < 2000000; at += 1000) phantom.add(at, 50, false), phantom.add(at, 50, true);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -204,6 +205,77 @@ TEST(PairMatcher, AMateWaitsOnlyUntilTheReadingPassesItsPartner)
     EXPECT_EQ(made[1].start, 200);
     EXPECT_EQ(made[1].length, 90);
     EXPECT_EQ(m.lengths.median(), 90);
+}
+
+// A template's two mates: the left one [left, left + left_span), the right
+// one [right, right + right_span); flags beyond the pairing's own.
+struct Template {
+    const char* name;
+    int32_t tid;
+    int64_t left, left_span, right, right_span;
+    uint16_t left_flags, right_flags;
+};
+
+constexpr uint16_t R1F = BAM_FREAD1 | BAM_FMREVERSE, R2R = BAM_FREAD2 | BAM_FREVERSE;  // first mate forward
+constexpr uint16_t R2F = BAM_FREAD2 | BAM_FMREVERSE, R1R = BAM_FREAD1 | BAM_FREVERSE;  // first mate reverse
+
+using Made = std::vector<std::tuple<int32_t, int64_t, int64_t>>;  // contig, start, end
+
+// The fragments made from the templates' mates read sorted by coordinate,
+// mates at one position in the order listed.
+Made fragmentsMade(const std::vector<Template>& templates, int copies, int64_t* duplicates)
+{
+    std::vector<Mate> mates;
+    for (const Template& t : templates) {
+        const uint16_t paired = BAM_FPAIRED | BAM_FPROPER_PAIR;
+        mates.push_back(Mate{t.name, static_cast<uint16_t>(paired | t.left_flags), t.tid, t.tid, t.left,
+                             t.left + t.left_span, t.right});
+        mates.push_back(Mate{t.name, static_cast<uint16_t>(paired | t.right_flags), t.tid, t.tid, t.right,
+                             t.right + t.right_span, t.left});
+    }
+    std::stable_sort(mates.begin(), mates.end(),
+                     [](const Mate& a, const Mate& b) { return std::pair(a.tid, a.pos) < std::pair(b.tid, b.pos); });
+    Made made;
+    PairMatcher m([&](const PairedFragment& f) { made.emplace_back(f.tid, f.start, f.start + f.length); }, copies);
+    for (const Mate& mate : mates) m.add(mate);
+    m.finish();
+    *duplicates = m.duplicates;
+    std::sort(made.begin(), made.end());
+    return made;
+}
+
+TEST(PairMatcher, CopiesOfAFragmentBeyondTheCapAreNotMadeWhicheverMateComesFirst)
+{
+    const std::vector<Template> templates = {
+        {"a", 0, 100, 36, 264, 36, R1F, R2R},                     // [100, 300)
+        {"a_first_mate_reverse", 0, 100, 36, 264, 36, R2F, R1R},  // the same fragment from the other strand
+        {"a_other_read_lengths", 0, 100, 50, 250, 50, R1F, R2R},  // the same ends, its mates elsewhere
+        {"same_start_only", 0, 100, 36, 274, 36, R1F, R2R},       // [100, 310)
+        {"same_end_only", 0, 90, 36, 264, 36, R1F, R2R},          // [90, 300)
+        {"long", 0, 120, 36, 864, 36, R1F, R2R},                  // [120, 900): other pairs are read between
+        {"b", 0, 500, 50, 500, 30, R1F, R2R},                     // [500, 550), both mates at one position
+        {"b_mates_in_the_other_order", 0, 500, 30, 500, 50, R1R, R2F},
+        {"long_copy", 0, 120, 36, 864, 36, R2F, R1R},
+        {"a_on_chr2", 1, 100, 36, 264, 36, R1F, R2R},             // another contig: a fragment of its own
+    };
+    struct Case {
+        int copies;
+        Made made;
+        int64_t duplicates;
+    };
+    const std::vector<Case> cases = {
+        {1, {{0, 90, 300}, {0, 100, 300}, {0, 100, 310}, {0, 120, 900}, {0, 500, 550}, {1, 100, 300}}, 4},
+        {2, {{0, 90, 300}, {0, 100, 300}, {0, 100, 300}, {0, 100, 310}, {0, 120, 900}, {0, 120, 900},
+             {0, 500, 550}, {0, 500, 550}, {1, 100, 300}}, 1},
+        {0, {{0, 90, 300}, {0, 100, 300}, {0, 100, 300}, {0, 100, 300}, {0, 100, 310}, {0, 120, 900},
+             {0, 120, 900}, {0, 500, 550}, {0, 500, 550}, {1, 100, 300}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("copies " + std::to_string(c.copies));
+        int64_t duplicates = -1;
+        EXPECT_EQ(fragmentsMade(templates, c.copies, &duplicates), c.made);
+        EXPECT_EQ(duplicates, c.duplicates);
+    }
 }
 
 }  // namespace

@@ -162,6 +162,69 @@ TEST(BigWigTrack, HasZoomLevelsForAWholeChromosome)
     bwClose(bw);
 }
 
+// What a browser shows of a whole chromosome comes from the zoom levels: each
+// chromosome's least, most, mean and spread over its covered bases, apart
+// from the other's.  chr1 covers 50 of every 100 bases at 1 .. 7 in turn
+// (mean 4, deviation 2), chr2 at 8 and 10 in turn (mean 9, deviation 1).
+TEST(BigWigTrack, ZoomLevelsSummariseEachChromosomeApart)
+{
+    TempDir dir;
+    const std::string path = dir.path("two.bw");
+    constexpr uint32_t LENGTH = 5000000;
+    const std::vector<TrackContig> contigs = {{"chr1", LENGTH}, {"chr2", LENGTH}};
+    auto track = TrackWriter::open(path, TrackFormat::BigWig, contigs);
+    for (uint32_t c = 0; c < 2; c++) {
+        std::vector<TrackRun> runs;
+        for (uint32_t start = 0; start + 50 <= LENGTH; start += 100)
+            runs.push_back({start, start + 50, c == 0 ? float(start / 100 % 7 + 1) : float(start / 100 % 2 * 2 + 8)});
+        track->add(c, runs);
+    }
+    track->close();
+
+    bwInit(1 << 17);
+    bigWigFile_t* bw = bwOpen(path.c_str(), nullptr, "r");
+    ASSERT_NE(bw, nullptr);
+    struct Want {
+        bwStatsType type;
+        const char* what;
+        double chr1, chr2;
+    };
+    for (const Want& w : {Want{min, "least", 1, 8}, Want{max, "most", 7, 10}, Want{mean, "mean", 4, 9},
+                          Want{stdev, "deviation", 2, 1}})
+        for (uint32_t c = 0; c < 2; c++) {
+            double* got = bwStats(bw, contigs[c].name.c_str(), 0, LENGTH, 1, w.type);
+            ASSERT_NE(got, nullptr) << w.what << " of " << contigs[c].name;
+            EXPECT_NEAR(*got, c == 0 ? w.chr1 : w.chr2, 0.01) << w.what << " of " << contigs[c].name;
+            free(got);
+        }
+    bwClose(bw);
+}
+
+// A contig's last zoom record ends with it, also where the next contig's
+// first run lies within a record's reach of that record's start.
+TEST(BigWigTrack, AZoomRecordEndsWithItsContig)
+{
+    TempDir dir;
+    const std::string path = dir.path("short.bw");
+    const std::vector<TrackContig> contigs = {{"chrA", 100000}, {"chrB", 100000}};
+    auto track = TrackWriter::open(path, TrackFormat::BigWig, contigs);
+    track->add(0, {{0, 10, 1}});
+    track->add(1, {{20, 30, 9}});
+    track->close();
+
+    bwInit(1 << 17);
+    bigWigFile_t* bw = bwOpen(path.c_str(), nullptr, "r");
+    ASSERT_NE(bw, nullptr);
+    ASSERT_GE(bw->hdr->nLevels, 1);
+    for (auto [contig, type, want] : {std::tuple{"chrA", max, 1.0}, std::tuple{"chrB", min, 9.0}}) {
+        double* got = bwStats(bw, contig, 0, 100000, 1, type);
+        ASSERT_NE(got, nullptr) << contig;
+        EXPECT_EQ(*got, want) << contig;
+        free(got);
+    }
+    bwClose(bw);
+}
+
 // A genome whose order is not the names' order, with more contigs than a
 // node of the name tree holds and more blocks than a node of the block index
 // holds, so both trees need a level above their leaves.
