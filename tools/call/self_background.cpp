@@ -1,6 +1,8 @@
 #include "self_background.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 
 #include "significance.h"
@@ -13,14 +15,13 @@ namespace {
 // blocks at the middle value as if each value spread over [v - 1/2, v + 1/2):
 // sparse blocks (mostly 0 and 1) then give a level near their mean, where the
 // plain median would jump to a whole read.
-double interpolatedMedian(std::vector<int64_t> counts)
+double interpolatedMedian(int64_t* counts, size_t n)
 {
-    std::sort(counts.begin(), counts.end());
-    const double half = counts.size() / 2.0;
-    const int64_t m = counts[counts.size() / 2];
-    const auto lo = std::lower_bound(counts.begin(), counts.end(), m), hi = std::upper_bound(lo, counts.end(), m);
-    const double below = static_cast<double>(lo - counts.begin()), at = static_cast<double>(hi - lo);
-    return std::max(0.0, static_cast<double>(m) - 0.5 + (half - below) / at);
+    std::nth_element(counts, counts + n / 2, counts + n);
+    const int64_t m = counts[n / 2];
+    double below = 0, at = 0;
+    for (size_t i = 0; i < n; i++) below += counts[i] < m, at += counts[i] == m;
+    return std::max(0.0, static_cast<double>(m) - 0.5 + (n / 2.0 - below) / at);
 }
 
 }  // namespace
@@ -42,43 +43,63 @@ int64_t SelfBackground::positionsIn(int64_t block) const
 double SelfBackground::nearLevel(int64_t first_block, int64_t last_block, int half_width) const
 {
     const int64_t reach = half_width / SELF_BLOCK, n = static_cast<int64_t>(blocks_.size());
-    std::vector<int64_t> flank;
-    for (int64_t k = std::max<int64_t>(0, first_block - reach); k <= std::min(n - 1, last_block + reach); k++)
-        if (k < first_block || k > last_block) flank.push_back(k);
-    int64_t starts = 0, positions = 0;
-    for (int64_t k : flank) starts += blocks_[k], positions += positionsIn(k);
+    const int64_t from = std::max<int64_t>(0, first_block - reach), to = std::min(n - 1, last_block + reach);
+    // starts and positions of the flank's blocks holding fewer than `below`,
+    // or lying in [keep_from, keep_to]
+    auto sum = [&](int64_t below, int64_t keep_from, int64_t keep_to) {
+        std::pair<int64_t, int64_t> sums{0, 0};
+        for (int64_t k = from; k <= to; k++) {
+            if (k == first_block) k = last_block + 1;  // the candidate's own blocks
+            if (k > to) break;
+            if (blocks_[k] < below || (k >= keep_from && k <= keep_to))
+                sums.first += blocks_[k], sums.second += positionsIn(k);
+        }
+        return sums;
+    };
+    const auto [starts, positions] = sum(INT64_MAX, 0, -1);
     if (positions == 0) return 0;  // a contig no longer than the candidate has no flanks
     const double per_block = static_cast<double>(starts) / positions * SELF_BLOCK;
-    int64_t neighbour = 1;  // the fewest starts a block of a neighbour's peak holds
+    // the fewest starts a block of a neighbour's peak holds: above the level,
+    // where the tail falls with every start
+    int64_t neighbour = std::max<int64_t>(1, static_cast<int64_t>(per_block));
     while (log10PoissonUpper(neighbour, per_block) >= std::log10(SELF_NEIGHBOUR_TAIL)) neighbour++;
-    starts = positions = 0;
-    for (int64_t k : flank)
-        if (blocks_[k] < neighbour) starts += blocks_[k], positions += positionsIn(k);
-    return positions > 0 ? static_cast<double>(starts) / positions : 0;
+    // dense blocks running on from the candidate's own are the wider
+    // enrichment it sits in (a domain, a bump), not a neighbour's peak
+    int64_t attached_from = first_block, attached_to = last_block;
+    while (attached_from > from && blocks_[attached_from - 1] >= neighbour) attached_from--;
+    while (attached_to < to && blocks_[attached_to + 1] >= neighbour) attached_to++;
+    const auto [kept, kept_positions] = sum(neighbour, attached_from, attached_to);
+    return kept_positions > 0 ? static_cast<double>(kept) / kept_positions : 0;
 }
 
 double SelfBackground::wideLevel(int64_t first_block, int64_t last_block) const
 {
-    const int64_t reach = SELF_WIDE_FLANK / SELF_BLOCK, n = static_cast<int64_t>(blocks_.size());
+    const int64_t n = static_cast<int64_t>(blocks_.size());
+    std::array<int64_t, SELF_WIDE_FLANK / SELF_BLOCK> counts;
     double densest = 0;
     for (int side : {-1, 1}) {
-        std::vector<int64_t> counts;
-        for (int64_t i = 1; i <= reach; i++) {
+        size_t held = 0;
+        for (int64_t i = 1; i <= static_cast<int64_t>(counts.size()); i++) {
             const int64_t k = side < 0 ? first_block - i : last_block + i;
             if (k < 0 || k >= n) break;
-            if (positionsIn(k) == SELF_BLOCK) counts.push_back(blocks_[k]);  // whole blocks only
+            if (positionsIn(k) == SELF_BLOCK) counts[held++] = blocks_[k];  // whole blocks only
         }
-        if (!counts.empty()) densest = std::max(densest, interpolatedMedian(counts) / SELF_BLOCK);
+        if (held > 0) densest = std::max(densest, interpolatedMedian(counts.data(), held) / SELF_BLOCK);
     }
     return densest;
 }
 
-double SelfBackground::expected(int64_t first, int64_t last, int64_t length) const
+double SelfBackground::level(int64_t first, int64_t last) const
 {
     const int64_t a = blockOf(std::max(first, origin_)), b = blockOf(std::min(last, contig_length_ - 1));
     double level = wideLevel(a, b);
     for (int w : SELF_FLANKS) level = std::max(level, nearLevel(a, b, w));
-    return level * static_cast<double>(length);
+    return level;
+}
+
+double SelfBackground::expected(int64_t first, int64_t last, int64_t length) const
+{
+    return level(first, last) * static_cast<double>(length);
 }
 
 std::vector<int64_t> SelfBackground::changePoints() const
@@ -98,6 +119,7 @@ void useFlanksAsControl(Evidence& e, const SelfBackground& background)
 {
     const int64_t L = e.span - (e.stop - e.start);
     const int64_t first = static_cast<int64_t>(e.start) - L + 1, last = e.stop;
-    e.control = background.expected(first, last, e.span);
-    e.summit_control = background.expected(first, last, L);
+    const double level = background.level(first, last);
+    e.control = level * static_cast<double>(e.span);
+    e.summit_control = level * static_cast<double>(L);
 }

@@ -3,8 +3,9 @@
 // starts are counted in fixed blocks; a candidate expects the densest of
 //  - its near flanks (both sides pooled), the blocks it touches left out (so
 //    a peak does not raise its own background) and so are blocks holding a
-//    neighbour's peak (far denser than the flank's own level: a site beside
-//    another is not made background by it);
+//    neighbour's peak (far denser than the flank's own level and parted from
+//    the candidate by plainer blocks: a site beside another is not made
+//    background by it, while a wider enrichment it sits in still counts);
 //  - each side's typical block over a wide flank (the median: peaks and
 //    domains of a few kb barely move it, a copy-number gain of 50 kb or more
 //    does, and at a gain's edge the side inside it shows its level);
@@ -32,6 +33,7 @@ public:
     // The fragments expected over `length` positions by a candidate whose
     // fragment starts span [first, last].
     double expected(int64_t first, int64_t last, int64_t length) const;
+    double level(int64_t first, int64_t last) const;  // the same, starts per position
 
     // The first base of each block a fragment start [x - L + 1, x] may fall
     // in: the expectation of a one-fragment span changes only there.

@@ -19,3 +19,11 @@ test_that("a region overlaps a set when it shares a base with one of its regions
   score <- brenvik:::recall_precision(regions(c("chr1", "chr1"), c(120, 5000), c(160, 5100)), b)
   expect_identical(c(score$recall, score$precision), c(2 / 3, 1 / 2))
 })
+
+test_that("a set given out of order overlaps as in order, and a BED file's regions skip its other lines", {
+  b <- regions(c("chr1", "chr1"), c(500, 100), c(600, 200))
+  expect_identical(brenvik:::overlaps_any(regions(c("chr1", "chr1"), c(120, 550), c(130, 560)), b), c(TRUE, TRUE))
+  path <- tempfile(fileext = ".bed")
+  writeLines(c("track name=truth", "browser position chr1:1-100", "# planted", "", "chr1 10 20", "chr2\t5\t9\tsite"), path)
+  expect_identical(brenvik:::read_bed_regions(path), regions(c("chr1", "chr2"), c(10L, 5L), c(20L, 9L)))
+})

@@ -49,3 +49,16 @@ test_that("a header's numbers become numbers and its words stay words", {
   expect_identical(run[c("fdr", "calls", "rescue")], list(fdr = 0.05, calls = 12, rescue = 1000))
   expect_identical(run[c("name", "genome")], list(name = "Inf", genome = "nan"))
 })
+
+test_that("the FDR picture counts the calls on a log scale unless one count is 0", {
+  for (case in list(list(grid = "0.01:3,0.05:8,1:40", log = "xy"), list(grid = "0.01:0,0.05:8,1:40", log = "x"))) {
+    run <- list(name = "s", calls_at_fdr = case$grid, fdr = 0.05, calls = 8)
+    d <- drawn_data(brenvik:::new_result(data.frame(chr = character(0)), run), "fdr")
+    expect_identical(d$log, case$log, label = case$grid)
+  }
+})
+
+test_that("the header's contig lines give each contig's name as written and its length", {
+  run <- brenvik:::header_values(c("calls\t2", "contig\tchr1\t249250621", "contig\todd\\tname\\\\x\t1000"))
+  expect_identical(run$contigs, data.frame(name = c("chr1", "odd\tname\\x"), length = c(249250621, 1000)))
+})

@@ -59,3 +59,10 @@ test_that("the threshold range follows the depth of the deepest contig in the en
     expect_identical(brenvik:::depth_max_thresh(contigs_of(case$reads, case$sizes), 200L, case$min), case$expected,
                      label = sprintf("max_thresh for reads %s", paste(case$reads, collapse = ",")))
 })
+
+test_that("a printed result shows its first ten regions and counts the rest", {
+  shown <- function(n) capture.output(print(brenvik:::new_result(data.frame(chr = "chr1", start = seq_len(n),
+                                                                             end = seq_len(n) + 1L), list())))
+  expect_false(any(grepl("more", shown(10L))), label = "ten regions: none more")
+  expect_identical(sum(grepl("^\\.\\.\\. 1 more$", shown(11L))), 1L)
+})

@@ -33,6 +33,9 @@ $prep|--version|brenvik-prep
 $brenvik|prep --help|--window-size N
 $brenvik|simulate --help|--seed N
 $brenvik|describe --settings|prep	window_size	--window-size	-	whole	100000	1000	100000000	0
+$brenvik|describe --settings|call	fdr	--fdr	-	fraction	0.05	-	-	0
+$brenvik|describe --settings|call	idr	--idr	-	fraction	0.05	-	-	0
+$brenvik|describe --settings|call	track_kinds	--track-kinds	-	word	pileup	-	-	0
 ROWS
 
 # The two forms of every option with a value give the same bytes.
@@ -44,6 +47,17 @@ call --outdir "$tmp/spaced" --fdr 0.01 --seed 3 --max-duplicates 2 --tracks bedg
 for f in x_peaks.narrowPeak x_summits.bed; do
   cmp -s "$tmp/spaced/$f" "$tmp/joined/$f" || fail "--option=value gives another $f"
 done
+
+# What `brenvik describe` names, as a finished call leaves it: its marker,
+# starting with the line described, and neither its lock nor a staged file.
+described() { "$brenvik" describe | awk -F '\t' -v key="$1" '$1 == key { print $2 }'; }
+marker=$(described output_marker) lock=$(described output_lock) staged=$(described staging_prefix)
+{ [ -n "$marker" ] && [ -n "$lock" ] && [ -n "$staged" ]; } || fail "describe lacks the marker, the lock or the staging prefix"
+[ "$(head -n 1 "$tmp/spaced/$marker")" = "$(printf '%b' "$(described output_marker_first_line)")" ] ||
+  fail "the call's marker $marker does not start with the line describe gives"
+[ -e "$tmp/spaced/$lock" ] && fail "a finished call left its lock $lock"
+ls -A "$tmp/spaced" | grep -qF -- "$staged" && fail "a finished call left staged files"
+
 [ -s "$tmp/joined/x_chip.bedGraph.gz" ] || fail "--tracks=bedgraph wrote no bedGraph"
 call --outdir "$tmp/flag" --keep-run=yes && fail "--keep-run=yes accepted"
 grep -qF -- "--keep-run takes no value" "$tmp/err" || fail "--keep-run=yes: $(cat "$tmp/err")"

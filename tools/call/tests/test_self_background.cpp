@@ -133,6 +133,9 @@ TEST(SelfBackground, HandDerivedLevels)
         // the right side's middle value read between 49 tens and one 60
         {"a neighbour's peak 3 kb away", [](int k) { return k == 503 ? 60 : 10; }, 10 - 0.5 + 25.0 / 49},
         {"the candidate's own block", [](int k) { return k == 500 ? 20 : 10; }, 10},
+        // dense blocks next to the candidate's are what it sits in: the ±5 kb
+        // flank keeps them, (8 * 10 + 2 * 60) / 10
+        {"an enrichment running on from the candidate", [](int k) { return k == 501 || k == 502 ? 60 : 10; }, 20},
         // pooled the near flanks give 20; the side inside the gain gives 30
         {"a gain beginning at the candidate", [](int k) { return k > 500 ? 30 : 10; }, 30},
         // 40 of the 50 blocks on the right hold one start: the middle block's
