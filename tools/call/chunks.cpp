@@ -20,16 +20,15 @@ size_t chunksOf(size_t n, int threads)
     return std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(std::max(1, threads)), n / SMALLEST_CHUNK));
 }
 
-size_t forChunks(size_t n, int threads, const std::function<void(size_t, size_t, size_t)>& each)
+void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task)
 {
-    const size_t chunks = chunksOf(n, threads);
     std::atomic<size_t> next{0};
     std::exception_ptr error;
     std::mutex error_mutex;
     auto work = [&] {
-        for (size_t c; (c = next.fetch_add(1)) < chunks;) {
+        for (size_t t; (t = next.fetch_add(1)) < n;) {
             try {
-                each(c, n * c / chunks, n * (c + 1) / chunks);
+                task(t);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(error_mutex);
                 if (!error) error = std::current_exception();
@@ -38,11 +37,18 @@ size_t forChunks(size_t n, int threads, const std::function<void(size_t, size_t,
     };
     std::vector<std::thread> helpers;
     try {
-        for (size_t t = 1; t < chunks; t++) helpers.emplace_back(work);
-    } catch (const std::system_error&) {  // fewer threads: the chunks are shared out all the same
+        const size_t most = std::min<size_t>(n, static_cast<size_t>(std::max(1, threads)));
+        for (size_t t = 1; t < most; t++) helpers.emplace_back(work);
+    } catch (const std::system_error&) {  // fewer threads: the items are shared out all the same
     }
     work();
     for (std::thread& t : helpers) t.join();
     if (error) std::rethrow_exception(error);
+}
+
+size_t forChunks(size_t n, int threads, const std::function<void(size_t, size_t, size_t)>& each)
+{
+    const size_t chunks = chunksOf(n, threads);
+    sideBySide(chunks, static_cast<int>(chunks), [&](size_t c) { each(c, n * c / chunks, n * (c + 1) / chunks); });
     return chunks;
 }

@@ -13,6 +13,11 @@
 // done.
 size_t forChunks(size_t n, int threads, const std::function<void(size_t chunk, size_t first, size_t last)>& each);
 
+// Calls task(i) for i in 0 .. n - 1 on at most `threads` threads (this one
+// among them), each thread taking the next item when it is free.  An
+// exception of any item is rethrown here once all are done.
+void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task);
+
 // The chunks forChunks cuts n items into on `threads` threads.
 size_t chunksOf(size_t n, int threads);
 

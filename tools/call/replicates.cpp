@@ -1,11 +1,6 @@
 #include "replicates.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -13,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "chunks.h"
 #include "failure.h"
 #include "values.h"
 
@@ -49,31 +45,6 @@ std::string modelText(const IdrFit& fit)
     std::snprintf(text, sizeof text, "mu=%.4f;sigma=%.4f;rho=%.4f;p=%.4f;iterations=%d%s%s", m.mu, m.sigma, m.rho, m.p,
                   fit.iterations, fit.converged ? "" : ";not_converged", fit.separated ? "" : ";unseparated");
     return text;
-}
-
-
-// Runs task(0 .. n - 1) on up to `threads` threads; the first exception is
-// rethrown once all are done.
-void sideBySide(size_t n, int threads, const std::function<void(size_t)>& task)
-{
-    std::atomic<size_t> next{0};
-    std::exception_ptr error;
-    std::mutex error_mutex;
-    auto work = [&] {
-        for (size_t t; (t = next.fetch_add(1)) < n;) {
-            try {
-                task(t);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(error_mutex);
-                if (!error) error = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min<size_t>(n, static_cast<size_t>(std::max(1, threads))); t++) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
-    if (error) std::rethrow_exception(error);
 }
 
 // `run` reads the control of `from`; false when their contigs differ.
