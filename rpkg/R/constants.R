@@ -54,7 +54,7 @@ underflow_neg_log10 <- 4951
 
 # An output directory's lock, which gives it to one run at a time, and its
 # marker, which lists the files runs put there: the command line's own
-# (tools/call/outdir.h), which owns the directory for R's runs too.
+# (tools/call/outdir/outdir.h), which owns the directory for R's runs too.
 lock_name <- ".brenvik-lock"
 marker_name <- ".brenvik"
 # The marker's "commit <tab> N <tab> state" line: N grows with each commit,

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "significance.h"
+#include "count_tails.h"
 
 const int SELF_FLANKS[2] = {5000, 25000};
 
