@@ -60,9 +60,9 @@ Score scoreDomain(const Evidence& e, const Background& b)
     Score s;
     s.lambda = expectedChip(e.control, e.span, b);
     s.enrichment = s.lambda > 0 ? e.chip / s.lambda : 0;
-    // More than half its fragments copies of one: a pile, as the sharp call
-    // refuses one of pairs, where duplicates are kept (CUT&RUN, CUT&Tag).
-    s.strand_rejected = 2 * e.copies > e.chip;
+    // A pile of copies is refused as the sharp call refuses one of pairs, for
+    // duplicates are kept in CUT&RUN and CUT&Tag.
+    s.strand_rejected = mostlyCopiesOfOne(e);
     s.log10_p = s.strand_rejected ? 0 : log10PoissonUpper(e.chip, s.lambda);
     return s;
 }

@@ -28,6 +28,10 @@ struct Evidence {
     double summit_control = 0;  // the same local control, scaled to one fragment length
 };
 
+// More than half its fragments start on one base: copies of one fragment
+// piled up, not enrichment (the test for fragments without a strand to split).
+inline bool mostlyCopiesOfOne(const Evidence& e) { return 2 * e.copies > e.chip; }
+
 // The densest control over the fragment-start span [first, last] widened by
 // each half-width (cut at the contig's ends), scaled to the span's length.
 double localControl(const ContigReads& control, int64_t first, int64_t last, int64_t contig_length, int L);

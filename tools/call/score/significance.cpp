@@ -41,7 +41,7 @@ Score scoreRegion(const Evidence& e, const Background& b)
     // (most of them within a few bases).  Fragments of pairs have no strand
     // to split: more than half of them starting on one base are copies.
     bool both_strands = log10StrandImbalance(e.forward, e.reverse) >= LOG10_STRAND_BOUND;
-    s.strand_rejected = b.strandless ? 2 * e.copies > e.chip : !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
+    s.strand_rejected = b.strandless ? mostlyCopiesOfOne(e) : !both_strands && 2 * e.piled > std::max(e.forward, e.reverse);
     // The region's count, and the pileup at its summit against the same local
     // control over one fragment length: a narrow site in a wide region keeps
     // its strength.  The smaller p of the two, doubled for taking it.
