@@ -51,4 +51,10 @@ workflow w1 > rerun.log 2>&1 || fail "the run after a stopped one exited with $?
 whole_set || fail "the run after a stopped one left $(ls -A out/alpha | tr '\n' ' ')"
 ls -A out/alpha | grep -q '^\.brenvik-tmp-' && fail "the run after a stopped one left $(ls -A out/alpha | tr '\n' ' ')"
 
+# A lock name that is a link to someone's file: refused, the file untouched.
+rm -f out/.brenvik-workflow.lock && echo keep > precious && ln -s "$tmp/precious" out/.brenvik-workflow.lock
+workflow w1 > link.log 2>&1 && fail "a run took a lock that is a symbolic link"
+[ "$(cat precious)" = keep ] || fail "the run wrote through the lock's symbolic link: $(cat precious)"
+grep -qF "cannot take the lock $tmp/out/.brenvik-workflow.lock" link.log || fail "the linked lock's error: $(grep -i error link.log | head -n 3)"
+
 finish "workflow runs sharing an outdir"

@@ -20,7 +20,11 @@ def hold_outdir(outdir):
     process holding it."""
     os.makedirs(outdir, exist_ok=True)
     path = os.path.join(outdir, LOCK_NAME)
-    fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
+    try:
+        # never through a link: the lock file is emptied once taken
+        fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW, 0o644)
+    except OSError as e:
+        raise ValueError(f"cannot take the lock {path}: {e.strerror}") from None
     try:
         fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
